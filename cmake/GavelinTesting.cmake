@@ -1,0 +1,35 @@
+# Tests are Windows programs: CTest runs them through tools/wine-run.sh, in the build's own Wine prefix, on an Xvfb
+# display and in the Japanese locale. GoogleTest is built from Debian's sources with the same cross compiler.
+enable_testing()
+
+set(GAVELIN_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Private 32-bit Wine prefix of the tests")
+set(GAVELIN_DISPLAY ":87" CACHE STRING "X display (an Xvfb started on demand) for the programs under Wine")
+
+configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-env.sh.in ${CMAKE_BINARY_DIR}/wine-env.sh @ONLY)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/wine-run.sh ${CMAKE_BINARY_DIR}/wine-env.sh)
+
+set(gtest_force_shared_crt OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+
+include(GoogleTest)
+
+# gavelin_add_test(<name> SOURCES ... [LIBRARIES ...] [SERIAL])
+# One test program; every test case in it becomes one CTest test. SERIAL marks programs that use a machine-wide name
+# (a service, a fixed port) and must not run beside each other.
+function(gavelin_add_test name)
+  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gmock GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+  set(props ENVIRONMENT "GAVELIN_BUILD_DIR=${CMAKE_BINARY_DIR}")
+  if(ARG_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  gtest_discover_tests(${name}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    NO_PRETTY_VALUES
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ${props} TIMEOUT 300)
+endfunction()

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# tools/bench.sh <Name> [args...]: builds everything and runs one benchmark program (<build>/benchmarks/<Name>.exe)
+# under Wine, printing its figures. Benchmarks are never part of the test run.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${GAVELIN_BUILD_DIR:-$root/build}
+name=${1:?usage: tools/bench.sh <Name> [args...]}; shift
+
+"$root/tools/build.sh" "$build" >/dev/null
+program=$(find "$build" -name "$name.exe" -path '*benchmarks*' | head -n 1)
+[ -n "$program" ] || { echo "no benchmark $name" >&2; exit 2; }
+# shellcheck source=/dev/null
+. "$build/wine-env.sh"
+export WINEPREFIX=$GAVELIN_WINEPREFIX GAVELIN_DISPLAY
+trap '"$root/tools/wine-session.sh" stop' EXIT
+"$root/tools/wine-session.sh" start
+"$root/tools/wine-session.sh" run "$program" "$@"

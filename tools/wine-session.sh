@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# wine-session.sh start|stop|run program.exe [args...]
+# Manages the private 32-bit Wine prefix named by WINEPREFIX: creates it on first use, keeps an Xvfb on GAVELIN_DISPLAY
+# and a warm wineserver running (started with every standard stream detached, so that no Wine helper holds the pipes of
+# CTest), and stops them again. "run" makes sure all of that is up and then runs one program.
+set -euo pipefail
+
+: "${WINEPREFIX:?WINEPREFIX must name the private prefix}"
+: "${GAVELIN_DISPLAY:=:87}"
+export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=$GAVELIN_DISPLAY
+export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+
+state=${WINEPREFIX%/}.state
+lock=${WINEPREFIX%/}.lock
+
+alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
+
+start_xvfb() {
+  local n=${GAVELIN_DISPLAY#:}
+  n=${n%%.*}
+  [ -S "/tmp/.X11-unix/X$n" ] && return 0
+  setsid Xvfb "$GAVELIN_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+  echo $! > "$state/xvfb.pid"
+  for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$n" ] && return 0; sleep 0.1; done
+  echo "wine-session: Xvfb did not start on $GAVELIN_DISPLAY" >&2
+  return 1
+}
+
+make_prefix() {
+  [ -f "$WINEPREFIX/.gavelin-ready" ] && return 0
+  rm -rf "$WINEPREFIX"
+  wineboot --init </dev/null >/dev/null 2>&1
+  wineserver -w
+  # Wine's own fonts are found only inside the prefix; the Japanese UI fonts are mapped to IPAGothic.
+  local fonts=$WINEPREFIX/drive_c/windows/Fonts
+  mkdir -p "$fonts"
+  for f in /usr/share/wine/fonts/*; do [ -e "$f" ] && ln -sf "$f" "$fonts/"; done
+  local reg=$state/setup.reg
+  {
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+    printf '[HKEY_CURRENT_USER\\Software\\Wine\\Fonts\\Replacements]\r\n'
+    for face in "MS UI Gothic" "メイリオ" "Meiryo UI" "MS Shell Dlg" "MS Shell Dlg 2" "MS Gothic" "ＭＳ ゴシック" "ＭＳ Ｐゴシック" "ＭＳ ＵＩ Gothic"; do
+      printf '"%s"="IPAGothic"\r\n' "$face"
+    done
+    printf '\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"LogPixels"=dword:00000060\r\n'
+  } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$reg"
+  wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" </dev/null >/dev/null 2>&1
+  wineserver -w
+  touch "$WINEPREFIX/.gavelin-ready"
+}
+
+start() {
+  mkdir -p "$state"
+  exec 9>"$lock"
+  flock 9
+  start_xvfb
+  if ! alive "$state/wineserver.pid"; then
+    make_prefix
+    setsid wineserver -f -p </dev/null >/dev/null 2>&1 &
+    echo $! > "$state/wineserver.pid"
+    # Bring up services.exe and the other helpers now, detached, instead of in the first test.
+    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+  fi
+  flock -u 9
+}
+
+stop() {
+  [ -d "$WINEPREFIX" ] && wineserver -k 2>/dev/null || true
+  if alive "$state/wineserver.pid"; then
+    for _ in $(seq 50); do alive "$state/wineserver.pid" || break; sleep 0.1; done
+  fi
+  rm -f "$state/wineserver.pid"
+  if alive "$state/xvfb.pid"; then kill "$(cat "$state/xvfb.pid")" || true; fi
+  rm -f "$state/xvfb.pid"
+}
+
+case ${1:-} in
+  start) start ;;
+  stop) stop ;;
+  run) shift; start; exec wine "$@" ;;
+  *) echo "usage: wine-session.sh start|stop|run program.exe [args...]" >&2; exit 2 ;;
+esac
