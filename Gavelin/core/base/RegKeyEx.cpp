@@ -203,8 +203,9 @@ LONG CRegKeyEx::QueryGUID(const wchar_t* name, GUID& value) const
     LONG error = RegistryFaultInjector::Hit(RegistryFaultInjector::Read);
     if (error) return error;
     DWORD type = 0;
-    wchar_t buffer[64] = {};
-    DWORD bytes = sizeof(buffer) - sizeof(wchar_t);
+    // Texts of up to 63 characters and their terminator; one spare character keeps unterminated data ending.
+    wchar_t buffer[65] = {};
+    DWORD bytes = 64 * sizeof(wchar_t);
     error = RegQueryValueExW(m_key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &bytes);
     if (error) return error;
     if (type != REG_SZ && type != REG_EXPAND_SZ) return ERROR_INVALID_DATA;
