@@ -1,6 +1,7 @@
 #pragma once
 #include <oleauto.h>
 
+#include <memory>
 #include <string>
 
 class ScopedVariant {
@@ -25,7 +26,8 @@ public:
     }
     ScopedVariant& operator=(ScopedVariant&& other) noexcept
     {
-        if (this != &other) {
+        // std::addressof: the unary & is deleted below.
+        if (this != std::addressof(other)) {
             VariantClear(&m_var);
             m_var = other.m_var;
             VariantInit(&other.m_var);
