@@ -1,0 +1,88 @@
+#include "NetworkNeighborhood.h"
+
+#include <winnetwk.h>
+
+#include <new>
+
+namespace {
+
+constexpr DWORD kInitialBufferSize = 16384;
+constexpr DWORD kMaximumBufferSize = 1024 * 1024;
+
+class ScopedNetEnum {
+public:
+    ScopedNetEnum() = default;
+    ~ScopedNetEnum()
+    {
+        if (m_handle) WNetCloseEnum(m_handle);
+    }
+    ScopedNetEnum(const ScopedNetEnum&) = delete;
+    ScopedNetEnum& operator=(const ScopedNetEnum&) = delete;
+
+    HANDLE* Receive() { return &m_handle; }
+    HANDLE Get() const { return m_handle; }
+
+private:
+    HANDLE m_handle = nullptr;
+};
+
+} // namespace
+
+HRESULT ReadNetworkEntries(const NetworkEntryReader& read, NetworkComputerList& computers)
+{
+    try {
+        // NETRESOURCEW holds pointers: keep the buffer pointer-aligned.
+        std::vector<ULONG_PTR> buffer(kInitialBufferSize / sizeof(ULONG_PTR));
+        NetworkComputerList found;
+        for (;;) {
+            DWORD capacity = static_cast<DWORD>(buffer.size() * sizeof(ULONG_PTR));
+            DWORD size = capacity;
+            DWORD count = 1;
+            DWORD result = read(buffer.data(), &size, &count);
+            if (result == ERROR_NO_MORE_ITEMS) break;
+            if (result == ERROR_MORE_DATA) {
+                // The reader does not move on past an entry that did not fit: asking again with the same buffer would
+                // loop for ever.
+                if (size <= capacity || size > kMaximumBufferSize) return HRESULT_FROM_WIN32(ERROR_MORE_DATA);
+                buffer.assign((size + sizeof(ULONG_PTR) - 1) / sizeof(ULONG_PTR), 0);
+                continue;
+            }
+            if (result != NO_ERROR) return HRESULT_FROM_WIN32(result);
+            if (count == 0) break;
+            const NETRESOURCEW* entries = reinterpret_cast<const NETRESOURCEW*>(buffer.data());
+            for (DWORD i = 0; i < count; ++i) {
+                if (!entries[i].lpRemoteName || !*entries[i].lpRemoteName) continue;
+                found.emplace_back(entries[i].lpRemoteName, entries[i].lpComment ? entries[i].lpComment : L"");
+            }
+        }
+        computers = std::move(found);
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY);
+    }
+}
+
+HRESULT EnumerateNetworkComputers(const wchar_t* container, NetworkComputerList& computers, BOOL ownContext)
+{
+    computers.clear();
+    ScopedNetEnum enumeration;
+    DWORD opened;
+    if (ownContext) {
+        opened = WNetOpenEnumW(RESOURCE_CONTEXT, RESOURCETYPE_ANY, 0, nullptr, enumeration.Receive());
+    } else {
+        NETRESOURCEW resource = {};
+        resource.dwScope = RESOURCE_GLOBALNET;
+        resource.dwType = RESOURCETYPE_ANY;
+        resource.dwDisplayType = RESOURCEDISPLAYTYPE_DOMAIN;
+        resource.dwUsage = RESOURCEUSAGE_CONTAINER;
+        resource.lpRemoteName = const_cast<wchar_t*>(container && *container ? container : nullptr);
+        resource.lpProvider = const_cast<wchar_t*>(L"Microsoft Windows Network");
+        opened = WNetOpenEnumW(RESOURCE_GLOBALNET, RESOURCETYPE_ANY, 0, &resource, enumeration.Receive());
+    }
+    if (opened != NO_ERROR) return HRESULT_FROM_WIN32(opened);
+
+    HANDLE handle = enumeration.Get();
+    return ReadNetworkEntries(
+        [handle](void* buffer, DWORD* size, DWORD* count) { return WNetEnumResourceW(handle, count, buffer, size); },
+        computers);
+}
