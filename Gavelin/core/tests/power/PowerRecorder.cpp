@@ -1,0 +1,87 @@
+#include "PowerRecorder.h"
+
+#include "power/PowerPlatform.h"
+
+#include "base/CriticalSection.h"
+#include "base/Text.h"
+
+namespace {
+
+CriticalSection g_lock;
+PowerRecorderAnswers g_answers;
+std::vector<std::wstring> g_calls;
+
+void Record(const std::wstring& call)
+{
+    ScopedLock lock(g_lock);
+    g_calls.push_back(call);
+}
+
+template <typename T>
+T Answer(T result)
+{
+    if (!result) {
+        ScopedLock lock(g_lock);
+        SetLastError(g_answers.failureError);
+    }
+    return result;
+}
+
+BOOL WINAPI RecordExitWindowsEx(UINT flags, DWORD reason)
+{
+    Record(Format(L"ExitWindowsEx flags=0x%08X reason=0x%X", flags, reason));
+    return Answer(g_answers.exitWindowsResult);
+}
+
+BOOLEAN WINAPI RecordSetSuspendState(BOOLEAN hibernate, BOOLEAN force, BOOLEAN wakeupEventsDisabled)
+{
+    Record(Format(L"SetSuspendState hibernate=%d force=%d wakeupEventsDisabled=%d", hibernate, force,
+                  wakeupEventsDisabled));
+    return Answer(g_answers.setSuspendStateResult);
+}
+
+BOOL WINAPI RecordSetSystemPowerState(BOOL suspend, BOOL force)
+{
+    Record(Format(L"SetSystemPowerState suspend=%d force=%d", suspend, force));
+    return Answer(g_answers.setSystemPowerStateResult);
+}
+
+BOOLEAN WINAPI RecordIsSuspendAllowed()
+{
+    Record(L"IsPwrSuspendAllowed");
+    return g_answers.suspendAllowed;
+}
+
+BOOLEAN WINAPI RecordIsHibernateAllowed()
+{
+    Record(L"IsPwrHibernateAllowed");
+    return g_answers.hibernateAllowed;
+}
+
+DWORD RecordEnableShutdownPrivilege()
+{
+    Record(L"EnableShutdownPrivilege");
+    return g_answers.privilegeError;
+}
+
+BOOL RecordIsNtPlatform() { return g_answers.ntPlatform; }
+
+} // namespace
+
+const PowerPlatform g_powerPlatform = {
+    RecordExitWindowsEx,     RecordSetSuspendState,          RecordSetSystemPowerState, RecordIsSuspendAllowed,
+    RecordIsHibernateAllowed, RecordEnableShutdownPrivilege, RecordIsNtPlatform,
+};
+
+void PowerRecorder::Reset(const PowerRecorderAnswers& answers)
+{
+    ScopedLock lock(g_lock);
+    g_answers = answers;
+    g_calls.clear();
+}
+
+std::vector<std::wstring> PowerRecorder::Calls()
+{
+    ScopedLock lock(g_lock);
+    return g_calls;
+}
