@@ -75,18 +75,38 @@ public:
     DWORD StoreVersion() const { return m_storeVersion; }
 
 private:
-    struct HostName;
-    struct ReadCache;
+    // What the host name checks need of another host.
+    struct HostName {
+        GUID FolderId = GUID_NULL;
+        std::wstring DisplayName;
+    };
+    using HostNameIndex = std::map<GUID, HostName, GuidLess>;
+
+    // Lives for one operation: the list keys a host read needs, and the external programs already read, since every
+    // placement of every host names one of a handful of programs.
+    struct ReadCache {
+        bool programsOpened = false;
+        LONG programsError = ERROR_SUCCESS;
+        CRegKeyEx programs;
+        bool assetsOpened = false;
+        LONG assetsError = ERROR_SUCCESS;
+        CRegKeyEx assets;
+        std::map<GUID, std::pair<HRESULT, CExternalProgram>, GuidLess> programRecords;
+    };
 
     bool HasAssets() const { return m_storeVersion >= kStoreVersion2015; }
-    std::vector<std::wstring> ListNames() const;
+    std::vector<const wchar_t*> ListNames() const;
     HRESULT OpenList(const wchar_t* listName, REGSAM access, CRegKeyEx& key);
+    HRESULT CreateRecordKey(const wchar_t* listName, const GUID& id, CRegKeyEx& key);
     HRESULT LoadDefaultData(CGavelinData& data);
+    HRESULT CheckKeysExist(BOOL* exists, bool* anyExists);
 
-    // Record readers: the output changes only when every step succeeded.
+    // Record readers (GavelinRegistryDBRecords.cpp): the output changes only when every step succeeded.
     HRESULT ReadFolder(HKEY folders, const GUID& folderId, CFolder& folder);
     HRESULT ReadHost(HKEY hosts, const GUID& hostId, CHost& host, ReadCache& cache);
     HRESULT ReadPlacements(HKEY hostKey, std::vector<CExternalProgramOrder>& placements, ReadCache& cache);
+    HRESULT LookupExternalProgram(const GUID& programId, CExternalProgram& program, ReadCache& cache);
+    HRESULT ReadHostAsset(CHost& host, ReadCache& cache);
     HRESULT ReadGroup(HKEY groups, const GUID& groupId, CGroup& group);
     HRESULT ReadNetwork(HKEY networks, const GUID& networkId, CNetwork& network);
     HRESULT ReadExternalProgram(HKEY programs, const GUID& programId, CExternalProgram& program);
@@ -99,19 +119,23 @@ private:
     HRESULT WriteGroupValues(CRegKeyEx& key, const CGroup& group);
     HRESULT WriteNetworkValues(CRegKeyEx& key, const CNetwork& network);
     HRESULT WriteExternalProgramValues(CRegKeyEx& key, const CExternalProgram& program);
-    HRESULT WriteAssetValues(CRegKeyEx& key, const CAssetInfo& info);
+    HRESULT WriteAssetValues(CRegKeyEx& key, const CAssetInfo& info, bool newRecord);
 
-    // Listing helpers.
-    HRESULT EnumRecordIds(HKEY list, std::vector<GUID>& ids);
+    // Ids of the records of an open list key, in enumeration order; subkeys not named by a GUID are passed over.
+    HRESULT EnumRecordIds(const CRegKeyEx& list, std::vector<GUID>& ids);
     HRESULT ReadAllFolders(std::vector<CFolder>& folders);
     HRESULT FindChildren(const GUID& parentFolderId, std::vector<CFolder>& children);
-    HRESULT SelectHosts(const std::function<bool(const CHost&)>& filter, std::vector<CHost>& hosts);
-    HRESULT ReadHostNames(std::map<GUID, HostName, GuidLess>& names);
     HRESULT BuildFolderPath(HKEY folders, const GUID& folderId, std::wstring& path);
-    HRESULT CreateAssetRecord(CAssetInfo& info);
-    HRESULT DeleteHostRecord(HKEY hosts, HKEY assets, const GUID& hostId, const GUID& assetId);
-    HRESULT WriteFolderRecord(const CFolder& folder);
+    HRESULT WriteFolderChecked(const CFolder& folder);
+    HRESULT SelectHosts(const std::function<bool(const CHost&)>& filter, std::vector<CHost>& hosts);
+    HRESULT ReadHostNames(HostNameIndex& names);
+    HRESULT CreateAssetRecord(CAssetInfo& info, GUID& assetId);
+    HRESULT DeleteHostKeys(CRegKeyEx& hosts, const GUID& hostId, const GUID& assetId);
+    HRESULT ReadAllNetworks(std::vector<CNetwork>& networks);
     HRESULT ValidateImport(const CGavelinData& data);
+    HRESULT DeleteAllSubkeys(const wchar_t* listName);
+    // Takes back a record key that an operation created and could not fill, so that no half-written record stays.
+    void DeleteRecordQuietly(const wchar_t* listName, const GUID& id);
 
     CriticalSection m_lock;
     const DWORD m_storeVersion;

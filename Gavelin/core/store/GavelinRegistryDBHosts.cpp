@@ -1,0 +1,324 @@
+// Host operations of the registry store. A host is a key of values, with its program placements as subkeys and, at
+// the current version, its asset properties in an asset record of their own.
+#include "GavelinRegistryDB.h"
+
+#include "base/Guid.h"
+#include "base/LastError.h"
+#include "base/Text.h"
+#include "model/ResultCodes.h"
+#include "store/RegistryStoreNames.h"
+
+void CGavelinRegistryDB::DeleteRecordQuietly(const wchar_t* listName, const GUID& id)
+{
+    CRegKeyEx list;
+    if (FAILED(OpenList(listName, KEY_READ | KEY_WRITE, list))) return;
+    list.RecurseDeleteKey(GuidToString(id).c_str());
+}
+
+HRESULT CGavelinRegistryDB::SelectHosts(const std::function<bool(const CHost&)>& filter, std::vector<CHost>& hosts)
+{
+    CRegKeyEx list;
+    HRESULT hr = OpenList(kHostsList, KEY_READ, list);
+    if (FAILED(hr)) return hr;
+    std::vector<GUID> ids;
+    hr = EnumRecordIds(list, ids);
+    if (FAILED(hr)) return hr;
+    ReadCache cache;
+    for (const GUID& id : ids) {
+        CHost host;
+        hr = ReadHost(list.Get(), id, host, cache);
+        if (FAILED(hr)) return hr;
+        if (!filter || filter(host)) hosts.push_back(std::move(host));
+    }
+    return S_OK;
+}
+
+HRESULT CGavelinRegistryDB::ReadHostNames(HostNameIndex& names)
+{
+    // The name checks need two values of every host, not the whole record with its placements and asset record.
+    CRegKeyEx list;
+    HRESULT hr = OpenList(kHostsList, KEY_READ, list);
+    if (FAILED(hr)) return hr;
+    std::vector<GUID> ids;
+    hr = EnumRecordIds(list, ids);
+    if (FAILED(hr)) return hr;
+    for (const GUID& id : ids) {
+        CRegKeyEx key;
+        hr = HResultFromWin32(key.Open(list.Get(), GuidToString(id).c_str(), KEY_READ));
+        if (FAILED(hr)) return hr;
+        HostName name;
+        hr = HResultFromWin32(key.QueryGUID(L"FolderId", name.FolderId));
+        if (FAILED(hr)) return hr;
+        hr = HResultFromWin32(key.QueryString(L"DisplayName", name.DisplayName));
+        if (FAILED(hr)) return hr;
+        names[id] = std::move(name);
+    }
+    return S_OK;
+}
+
+HRESULT CGavelinRegistryDB::CreateAssetRecord(CAssetInfo& info, GUID& assetId)
+{
+    GUID id;
+    HRESULT hr = CreateGuid(id);
+    if (FAILED(hr)) return hr;
+    CRegKeyEx key;
+    hr = CreateRecordKey(kAssetsList, id, key);
+    if (FAILED(hr)) return hr;
+    hr = WriteAssetValues(key, info, true);
+    if (FAILED(hr)) {
+        key.Close();
+        DeleteRecordQuietly(kAssetsList, id);
+        return hr;
+    }
+    info.AssetId = id;
+    assetId = id;
+    return S_OK;
+}
+
+HRESULT CGavelinRegistryDB::DeleteHostKeys(CRegKeyEx& hosts, const GUID& hostId, const GUID& assetId)
+{
+    LONG error = hosts.RecurseDeleteKey(GuidToString(hostId).c_str());
+    if (error) return HResultFromWin32(error);
+    if (!HasAssets() || IsNullGuid(assetId)) return S_OK;
+    // The asset record may be gone already; the host is what had to go.
+    CRegKeyEx assets;
+    error = assets.Open(HKEY_CURRENT_USER, GetKeyPath(kAssetsList).c_str(), KEY_READ | KEY_WRITE);
+    if (error == ERROR_FILE_NOT_FOUND) return S_OK;
+    if (error) return HResultFromWin32(error);
+    error = assets.RecurseDeleteKey(GuidToString(assetId).c_str());
+    if (error == ERROR_FILE_NOT_FOUND) return S_OK;
+    return HResultFromWin32(error);
+}
+
+HRESULT CGavelinRegistryDB::AddHost(CHost& host)
+{
+    ScopedLock lock(m_lock);
+    HostNameIndex names;
+    HRESULT hr = ReadHostNames(names);
+    if (FAILED(hr)) return hr;
+    for (const auto& [id, other] : names) {
+        if (GuidEquals(other.FolderId, host.FolderId) && EqualsIgnoreAsciiCase(other.DisplayName, host.DisplayName)) {
+            return E_HOST_NAME_EXISTS;
+        }
+    }
+
+    GUID hostId;
+    hr = CreateGuid(hostId);
+    if (FAILED(hr)) return hr;
+    CRegKeyEx key;
+    hr = CreateRecordKey(kHostsList, hostId, key);
+    if (FAILED(hr)) return hr;
+
+    // The caller's record changes only when the host is stored whole.
+    CHost stored = host;
+    if (HasAssets()) {
+        // A new host always gets an asset record of its own, even when it was copied from one that shows another's.
+        hr = CreateAssetRecord(stored.AssetInfo, stored.AssetId);
+        if (FAILED(hr)) {
+            key.Close();
+            DeleteRecordQuietly(kHostsList, hostId);
+            return hr;
+        }
+        stored.RefedAssetId = GUID_NULL;
+    }
+    hr = WriteHostValues(key, stored, false);
+    if (SUCCEEDED(hr)) hr = WritePlacements(key, stored.ExternalProgramOrders);
+    if (FAILED(hr)) {
+        // A host key without all its values would fail every later listing of the hosts.
+        key.Close();
+        DeleteRecordQuietly(kHostsList, hostId);
+        if (HasAssets()) DeleteRecordQuietly(kAssetsList, stored.AssetId);
+        return hr;
+    }
+    stored.HostId = hostId;
+    host = std::move(stored);
+    return S_OK;
+}
+
+HRESULT CGavelinRegistryDB::GetHostsByPath(const wchar_t* path, std::vector<CHost>& hosts)
+{
+    ScopedLock lock(m_lock);
+    if (!path) return E_POINTER;
+    std::vector<CHost> all;
+    HRESULT hr = SelectHosts(nullptr, all);
+    if (FAILED(hr)) return hr;
+
+    const std::wstring text(path);
+    const size_t slash = text.rfind(L'/');
+    const std::wstring displayName = slash == std::wstring::npos ? text : text.substr(slash + 1);
+    std::wstring folderPath = slash == std::wstring::npos ? std::wstring() : text.substr(0, slash);
+    if (folderPath.empty()) folderPath = L"/";
+
+    CRegKeyEx folders;
+    const bool foldersOpen = SUCCEEDED(OpenList(kFoldersList, KEY_READ, folders));
+    // Hosts with the same name in the same folder (possible after an import) share one path walk.
+    std::map<GUID, std::pair<HRESULT, std::wstring>, GuidLess> paths;
+    for (auto& host : all) {
+        if (!EqualsIgnoreAsciiCase(host.DisplayName, displayName)) continue;
+        auto found = paths.find(host.FolderId);
+        if (found == paths.end()) {
+            std::wstring hostPath;
+            if (IsNullGuid(host.FolderId)) {
+                hr = S_OK;
+                hostPath = L"/";
+            } else {
+                hr = foldersOpen ? BuildFolderPath(folders.Get(), host.FolderId, hostPath)
+                                 : HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+            }
+            found = paths.emplace(host.FolderId, std::make_pair(hr, std::move(hostPath))).first;
+        }
+        // A host whose folder path cannot be built is in no folder the path can name.
+        if (FAILED(found->second.first)) continue;
+        if (EqualsIgnoreAsciiCase(found->second.second, folderPath)) hosts.push_back(std::move(host));
+    }
+    return S_OK;
+}
+
+HRESULT CGavelinRegistryDB::GetHosts(std::vector<CHost>& hosts)
+{
+    ScopedLock lock(m_lock);
+    return SelectHosts(nullptr, hosts);
+}
+
+HRESULT CGavelinRegistryDB::GetHostsInFolder(const GUID& folderId, std::vector<CHost>& hosts)
+{
+    ScopedLock lock(m_lock);
+    return SelectHosts([&](const CHost& host) { return GuidEquals(host.FolderId, folderId) != FALSE; }, hosts);
+}
+
+HRESULT CGavelinRegistryDB::GetHostsByGroupMask(DWORD groupMask, std::vector<CHost>& hosts)
+{
+    ScopedLock lock(m_lock);
+    return SelectHosts([&](const CHost& host) { return (host.GroupFlag & groupMask) != 0; }, hosts);
+}
+
+HRESULT CGavelinRegistryDB::GetHostsByIds(const std::vector<GUID>& hostIds, std::vector<CHost>& hosts)
+{
+    ScopedLock lock(m_lock);
+    if (hostIds.empty()) return S_OK;
+    CRegKeyEx list;
+    HRESULT hr = OpenList(kHostsList, KEY_READ, list);
+    if (FAILED(hr)) return hr;
+    ReadCache cache;
+    for (const GUID& id : hostIds) {
+        CHost host;
+        hr = ReadHost(list.Get(), id, host, cache);
+        if (FAILED(hr)) return hr;
+        hosts.push_back(std::move(host));
+    }
+    return S_OK;
+}
+
+HRESULT CGavelinRegistryDB::GetHostsInNetwork(const GUID& networkId, std::vector<CHost>& hosts)
+{
+    ScopedLock lock(m_lock);
+    CRegKeyEx networks;
+    HRESULT hr = OpenList(kNetworksList, KEY_READ, networks);
+    if (FAILED(hr)) return hr;
+    CNetwork network;
+    hr = ReadNetwork(networks.Get(), networkId, network);
+    if (FAILED(hr)) return hr;
+    const DWORD subnet = network.NetworkAddress & network.SubnetMask;
+    return SelectHosts([&](const CHost& host) { return (host.IPAddress & host.SubnetMask) == subnet; }, hosts);
+}
+
+HRESULT CGavelinRegistryDB::GetHostsInGroup(const GUID& groupId, std::vector<CHost>& hosts)
+{
+    ScopedLock lock(m_lock);
+    CRegKeyEx groups;
+    HRESULT hr = OpenList(kGroupsList, KEY_READ, groups);
+    if (FAILED(hr)) return hr;
+    CGroup group;
+    hr = ReadGroup(groups.Get(), groupId, group);
+    if (FAILED(hr)) return hr;
+    return SelectHosts([&](const CHost& host) { return (host.GroupFlag & group.GroupFlag) != 0; }, hosts);
+}
+
+HRESULT CGavelinRegistryDB::UpdateHosts(std::vector<CHost>& hosts)
+{
+    ScopedLock lock(m_lock);
+    if (hosts.empty()) return S_OK;
+    // The other hosts' names are read once for the whole call and kept up to date with every host written, so each
+    // host is checked against the store as the hosts before it left it.
+    HostNameIndex names;
+    HRESULT hr = ReadHostNames(names);
+    if (FAILED(hr)) return hr;
+    CRegKeyEx list;
+    hr = OpenList(kHostsList, KEY_READ, list);
+    if (FAILED(hr)) return hr;
+
+    for (auto& host : hosts) {
+        for (const auto& [id, other] : names) {
+            if (!GuidEquals(id, host.HostId) && GuidEquals(other.FolderId, host.FolderId) &&
+                EqualsIgnoreAsciiCase(other.DisplayName, host.DisplayName)) {
+                return E_HOST_NAME_EXISTS;
+            }
+        }
+        CRegKeyEx key;
+        hr = HResultFromWin32(key.Open(list.Get(), GuidToString(host.HostId).c_str(), KEY_READ | KEY_WRITE));
+        if (FAILED(hr)) return hr;
+
+        // A host that shows another host's asset record leaves every asset record alone. Otherwise its own record
+        // is the one named by its AssetId: after an unlink AssetInfo still carries the other host's id.
+        if (HasAssets() && IsNullGuid(host.RefedAssetId)) {
+            if (IsNullGuid(host.AssetId)) {
+                hr = CreateAssetRecord(host.AssetInfo, host.AssetId);
+                if (FAILED(hr)) return hr;
+            } else {
+                CRegKeyEx asset;
+                const std::wstring path = GetKeyPath(kAssetsList) + L"\\" + GuidToString(host.AssetId);
+                hr = HResultFromWin32(asset.Open(HKEY_CURRENT_USER, path.c_str(), KEY_READ | KEY_WRITE));
+                if (FAILED(hr)) return hr;
+                hr = WriteAssetValues(asset, host.AssetInfo, false);
+                if (FAILED(hr)) return hr;
+                host.AssetInfo.AssetId = host.AssetId;
+            }
+        }
+        hr = WriteHostValues(key, host, false);
+        if (FAILED(hr)) return hr;
+        hr = WritePlacements(key, host.ExternalProgramOrders);
+        if (FAILED(hr)) return hr;
+        names[host.HostId] = HostName{host.FolderId, host.DisplayName};
+    }
+    return S_OK;
+}
+
+HRESULT CGavelinRegistryDB::UpdateHostStatus(const std::vector<CHost>& hosts)
+{
+    ScopedLock lock(m_lock);
+    if (hosts.empty()) return S_OK;
+    CRegKeyEx list;
+    HRESULT hr = OpenList(kHostsList, KEY_READ, list);
+    if (FAILED(hr)) return hr;
+    for (const auto& host : hosts) {
+        CRegKeyEx key;
+        hr = HResultFromWin32(key.Open(list.Get(), GuidToString(host.HostId).c_str(), KEY_READ | KEY_WRITE));
+        if (FAILED(hr)) return hr;
+        hr = WriteHostValues(key, host, true);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+HRESULT CGavelinRegistryDB::DeleteHosts(const std::vector<GUID>& hostIds)
+{
+    ScopedLock lock(m_lock);
+    if (hostIds.empty()) return S_OK;
+    CRegKeyEx list;
+    HRESULT hr = OpenList(kHostsList, KEY_READ | KEY_WRITE, list);
+    if (FAILED(hr)) return hr;
+    for (const GUID& id : hostIds) {
+        GUID assetId = GUID_NULL;
+        {
+            CRegKeyEx key;
+            hr = HResultFromWin32(key.Open(list.Get(), GuidToString(id).c_str(), KEY_READ));
+            if (FAILED(hr)) return hr;
+            // Only the asset id is needed, and a damaged record must still be deletable: without a readable id the
+            // host goes without its asset record.
+            if (HasAssets() && key.QueryGUID(L"AssetId", assetId) != ERROR_SUCCESS) assetId = GUID_NULL;
+        }
+        hr = DeleteHostKeys(list, id, assetId);
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}

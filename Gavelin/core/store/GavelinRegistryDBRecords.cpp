@@ -1,0 +1,460 @@
+// The record readers and writers of the registry store: one key per record, named by its id; one value per field.
+#include "GavelinRegistryDB.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/Guid.h"
+#include "base/LastError.h"
+#include "store/RegistryStoreNames.h"
+
+namespace {
+
+// Keys of this folder are read in a sequence of typed values where the first failure ends the read; these keep that
+// sequence to one line per value.
+class ValueReader {
+public:
+    explicit ValueReader(const CRegKeyEx& key) : m_key(key) {}
+
+    void String(const wchar_t* name, std::wstring& field)
+    {
+        if (m_error) return;
+        m_error = m_key.QueryString(name, field);
+    }
+    void Dword(const wchar_t* name, DWORD& field)
+    {
+        if (m_error) return;
+        m_error = m_key.QueryDWORD(name, field);
+    }
+    void Guid(const wchar_t* name, GUID& field)
+    {
+        if (m_error) return;
+        m_error = m_key.QueryGUID(name, field);
+    }
+    // Values that records written by the 2010 edition lack: missing reads as the field's zero.
+    void OptionalDword(const wchar_t* name, DWORD& field)
+    {
+        if (m_error) return;
+        Dword(name, field);
+        if (m_error == ERROR_FILE_NOT_FOUND) {
+            field = 0;
+            m_error = ERROR_SUCCESS;
+        }
+    }
+    void OptionalGuid(const wchar_t* name, GUID& field)
+    {
+        if (m_error) return;
+        Guid(name, field);
+        if (m_error == ERROR_FILE_NOT_FOUND) {
+            field = GUID_NULL;
+            m_error = ERROR_SUCCESS;
+        }
+    }
+    void Mac(const wchar_t* name, BYTE (&field)[6])
+    {
+        if (m_error) return;
+        BYTE data[6] = {};
+        ULONG bytes = sizeof(data);
+        // More than 6 bytes is ERROR_MORE_DATA; fewer leave the rest zero.
+        m_error = m_key.QueryBinary(name, data, &bytes);
+        if (!m_error) memcpy(field, data, sizeof(data));
+    }
+
+    HRESULT Result() const { return HResultFromWin32(m_error); }
+
+private:
+    const CRegKeyEx& m_key;
+    LONG m_error = ERROR_SUCCESS;
+};
+
+class ValueWriter {
+public:
+    explicit ValueWriter(CRegKeyEx& key) : m_key(key) {}
+
+    void String(const wchar_t* name, const std::wstring& value)
+    {
+        if (!m_error) m_error = m_key.SetString(name, value);
+    }
+    void Dword(const wchar_t* name, DWORD value)
+    {
+        if (!m_error) m_error = m_key.SetDWORD(name, value);
+    }
+    void Guid(const wchar_t* name, const GUID& value)
+    {
+        if (!m_error) m_error = m_key.SetGUID(name, value);
+    }
+    void Binary(const wchar_t* name, const void* data, ULONG bytes)
+    {
+        if (!m_error) m_error = m_key.SetBinary(name, data, bytes);
+    }
+
+    HRESULT Result() const { return HResultFromWin32(m_error); }
+
+private:
+    CRegKeyEx& m_key;
+    LONG m_error = ERROR_SUCCESS;
+};
+
+HRESULT OpenRecord(HKEY list, const GUID& id, REGSAM access, CRegKeyEx& key)
+{
+    return HResultFromWin32(key.Open(list, GuidToString(id).c_str(), access));
+}
+
+} // namespace
+
+HRESULT CGavelinRegistryDB::ReadFolder(HKEY folders, const GUID& folderId, CFolder& folder)
+{
+    if (IsNullGuid(folderId)) {
+        // The root is no record.
+        folder.ParentFolderId = GUID_NULL;
+        folder.FolderId = GUID_NULL;
+        folder.FolderName.clear();
+        folder.FolderAttribute = 0;
+        return S_OK;
+    }
+    CRegKeyEx key;
+    HRESULT hr = OpenRecord(folders, folderId, KEY_READ | KEY_WRITE, key);
+    if (FAILED(hr)) return hr;
+    CFolder read;
+    read.ObjectId = folder.ObjectId;
+    read.FolderId = folderId;
+    ValueReader values(key);
+    values.Guid(L"ParentFolderId", read.ParentFolderId);
+    values.Dword(L"FolderAttribute", read.FolderAttribute);
+    values.String(L"FolderName", read.FolderName);
+    hr = values.Result();
+    if (FAILED(hr)) return hr;
+    folder = std::move(read);
+    return S_OK;
+}
+
+HRESULT CGavelinRegistryDB::ReadHost(HKEY hosts, const GUID& hostId, CHost& host, ReadCache& cache)
+{
+    CRegKeyEx key;
+    HRESULT hr = OpenRecord(hosts, hostId, KEY_READ, key);
+    if (FAILED(hr)) return hr;
+
+    CHost read;
+    read.HostId = hostId;
+    DWORD updateAssetByModule = 0;
+    GUID assetId = GUID_NULL;
+    GUID refedAssetId = GUID_NULL;
+    ValueReader values(key);
+    values.String(L"HostName", read.HostName);
+    values.String(L"DisplayName", read.DisplayName);
+    values.String(L"Comment", read.Comment);
+    values.Guid(L"FolderId", read.FolderId);
+    values.Dword(L"IPAddress", read.IPAddress);
+    values.Dword(L"BroadcastAddress", read.BroadcastAddress);
+    values.Dword(L"SubnetMask", read.SubnetMask);
+    values.Mac(L"MACAddress", read.MACAddress);
+    values.Guid(L"ModuleId", read.ModuleId);
+    values.String(L"ModuleOption", read.ModuleOption);
+    values.Guid(L"VirtualMachineControllerId", read.VirtualMachineControllerId);
+    values.String(L"VirtualMachineControllerOption", read.VirtualMachineControllerOption);
+    values.Dword(L"GroupFlag", read.GroupFlag);
+    values.Dword(L"DHCPClient", read.DHCPClient);
+    values.Dword(L"SyncBroadcastAddress", read.SyncBroadcastAddress);
+    values.Dword(L"PowerCheckMethod", read.PowerCheckMethod);
+    values.Dword(L"PowerOnMethod", read.PowerOnMethod);
+    values.Dword(L"PowerStatus", read.PowerStatus);
+    values.OptionalDword(L"UpdateAssetByModule", updateAssetByModule);
+    values.OptionalGuid(L"AssetId", assetId);
+    values.OptionalGuid(L"RefedAssetId", refedAssetId);
+    hr = values.Result();
+    if (FAILED(hr)) return hr;
+
+    // Read at both versions, so that the hosts moved from the 2010 edition keep their programs.
+    hr = ReadPlacements(key.Get(), read.ExternalProgramOrders, cache);
+    if (FAILED(hr)) return hr;
+
+    if (HasAssets()) {
+        read.UpdateAssetByModule = updateAssetByModule;
+        read.AssetId = assetId;
+        read.RefedAssetId = refedAssetId;
+        hr = ReadHostAsset(read, cache);
+        if (FAILED(hr)) return hr;
+    }
+    host = std::move(read);
+    return S_OK;
+}
+
+HRESULT CGavelinRegistryDB::ReadHostAsset(CHost& host, ReadCache& cache)
+{
+    if (!cache.assetsOpened) {
+        cache.assetsOpened = true;
+        cache.assetsError = cache.assets.Open(HKEY_CURRENT_USER, GetKeyPath(kAssetsList).c_str(), KEY_READ);
+    }
+    const HRESULT missing = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    auto read = [&](const GUID& id, CAssetInfo& info) {
+        if (cache.assetsError) return HResultFromWin32(cache.assetsError);
+        return ReadAsset(cache.assets.Get(), id, info);
+    };
+    // A host that shows another host's record falls back to its own when that record is gone; the registry keeps
+    // the stale id until the host is written again.
+    if (!IsNullGuid(host.RefedAssetId)) {
+        CAssetInfo info;
+        HRESULT hr = read(host.RefedAssetId, info);
+        if (SUCCEEDED(hr)) {
+            host.AssetInfo = std::move(info);
+            return S_OK;
+        }
+        if (hr != missing) return hr;
+        host.RefedAssetId = GUID_NULL;
+    }
+    if (IsNullGuid(host.AssetId)) return S_OK;
+    CAssetInfo info;
+    HRESULT hr = read(host.AssetId, info);
+    if (hr == missing) {
+        host.AssetId = GUID_NULL;
+        return S_OK;
+    }
+    if (FAILED(hr)) return hr;
+    host.AssetInfo = std::move(info);
+    return S_OK;
+}
+
+HRESULT CGavelinRegistryDB::ReadPlacements(HKEY hostKey, std::vector<CExternalProgramOrder>& placements,
+                                           ReadCache& cache)
+{
+    CRegKeyEx orders;
+    LONG error = orders.Open(hostKey, kPlacementsKey, KEY_READ);
+    if (error == ERROR_FILE_NOT_FOUND) return S_OK;
+    if (error) return HResultFromWin32(error);
+    std::vector<std::wstring> names;
+    error = orders.EnumSubKeyNames(names);
+    if (error) return HResultFromWin32(error);
+
+    std::vector<CExternalProgramOrder> read;
+    for (const auto& name : names) {
+        CExternalProgramOrder placement;
+        if (FAILED(GuidFromString(name.c_str(), &placement.ExternalProgramOrderId))) {
+            return HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
+        }
+        CRegKeyEx key;
+        error = key.Open(orders.Get(), name.c_str(), KEY_READ);
+        if (error) return HResultFromWin32(error);
+        DWORD displayOrder = 0;
+        GUID programId = GUID_NULL;
+        ValueReader values(key);
+        values.Dword(L"DisplayOrder", displayOrder);
+        values.Guid(L"ExternalProgramId", programId);
+        HRESULT hr = values.Result();
+        if (FAILED(hr)) return hr;
+
+        CExternalProgram program;
+        hr = LookupExternalProgram(programId, program, cache);
+        // The program was deleted: the stale placement stays in the registry until the host is written again.
+        if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) continue;
+        if (FAILED(hr)) return hr;
+        static_cast<CExternalProgram&>(placement) = program;
+        placement.DisplayOrder = displayOrder;
+        read.push_back(std::move(placement));
+    }
+    std::sort(read.begin(), read.end(), [](const CExternalProgramOrder& a, const CExternalProgramOrder& b) {
+        return a.DisplayOrder < b.DisplayOrder;
+    });
+    placements = std::move(read);
+    return S_OK;
+}
+
+HRESULT CGavelinRegistryDB::LookupExternalProgram(const GUID& programId, CExternalProgram& program, ReadCache& cache)
+{
+    auto found = cache.programRecords.find(programId);
+    if (found == cache.programRecords.end()) {
+        if (!cache.programsOpened) {
+            cache.programsOpened = true;
+            cache.programsError =
+                cache.programs.Open(HKEY_CURRENT_USER, GetKeyPath(kExternalProgramsList).c_str(), KEY_READ);
+        }
+        CExternalProgram read;
+        HRESULT hr = cache.programsError ? HResultFromWin32(cache.programsError)
+                                         : ReadExternalProgram(cache.programs.Get(), programId, read);
+        found = cache.programRecords.emplace(programId, std::make_pair(hr, std::move(read))).first;
+    }
+    if (FAILED(found->second.first)) return found->second.first;
+    program = found->second.second;
+    return S_OK;
+}
+
+HRESULT CGavelinRegistryDB::ReadGroup(HKEY groups, const GUID& groupId, CGroup& group)
+{
+    CRegKeyEx key;
+    HRESULT hr = OpenRecord(groups, groupId, KEY_READ, key);
+    if (FAILED(hr)) return hr;
+    CGroup read;
+    read.ObjectId = group.ObjectId;
+    read.GroupId = groupId;
+    ValueReader values(key);
+    values.String(L"GroupName", read.GroupName);
+    values.String(L"Comment", read.Comment);
+    values.Dword(L"GroupFlag", read.GroupFlag);
+    hr = values.Result();
+    if (FAILED(hr)) return hr;
+    group = std::move(read);
+    return S_OK;
+}
+
+HRESULT CGavelinRegistryDB::ReadNetwork(HKEY networks, const GUID& networkId, CNetwork& network)
+{
+    CRegKeyEx key;
+    HRESULT hr = OpenRecord(networks, networkId, KEY_READ | KEY_WRITE, key);
+    if (FAILED(hr)) return hr;
+    CNetwork read;
+    read.NetworkId = networkId;
+    ValueReader values(key);
+    values.Dword(L"NetworkAddress", read.NetworkAddress);
+    values.Dword(L"SubnetMask", read.SubnetMask);
+    values.String(L"NetworkName", read.NetworkName);
+    values.String(L"Comment", read.Comment);
+    hr = values.Result();
+    if (FAILED(hr)) return hr;
+    network = std::move(read);
+    return S_OK;
+}
+
+HRESULT CGavelinRegistryDB::ReadExternalProgram(HKEY programs, const GUID& programId, CExternalProgram& program)
+{
+    CRegKeyEx key;
+    HRESULT hr = OpenRecord(programs, programId, KEY_READ, key);
+    if (FAILED(hr)) return hr;
+    CExternalProgram read;
+    read.ExternalProgramId = programId;
+    ValueReader values(key);
+    values.String(L"Title", read.Title);
+    values.String(L"WorkingDirectory", read.WorkingDirectory);
+    values.String(L"ProgramPath", read.ProgramPath);
+    // The 2010 edition wrote a Description but never showed it; it is not carried over.
+    if (HasAssets()) values.String(L"Description", read.Description);
+    hr = values.Result();
+    if (FAILED(hr)) return hr;
+    program = std::move(read);
+    return S_OK;
+}
+
+HRESULT CGavelinRegistryDB::ReadAsset(HKEY assets, const GUID& assetId, CAssetInfo& info)
+{
+    CRegKeyEx key;
+    HRESULT hr = OpenRecord(assets, assetId, KEY_READ, key);
+    if (FAILED(hr)) return hr;
+    std::vector<std::wstring> names;
+    hr = HResultFromWin32(key.EnumValueNames(names));
+    if (FAILED(hr)) return hr;
+    CAssetInfo read = info;
+    for (const auto& name : names) {
+        std::wstring value;
+        hr = HResultFromWin32(key.QueryString(name.c_str(), value));
+        if (FAILED(hr)) return hr;
+        read.Properties[name] = std::move(value);
+    }
+    read.AssetId = assetId;
+    info = std::move(read);
+    return S_OK;
+}
+
+HRESULT CGavelinRegistryDB::WriteFolderValues(CRegKeyEx& key, const CFolder& folder)
+{
+    ValueWriter values(key);
+    values.Guid(L"ParentFolderId", folder.ParentFolderId);
+    values.Dword(L"FolderAttribute", folder.FolderAttribute);
+    values.String(L"FolderName", folder.FolderName);
+    return values.Result();
+}
+
+HRESULT CGavelinRegistryDB::WriteHostValues(CRegKeyEx& key, const CHost& host, bool statusOnly)
+{
+    ValueWriter values(key);
+    values.Dword(L"IPAddress", host.IPAddress);
+    values.Dword(L"BroadcastAddress", host.BroadcastAddress);
+    values.Dword(L"PowerStatus", host.PowerStatus);
+    if (statusOnly) return values.Result();
+    values.String(L"HostName", host.HostName);
+    values.String(L"DisplayName", host.DisplayName);
+    values.String(L"Comment", host.Comment);
+    values.Guid(L"FolderId", host.FolderId);
+    values.Dword(L"SubnetMask", host.SubnetMask);
+    values.Binary(L"MACAddress", host.MACAddress, sizeof(host.MACAddress));
+    values.Guid(L"ModuleId", host.ModuleId);
+    values.String(L"ModuleOption", host.ModuleOption);
+    values.Guid(L"VirtualMachineControllerId", host.VirtualMachineControllerId);
+    values.String(L"VirtualMachineControllerOption", host.VirtualMachineControllerOption);
+    values.Dword(L"GroupFlag", host.GroupFlag);
+    values.Dword(L"DHCPClient", host.DHCPClient);
+    values.Dword(L"SyncBroadcastAddress", host.SyncBroadcastAddress);
+    values.Dword(L"PowerCheckMethod", host.PowerCheckMethod);
+    values.Dword(L"PowerOnMethod", host.PowerOnMethod);
+    if (!HasAssets()) return values.Result();
+    values.Dword(L"UpdateAssetByModule", host.UpdateAssetByModule);
+    values.Guid(L"AssetId", host.AssetId);
+    values.Guid(L"RefedAssetId", host.RefedAssetId);
+    return values.Result();
+}
+
+HRESULT CGavelinRegistryDB::WritePlacements(CRegKeyEx& hostKey, const std::vector<CExternalProgramOrder>& placements)
+{
+    LONG error = hostKey.RecurseDeleteKey(kPlacementsKey);
+    if (error && error != ERROR_FILE_NOT_FOUND) return HResultFromWin32(error);
+    for (size_t index = 0; index < placements.size(); ++index) {
+        GUID orderId;
+        HRESULT hr = CreateGuid(orderId);
+        if (FAILED(hr)) return hr;
+        const std::wstring name = std::wstring(kPlacementsKey) + L"\\" + GuidToString(orderId);
+        CRegKeyEx key;
+        hr = HResultFromWin32(key.Create(hostKey.Get(), name.c_str(), KEY_READ | KEY_WRITE));
+        if (FAILED(hr)) return hr;
+        ValueWriter values(key);
+        values.Guid(L"ExternalProgramId", placements[index].ExternalProgramId);
+        values.Dword(L"DisplayOrder", static_cast<DWORD>(index));
+        hr = values.Result();
+        if (FAILED(hr)) return hr;
+    }
+    return S_OK;
+}
+
+HRESULT CGavelinRegistryDB::WriteGroupValues(CRegKeyEx& key, const CGroup& group)
+{
+    ValueWriter values(key);
+    values.String(L"GroupName", group.GroupName);
+    values.String(L"Comment", group.Comment);
+    values.Dword(L"GroupFlag", group.GroupFlag);
+    return values.Result();
+}
+
+HRESULT CGavelinRegistryDB::WriteNetworkValues(CRegKeyEx& key, const CNetwork& network)
+{
+    ValueWriter values(key);
+    values.Dword(L"NetworkAddress", network.NetworkAddress);
+    values.Dword(L"SubnetMask", network.SubnetMask);
+    values.String(L"NetworkName", network.NetworkName);
+    values.String(L"Comment", network.Comment);
+    return values.Result();
+}
+
+HRESULT CGavelinRegistryDB::WriteExternalProgramValues(CRegKeyEx& key, const CExternalProgram& program)
+{
+    ValueWriter values(key);
+    values.String(L"Title", program.Title);
+    values.String(L"WorkingDirectory", program.WorkingDirectory);
+    values.String(L"ProgramPath", program.ProgramPath);
+    values.String(L"Description", program.Description);
+    return values.Result();
+}
+
+HRESULT CGavelinRegistryDB::WriteAssetValues(CRegKeyEx& key, const CAssetInfo& info, bool newRecord)
+{
+    if (!newRecord) {
+        // The reader merges every stored value into the record, so a property left in the registry would come back
+        // with every read although the user removed it.
+        std::vector<std::wstring> stored;
+        HRESULT hr = HResultFromWin32(key.EnumValueNames(stored));
+        if (FAILED(hr)) return hr;
+        for (const auto& name : stored) {
+            if (info.Properties.count(name)) continue;
+            hr = HResultFromWin32(key.DeleteValue(name.c_str()));
+            if (FAILED(hr)) return hr;
+        }
+    }
+    ValueWriter values(key);
+    for (const auto& [name, value] : info.Properties) values.String(name.c_str(), value);
+    return values.Result();
+}

@@ -1,0 +1,397 @@
+// Hosts: name checks, the selections, updates and deletion, and how host writes treat asset records.
+#include "StoreTestSupport.h"
+
+#include <algorithm>
+
+using namespace storetest;
+
+namespace {
+
+class HostOperationsTest : public StoreTest {
+protected:
+    std::vector<std::wstring> SortedNames(std::vector<CHost> hosts)
+    {
+        std::vector<std::wstring> names = Names(hosts);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+
+TEST_F(HostOperationsTest, AddChecksTheNameWithinTheFolder)
+{
+    const GUID office = AddFolder(L"Office");
+    AddHost(L"PC1");
+    struct Case {
+        const wchar_t* name;
+        GUID folder;
+        HRESULT expected;
+    } cases[] = {
+        {L"PC1", GUID_NULL, E_HOST_NAME_EXISTS},
+        {L"pc1", GUID_NULL, E_HOST_NAME_EXISTS},
+        {L"ＰＣ１", GUID_NULL, S_OK},
+        {L"PC1", office, S_OK},
+        {L"pc1", office, E_HOST_NAME_EXISTS},
+    };
+    for (const auto& c : cases) {
+        CHost host = Host(c.name, c.folder);
+        EXPECT_EQ(m_store.AddHost(host), c.expected) << testing::PrintToString(std::wstring(c.name));
+        EXPECT_EQ(IsNullGuid(host.HostId), c.expected != S_OK);
+        EXPECT_EQ(IsNullGuid(host.AssetId), c.expected != S_OK) << "the caller's record changes only on success";
+    }
+}
+
+TEST_F(HostOperationsTest, ByPath)
+{
+    const GUID office = AddFolder(L"Office");
+    const GUID sub = AddFolder(L"Sub", office);
+    const GUID slashed = AddFolder(L"a/b");
+    AddHost(L"pc1");
+    AddHost(L"PC1", office);
+    AddHost(L"PC2", sub);
+    AddHost(L"", office);
+    AddHost(L"PC3", slashed);
+
+    struct Case {
+        const wchar_t* path;
+        std::vector<std::wstring> names;
+        std::vector<GUID> folders;
+    } cases[] = {
+        {L"/PC1", {L"pc1"}, {GUID_NULL}},
+        {L"PC1", {L"pc1"}, {GUID_NULL}},
+        {L"/office/pc1", {L"PC1"}, {office}},
+        {L"/Office/Sub/PC2", {L"PC2"}, {sub}},
+        {L"/Office/", {L""}, {office}},
+        {L"/Office/PC2", {}, {}},
+        {L"/Nowhere/PC1", {}, {}},
+        {L"/a/b/PC3", {L"PC3"}, {slashed}},  // the folder's own name holds the "/"
+        {L"", {}, {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<CHost> hosts;
+        ASSERT_EQ(m_store.GetHostsByPath(c.path, hosts), S_OK);
+        EXPECT_EQ(Names(hosts), c.names) << testing::PrintToString(std::wstring(c.path));
+        for (size_t i = 0; i < hosts.size() && i < c.folders.size(); ++i) {
+            EXPECT_TRUE(GuidEquals(hosts[i].FolderId, c.folders[i]));
+        }
+    }
+    std::vector<CHost> hosts;
+    EXPECT_EQ(m_store.GetHostsByPath(nullptr, hosts), E_POINTER);
+}
+
+TEST_F(HostOperationsTest, ByPathFindsEveryDuplicateAndSkipsHostsWithoutAPath)
+{
+    const GUID office = AddFolder(L"Office");
+    AddHost(L"PC", office);
+    CHost orphan = AddHost(L"PC", NewId());  // its folder is no record: no path can name it
+    CGavelinData data;
+    ASSERT_EQ(m_store.ExportAll(data), S_OK);
+    CHost twin = GuidEquals(data.Hosts[0].FolderId, office) ? data.Hosts[0] : data.Hosts[1];
+    twin.HostId = NewId();
+    data.Hosts.push_back(twin);
+    ASSERT_EQ(m_store.ImportAll(data), S_OK);
+
+    std::vector<CHost> hosts;
+    ASSERT_EQ(m_store.GetHostsByPath(L"/Office/pc", hosts), S_OK);
+    EXPECT_EQ(hosts.size(), 2u);
+    (void)orphan;
+}
+
+TEST_F(HostOperationsTest, SelectionsByFolderGroupNetworkAndId)
+{
+    const GUID office = AddFolder(L"Office");
+    auto add = [&](const wchar_t* name, const GUID& folder, DWORD groups, DWORD ip, DWORD mask) {
+        CHost host = Host(name, folder);
+        host.GroupFlag = groups;
+        host.IPAddress = ip;
+        host.SubnetMask = mask;
+        EXPECT_EQ(m_store.AddHost(host), S_OK);
+        return host.HostId;
+    };
+    const GUID a = add(L"a", GUID_NULL, 0x1, 0xC0A80105, 0xFFFFFF00);
+    const GUID b = add(L"b", office, 0x2, 0xC0A80106, 0xFFFF0000);
+    add(L"c", office, 0x4, 0x0A000001, 0xFF000000);
+    add(L"ab", GUID_NULL, 0x3, 0xC0A80207, 0xFFFFFF00);
+
+    struct MaskCase {
+        DWORD mask;
+        std::vector<std::wstring> names;
+    } masks[] = {
+        {0, {}}, {0x1, {L"a", L"ab"}}, {0x3, {L"a", L"ab", L"b"}}, {0x4, {L"c"}}, {0xFC000000, {}},
+    };
+    for (const auto& m : masks) {
+        std::vector<CHost> hosts;
+        ASSERT_EQ(m_store.GetHostsByGroupMask(m.mask, hosts), S_OK);
+        EXPECT_EQ(SortedNames(hosts), m.names) << m.mask;
+    }
+
+    std::vector<CHost> hosts;
+    ASSERT_EQ(m_store.GetHostsInFolder(office, hosts), S_OK);
+    EXPECT_EQ(SortedNames(hosts), (std::vector<std::wstring>{L"b", L"c"}));
+    hosts.clear();
+    ASSERT_EQ(m_store.GetHostsInFolder(GUID_NULL, hosts), S_OK);
+    EXPECT_EQ(SortedNames(hosts), (std::vector<std::wstring>{L"a", L"ab"})) << "the top level only";
+
+    hosts.clear();
+    ASSERT_EQ(m_store.GetHostsInGroup(GroupIdOf(1), hosts), S_OK);
+    EXPECT_EQ(SortedNames(hosts), (std::vector<std::wstring>{L"ab", L"b"}));
+    EXPECT_EQ(m_store.GetHostsInGroup(NewId(), hosts), kNotFound);
+
+    // 192.168.1.0/24 holds a; b's own mask /16 puts it in 192.168.0.0, not in this network.
+    CNetwork network;
+    network.NetworkName = L"LAN";
+    network.NetworkAddress = 0xC0A80100;
+    network.SubnetMask = 0xFFFFFF00;
+    ASSERT_EQ(m_store.AddNetwork(network), S_OK);
+    hosts.clear();
+    ASSERT_EQ(m_store.GetHostsInNetwork(network.NetworkId, hosts), S_OK);
+    EXPECT_EQ(SortedNames(hosts), std::vector<std::wstring>{L"a"});
+    EXPECT_EQ(m_store.GetHostsInNetwork(NewId(), hosts), kNotFound);
+
+    // By ids: in the given order; the first missing id ends it with the hosts before it kept.
+    hosts.clear();
+    ASSERT_EQ(m_store.GetHostsByIds({b, a}, hosts), S_OK);
+    EXPECT_EQ(Names(hosts), (std::vector<std::wstring>{L"b", L"a"}));
+    hosts.clear();
+    EXPECT_EQ(m_store.GetHostsByIds({a, NewId(), b}, hosts), kNotFound);
+    EXPECT_EQ(Names(hosts), std::vector<std::wstring>{L"a"});
+
+    // Listings append to what the caller's array holds.
+    std::vector<CHost> appended(2);
+    ASSERT_EQ(m_store.GetHosts(appended), S_OK);
+    EXPECT_EQ(appended.size(), 6u);
+    EXPECT_EQ(appended[0].DisplayName, L"");
+}
+
+TEST_F(HostOperationsTest, UpdateChecksNamesAgainstTheHostsWrittenBeforeIt)
+{
+    CHost a = AddHost(L"A");
+    CHost b = AddHost(L"B");
+    CHost c = AddHost(L"C");
+
+    // Keeping one's own name (in another case) is no clash.
+    a.DisplayName = L"a";
+    std::vector<CHost> hosts = {a};
+    EXPECT_EQ(m_store.UpdateHosts(hosts), S_OK);
+
+    // Swapping through a free name in one call: each host is checked as the hosts before it left the store.
+    hosts = {b, c};
+    hosts[0].DisplayName = L"X";
+    hosts[1].DisplayName = L"B";
+    EXPECT_EQ(m_store.UpdateHosts(hosts), S_OK);
+    EXPECT_EQ(ReadHost(b.HostId).DisplayName, L"X");
+    EXPECT_EQ(ReadHost(c.HostId).DisplayName, L"B");
+
+    // Two hosts of one call taking the same name: the first is written, the second refused.
+    CHost d = AddHost(L"D");
+    hosts = {ReadHost(a.HostId), d};
+    hosts[0].DisplayName = L"New";
+    hosts[1].DisplayName = L"NEW";
+    EXPECT_EQ(m_store.UpdateHosts(hosts), E_HOST_NAME_EXISTS);
+    EXPECT_EQ(ReadHost(a.HostId).DisplayName, L"New");
+    EXPECT_EQ(ReadHost(d.HostId).DisplayName, L"D");
+
+    // Moving a host into a folder where its name is taken.
+    const GUID office = AddFolder(L"Office");
+    AddHost(L"New", office);
+    hosts = {ReadHost(a.HostId)};
+    hosts[0].FolderId = office;
+    EXPECT_EQ(m_store.UpdateHosts(hosts), E_HOST_NAME_EXISTS);
+
+    CHost gone = Host(L"gone");
+    gone.HostId = NewId();
+    hosts = {gone};
+    EXPECT_EQ(m_store.UpdateHosts(hosts), kNotFound);
+}
+
+TEST_F(HostOperationsTest, UpdateRewritesEveryFieldAndPlacementsButStatusWritesOnlyStatus)
+{
+    CExternalProgram p1, p2;
+    p1.Title = L"p1";
+    p2.Title = L"p2";
+    ASSERT_EQ(m_store.AddExternalProgram(p1), S_OK);
+    ASSERT_EQ(m_store.AddExternalProgram(p2), S_OK);
+    CHost host = Host(L"PC");
+    for (int i = 0; i < 5; ++i) {
+        CExternalProgramOrder placement;
+        static_cast<CExternalProgram&>(placement) = i % 2 ? p2 : p1;
+        host.ExternalProgramOrders.push_back(placement);
+    }
+    ASSERT_EQ(m_store.AddHost(host), S_OK);
+    const std::wstring orders = RecordPath(L"Hosts", host.HostId) + L"\\ExternalProgramOrders";
+    const auto firstNames = SubKeys(orders);
+    ASSERT_EQ(firstNames.size(), 5u);
+
+    CHost read = ReadHost(host.HostId);
+    read.ExternalProgramOrders.resize(3);
+    read.Comment = L"更新";
+    read.GroupFlag = 0x10;
+    std::vector<CHost> hosts = {read};
+    ASSERT_EQ(m_store.UpdateHosts(hosts), S_OK);
+    const auto names = SubKeys(orders);
+    ASSERT_EQ(names.size(), 3u);
+    for (const auto& name : names) {
+        EXPECT_EQ(std::count(firstNames.begin(), firstNames.end(), name), 0) << "every write renews placement ids";
+    }
+    read = ReadHost(host.HostId);
+    EXPECT_EQ(read.Comment, L"更新");
+    EXPECT_EQ(read.GroupFlag, 0x10u);
+    ASSERT_EQ(read.ExternalProgramOrders.size(), 3u);
+    for (DWORD i = 0; i < 3; ++i) EXPECT_EQ(read.ExternalProgramOrders[i].DisplayOrder, i);
+
+    CHost status = read;
+    status.IPAddress = 0x7F000001;
+    status.BroadcastAddress = 0x7F0000FF;
+    status.PowerStatus = 0;
+    status.Comment = L"not written";
+    ASSERT_EQ(m_store.UpdateHostStatus({status}), S_OK);
+    read = ReadHost(host.HostId);
+    EXPECT_EQ(read.IPAddress, 0x7F000001u);
+    EXPECT_EQ(read.BroadcastAddress, 0x7F0000FFu);
+    EXPECT_EQ(read.PowerStatus, 0u);
+    EXPECT_EQ(read.Comment, L"更新");
+    CHost gone = Host(L"gone");
+    gone.HostId = NewId();
+    EXPECT_EQ(m_store.UpdateHostStatus({gone}), kNotFound);
+}
+
+TEST_F(HostOperationsTest, AddGivesEveryHostAnAssetRecordOfItsOwn)
+{
+    CHost owner = Host(L"owner");
+    owner.AssetInfo.SetProperty(L"OSName", L"owner's");
+    ASSERT_EQ(m_store.AddHost(owner), S_OK);
+
+    // A copy of a host that shows the owner's record: stored with a record of its own holding those properties.
+    CHost copy = ReadHost(owner.HostId);
+    copy.DisplayName = L"copy";
+    copy.RefedAssetId = owner.AssetId;
+    ASSERT_EQ(m_store.AddHost(copy), S_OK);
+    EXPECT_TRUE(IsNullGuid(copy.RefedAssetId));
+    EXPECT_FALSE(GuidEquals(copy.AssetId, owner.AssetId));
+    CHost read = ReadHost(copy.HostId);
+    EXPECT_TRUE(IsNullGuid(read.RefedAssetId));
+    EXPECT_EQ(read.AssetInfo.GetProperty(L"OSName"), L"owner's");
+    EXPECT_TRUE(GuidEquals(read.AssetInfo.AssetId, copy.AssetId));
+}
+
+TEST_F(HostOperationsTest, UpdateWritesTheAssetRecordNamedByTheHostsOwnId)
+{
+    CHost owner = Host(L"owner");
+    owner.AssetInfo.SetProperty(L"OSName", L"owner's");
+    ASSERT_EQ(m_store.AddHost(owner), S_OK);
+    CHost viewer = Host(L"viewer");
+    viewer.AssetInfo.SetProperty(L"OSName", L"viewer's");
+    ASSERT_EQ(m_store.AddHost(viewer), S_OK);
+
+    // Link the viewer to the owner's record: while linked, no asset record is written.
+    CHost linked = ReadHost(viewer.HostId);
+    linked.RefedAssetId = owner.AssetId;
+    linked.AssetInfo.SetProperty(L"OSName", L"changed while linked");
+    std::vector<CHost> hosts = {linked};
+    ASSERT_EQ(m_store.UpdateHosts(hosts), S_OK);
+    linked = ReadHost(viewer.HostId);
+    EXPECT_EQ(linked.AssetInfo.GetProperty(L"OSName"), L"owner's");
+    EXPECT_TRUE(GuidEquals(linked.AssetInfo.AssetId, owner.AssetId));
+
+    // Unlink: AssetInfo still carries the owner's record id; the write must go to the viewer's own record.
+    CHost unlinked = linked;
+    unlinked.RefedAssetId = GUID_NULL;
+    unlinked.AssetInfo.SetProperty(L"OSName", L"viewer's again");
+    hosts = {unlinked};
+    ASSERT_EQ(m_store.UpdateHosts(hosts), S_OK);
+    EXPECT_TRUE(GuidEquals(hosts[0].AssetInfo.AssetId, viewer.AssetId));
+    EXPECT_EQ(ReadHost(owner.HostId).AssetInfo.GetProperty(L"OSName"), L"owner's");
+    EXPECT_EQ(ReadHost(viewer.HostId).AssetInfo.GetProperty(L"OSName"), L"viewer's again");
+}
+
+TEST_F(HostOperationsTest, UpdateRemovesAssetPropertiesThatAreGone)
+{
+    CHost host = Host(L"PC");
+    host.AssetInfo.SetProperty(L"OSName", L"Windows");
+    host.AssetInfo.SetProperty(L"Memory", L"4096");
+    ASSERT_EQ(m_store.AddHost(host), S_OK);
+
+    CHost read = ReadHost(host.HostId);
+    read.AssetInfo.Properties.erase(L"Memory");
+    read.AssetInfo.SetProperty(L"Processor", L"x86");
+    std::vector<CHost> hosts = {read};
+    ASSERT_EQ(m_store.UpdateHosts(hosts), S_OK);
+    EXPECT_EQ(ReadHost(host.HostId).AssetInfo.Properties,
+              (std::map<std::wstring, std::wstring>{{L"OSName", L"Windows"}, {L"Processor", L"x86"}}));
+
+    read = ReadHost(host.HostId);
+    read.AssetInfo.Properties.clear();
+    hosts = {read};
+    ASSERT_EQ(m_store.UpdateHosts(hosts), S_OK);
+    EXPECT_TRUE(ReadHost(host.HostId).AssetInfo.Properties.empty());
+    EXPECT_TRUE(Values(RecordPath(L"Assets", host.AssetId)).empty());
+}
+
+TEST_F(HostOperationsTest, UpdateCreatesAMissingAssetRecordOnlyAfterTheNameCheck)
+{
+    CHost host = AddHost(L"PC");
+    AddHost(L"Other");
+    DeleteRawKey(RecordPath(L"Assets", host.AssetId));
+    CHost read = ReadHost(host.HostId);  // reads with AssetId cleared
+    ASSERT_TRUE(IsNullGuid(read.AssetId));
+    read.AssetInfo.SetProperty(L"OSName", L"new");
+
+    const size_t before = SubKeys(ListPath(L"Assets")).size();
+    read.DisplayName = L"other";
+    std::vector<CHost> hosts = {read};
+    EXPECT_EQ(m_store.UpdateHosts(hosts), E_HOST_NAME_EXISTS);
+    EXPECT_TRUE(IsNullGuid(hosts[0].AssetId));
+    EXPECT_EQ(SubKeys(ListPath(L"Assets")).size(), before) << "a refused host leaves no asset record behind";
+
+    hosts[0].DisplayName = L"PC";
+    ASSERT_EQ(m_store.UpdateHosts(hosts), S_OK);
+    EXPECT_FALSE(IsNullGuid(hosts[0].AssetId));
+    EXPECT_TRUE(GuidEquals(hosts[0].AssetInfo.AssetId, hosts[0].AssetId));
+    EXPECT_EQ(ReadHost(host.HostId).AssetInfo.GetProperty(L"OSName"), L"new");
+
+    // A host naming an asset record that is gone cannot be written.
+    DeleteRawKey(RecordPath(L"Assets", hosts[0].AssetId));
+    EXPECT_EQ(m_store.UpdateHosts(hosts), kNotFound);
+}
+
+TEST_F(HostOperationsTest, DeleteRemovesHostsAndTheirAssetRecords)
+{
+    CHost owner = AddHost(L"owner");
+    CHost viewer = AddHost(L"viewer");
+    CHost linked = ReadHost(viewer.HostId);
+    linked.RefedAssetId = owner.AssetId;
+    std::vector<CHost> hosts = {linked};
+    ASSERT_EQ(m_store.UpdateHosts(hosts), S_OK);
+
+    ASSERT_EQ(m_store.DeleteHosts({owner.HostId}), S_OK);
+    EXPECT_FALSE(KeyExists(RecordPath(L"Hosts", owner.HostId)));
+    EXPECT_FALSE(KeyExists(RecordPath(L"Assets", owner.AssetId)));
+    EXPECT_TRUE(IsNullGuid(ReadHost(viewer.HostId).RefedAssetId));
+
+    // A missing id ends the operation; the ids before it are deleted.
+    CHost third = AddHost(L"third");
+    EXPECT_EQ(m_store.DeleteHosts({third.HostId, NewId(), viewer.HostId}), kNotFound);
+    EXPECT_FALSE(KeyExists(RecordPath(L"Hosts", third.HostId)));
+    EXPECT_TRUE(KeyExists(RecordPath(L"Hosts", viewer.HostId)));
+
+    // A host whose asset record is gone already deletes all the same.
+    DeleteRawKey(RecordPath(L"Assets", viewer.AssetId));
+    EXPECT_EQ(m_store.DeleteHosts({viewer.HostId}), S_OK);
+}
+
+TEST_F(HostOperationsTest, DamagedHostIsDeletedWithItsAssetRecordWhenTheIdReads)
+{
+    CHost host = Host(L"PC");
+    host.AssetInfo.SetProperty(L"OSName", L"x");
+    ASSERT_EQ(m_store.AddHost(host), S_OK);
+    const std::wstring path = RecordPath(L"Hosts", host.HostId);
+    for (const wchar_t* name : {L"HostName", L"FolderId", L"MACAddress", L"PowerStatus"}) DeleteRawValue(path, name);
+    std::vector<CHost> hosts;
+    ASSERT_EQ(m_store.GetHosts(hosts), kNotFound);
+
+    ASSERT_EQ(m_store.DeleteHosts({host.HostId}), S_OK);
+    EXPECT_FALSE(KeyExists(path));
+    EXPECT_FALSE(KeyExists(RecordPath(L"Assets", host.AssetId)));
+    EXPECT_EQ(m_store.GetHosts(hosts), S_OK);
+}
+
+} // namespace
