@@ -1,0 +1,76 @@
+#pragma once
+#include <windows.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/Guid.h"
+#include "base/RegKeyEx.h"
+#include "config/AppConfig.h"
+
+#include "ScratchRegistry.h"
+
+#include <gtest/gtest.h>
+
+namespace configtest {
+
+inline const HRESULT kNotFound = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+inline const std::wstring kSettings = L"SOFTWARE\\Tanwick\\Gavelin 2015\\Settings";
+inline const std::wstring kSenders = kSettings + L"\\MagicPacketSenders";
+
+inline GUID NewId()
+{
+    GUID id;
+    CreateGuid(id);
+    return id;
+}
+
+inline void SetRaw(const std::wstring& path, const wchar_t* name, DWORD type, const void* data, DWORD bytes)
+{
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), bytes), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+inline std::vector<std::wstring> SubKeys(const std::wstring& path)
+{
+    CRegKeyEx key;
+    std::vector<std::wstring> names;
+    if (key.Open(HKEY_CURRENT_USER, path.c_str()) == ERROR_SUCCESS) key.EnumSubKeyNames(names);
+    return names;
+}
+
+inline bool KeyExists(const std::wstring& path)
+{
+    CRegKeyEx key;
+    return key.Open(HKEY_CURRENT_USER, path.c_str()) == ERROR_SUCCESS;
+}
+
+inline CMagicPacketSenderSetting Sender(const wchar_t* name, DWORD broadcast)
+{
+    CMagicPacketSenderSetting setting;
+    setting.SenderId = NewId();
+    setting.SetDisplayName(name);
+    setting.SetSenderOption((std::wstring(L"Host=") + name + L"&Port=8109").c_str());
+    setting.BroadcastAddress = broadcast;
+    return setting;
+}
+
+// Sender entries come back in the registry's order, not the saved one: compare them by broadcast address.
+inline std::vector<std::wstring> Describe(std::vector<CMagicPacketSenderSetting> list)
+{
+    std::vector<std::wstring> lines;
+    for (const auto& s : list) {
+        wchar_t address[16];
+        swprintf(address, 16, L"%08lX", s.BroadcastAddress);
+        lines.push_back(std::wstring(address) + L"|" + GuidToString(s.SenderId) + L"|" + s.DisplayName + L"|" +
+                        s.SenderOption);
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+} // namespace configtest
