@@ -1,0 +1,71 @@
+#include "EventLogSink.h"
+
+#include "base/CriticalSection.h"
+#include "base/ScopedHandle.h"
+
+namespace {
+
+struct SinkSlot {
+    CriticalSection lock;
+    std::shared_ptr<IEventLogSink> sink;
+};
+
+SinkSlot& Slot()
+{
+    static SinkSlot slot;
+    return slot;
+}
+
+// Closes an event source registration.
+class ScopedEventSource {
+public:
+    explicit ScopedEventSource(const std::wstring& source) : m_handle(RegisterEventSourceW(nullptr, source.c_str())) {}
+    ~ScopedEventSource()
+    {
+        if (m_handle) DeregisterEventSource(m_handle);
+    }
+    ScopedEventSource(const ScopedEventSource&) = delete;
+    ScopedEventSource& operator=(const ScopedEventSource&) = delete;
+    HANDLE Get() const { return m_handle; }
+
+private:
+    HANDLE m_handle;
+};
+
+} // namespace
+
+CEventLogSink::CEventLogSink()
+{
+    HANDLE raw = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &raw)) return;
+    ScopedHandle token(raw);
+    DWORD size = 0;
+    GetTokenInformation(token.Get(), TokenUser, nullptr, 0, &size);
+    if (size == 0) return;
+    auto buffer = std::make_unique<BYTE[]>(size);
+    if (GetTokenInformation(token.Get(), TokenUser, buffer.get(), size, &size)) m_tokenUser = std::move(buffer);
+}
+
+void CEventLogSink::Report(const std::wstring& source, WORD type, DWORD eventId, const std::wstring& text)
+{
+    ScopedEventSource eventSource(source);
+    if (!eventSource.Get()) return;  // an unregistered source writes no event
+    PSID sid = m_tokenUser ? reinterpret_cast<TOKEN_USER*>(m_tokenUser.get())->User.Sid : nullptr;
+    LPCWSTR strings[1] = {text.c_str()};
+    ReportEventW(eventSource.Get(), type, 0, eventId, sid, 1, 0, strings, nullptr);
+}
+
+void SetEventLogSink(std::shared_ptr<IEventLogSink> sink)
+{
+    SinkSlot& slot = Slot();
+    ScopedLock hold(slot.lock);
+    slot.sink = std::move(sink);
+}
+
+std::shared_ptr<IEventLogSink> GetEventLogSink()
+{
+    SinkSlot& slot = Slot();
+    ScopedLock hold(slot.lock);
+    if (!slot.sink) slot.sink = std::make_shared<CEventLogSink>();
+    return slot.sink;
+}

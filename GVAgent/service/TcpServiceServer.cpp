@@ -1,0 +1,270 @@
+#include "TcpServiceServer.h"
+
+#include "ClientCount.h"
+#include "ServiceLog.h"
+
+#include "base/ScopedSocket.h"
+#include "base/Text.h"
+
+#include <process.h>
+#include <ws2tcpip.h>
+
+namespace {
+
+// Connection threads do little besides waiting on the network; a small stack lets many of them exist in a 32-bit
+// process.
+constexpr unsigned kConnectionStackBytes = 256 * 1024;
+
+struct AcceptContext {
+    ScopedSocket listener;
+    std::shared_ptr<ScopedHandle> stopEvent;
+    std::shared_ptr<IConnectionHandler> handler;
+    TcpServerLimits limits;
+    int threadFailureLevel = LOG_LEVEL_ERROR;
+};
+
+struct ClientContext {
+    ScopedSocket connection;
+    std::shared_ptr<CClientCount> count;
+    std::shared_ptr<ScopedHandle> stopEvent;
+    std::shared_ptr<IConnectionHandler> handler;
+    DWORD timeoutMs = 0;
+};
+
+std::wstring PeerText(const sockaddr_in& peer)
+{
+    wchar_t text[INET_ADDRSTRLEN] = {};
+    InetNtopW(AF_INET, &peer.sin_addr, text, INET_ADDRSTRLEN);
+    return text;
+}
+
+bool StopRequested(HANDLE stopEvent, DWORD waitMs = 0)
+{
+    return WaitForSingleObject(stopEvent, waitMs) == WAIT_OBJECT_0;
+}
+
+unsigned __stdcall ClientThreadProc(void* parameter)
+{
+    std::unique_ptr<ClientContext> context(static_cast<ClientContext*>(parameter));
+    if (!context || !context->count) return static_cast<unsigned>(E_POINTER);
+    // The connection was counted before this thread started; the count goes down only when everything else of the
+    // connection has been released.
+    std::shared_ptr<CClientCount> count = context->count;
+    HRESULT hr = S_OK;
+    try {
+        sockaddr_in peer = {};
+        int length = sizeof(peer);
+        if (getpeername(context->connection.Get(), reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
+            hr = HRESULT_FROM_WIN32(WSAGetLastError());
+        } else {
+            LogMessage(LOG_LEVEL_INFO, 3, L"Request Recieved from %ls.", PeerText(peer).c_str());
+            HRESULT exchange = context->handler->ServeConnection(context->connection.Get(),
+                                                                 context->stopEvent->Get(), context->timeoutMs);
+            if (FAILED(exchange)) {
+                LogMessage(LOG_LEVEL_ERROR, 2006, L"Error occurred while processing client request. (0x%08X)",
+                           static_cast<unsigned>(exchange));
+            }
+            shutdown(context->connection.Get(), SD_BOTH);
+        }
+    } catch (...) {
+        hr = E_UNEXPECTED;
+    }
+    context.reset();
+    count->Decrement();
+    return static_cast<unsigned>(hr);
+}
+
+// Hands one accepted connection to a thread of its own; false when no thread could be started.
+bool StartClientThread(ScopedSocket connection, AcceptContext& server, const std::shared_ptr<CClientCount>& count)
+{
+    auto context = std::unique_ptr<ClientContext>(new (std::nothrow) ClientContext);
+    if (!context) return false;
+    context->connection = std::move(connection);
+    context->count = count;
+    context->stopEvent = server.stopEvent;
+    context->handler = server.handler;
+    context->timeoutMs = server.limits.receiveTimeoutMs;
+    uintptr_t thread = _beginthreadex(nullptr, kConnectionStackBytes, ClientThreadProc, context.get(),
+                                      STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    if (!thread) return false;
+    context.release();
+    // Connection threads are never joined: the client count tells when they have all ended.
+    CloseHandle(reinterpret_cast<HANDLE>(thread));
+    return true;
+}
+
+unsigned AcceptLoop(AcceptContext& server)
+{
+    auto count = std::make_shared<CClientCount>();
+    if (!count->IsValid()) return static_cast<unsigned>(HRESULT_FROM_WIN32(GetLastError()));
+    HANDLE stopEvent = server.stopEvent->Get();
+    // Waiting on an event rather than in a blocking accept lets the stop event end the loop, and lets the loop pause
+    // after a failure without giving up.
+    ScopedHandle acceptEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr));
+    if (!acceptEvent.IsValid() || WSAEventSelect(server.listener.Get(), acceptEvent.Get(), FD_ACCEPT) != 0) {
+        LogMessage(LOG_LEVEL_ERROR, 2007, L"accept() error. (0x%08X)", static_cast<unsigned>(WSAGetLastError()));
+    } else {
+        for (;;) {
+            sockaddr_in peer = {};
+            int length = sizeof(peer);
+            ScopedSocket connection(accept(server.listener.Get(), reinterpret_cast<sockaddr*>(&peer), &length));
+            if (!connection.IsValid()) {
+                int error = WSAGetLastError();
+                if (error == WSAEWOULDBLOCK) {
+                    HANDLE handles[2] = {stopEvent, acceptEvent.Get()};
+                    if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) break;
+                    continue;
+                }
+                if (StopRequested(stopEvent)) break;
+                LogMessage(LOG_LEVEL_ERROR, 2007, L"accept() error. (0x%08X)", static_cast<unsigned>(error));
+                if (StopRequested(stopEvent, server.limits.acceptRetryDelayMs)) break;
+                continue;
+            }
+            if (StopRequested(stopEvent)) break;
+            // The accepted socket inherits the listener's event selection; the exchange wants a plain socket.
+            WSAEventSelect(connection.Get(), nullptr, 0);
+            u_long blocking = 0;
+            ioctlsocket(connection.Get(), FIONBIO, &blocking);
+
+            // Counted before its thread starts, so that a stop waiting for the count cannot miss it.
+            if (!count->TryIncrement(server.limits.maxConnections)) {
+                LogMessage(LOG_LEVEL_WARNING, 1003, L"Too many client connections; connection from %ls closed. (%ld)",
+                           PeerText(peer).c_str(), server.limits.maxConnections);
+                continue;
+            }
+            if (!StartClientThread(std::move(connection), server, count)) {
+                count->Decrement();
+                LogMessage(server.threadFailureLevel, 2005, L"Failed to create client thread.");
+                if (StopRequested(stopEvent, server.limits.acceptRetryDelayMs)) break;
+            }
+        }
+    }
+    WaitForSingleObject(stopEvent, INFINITE);
+    // The port is free again once the accept thread has ended.
+    server.listener.Close();
+    if (!count->Wait(server.limits.clientWaitMs)) {
+        LogMessage(LOG_LEVEL_WARNING, 1002, L"Client thread timedout. (%lu sec)", server.limits.clientWaitMs);
+    }
+    return 0;
+}
+
+unsigned __stdcall AcceptThreadProc(void* parameter)
+{
+    std::unique_ptr<AcceptContext> context(static_cast<AcceptContext*>(parameter));
+    if (!context) return static_cast<unsigned>(E_POINTER);
+    try {
+        return AcceptLoop(*context);
+    } catch (...) {
+        return static_cast<unsigned>(E_UNEXPECTED);
+    }
+}
+
+} // namespace
+
+CTcpServiceServer::CTcpServiceServer(const TcpServerProfile& profile) : m_profile(profile) {}
+
+CTcpServiceServer::~CTcpServiceServer()
+{
+    Stop();
+}
+
+void CTcpServiceServer::SetLimits(const TcpServerLimits& limits)
+{
+    ScopedLock hold(m_lock);
+    m_limits = limits;
+}
+
+bool CTcpServiceServer::IsRunning()
+{
+    ScopedLock hold(m_lock);
+    return m_running;
+}
+
+USHORT CTcpServiceServer::ListeningPort()
+{
+    ScopedLock hold(m_lock);
+    return m_running ? m_port : 0;
+}
+
+HRESULT CTcpServiceServer::Start()
+{
+    ScopedLock hold(m_lock);
+    if (m_running) return E_FAIL;
+
+    TcpServerEndpoint endpoint;
+    std::shared_ptr<IConnectionHandler> handler;
+    HRESULT hr = PrepareStart(endpoint, handler);
+    if (FAILED(hr)) return hr;
+    if (!handler) return E_POINTER;
+
+    auto stopEvent = std::make_shared<ScopedHandle>(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!stopEvent->IsValid()) return HRESULT_FROM_WIN32(GetLastError());
+
+    ScopedSocket listener(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    if (!listener.IsValid()) {
+        int error = WSAGetLastError();
+        LogMessage(LOG_LEVEL_ERROR, 2001, L"soket() error. (0x%08X)", static_cast<unsigned>(error));
+        return HRESULT_FROM_WIN32(error);
+    }
+    sockaddr_in local = {};
+    local.sin_family = AF_INET;
+    local.sin_port = htons(endpoint.port);
+    // Taken as given: text that is no address becomes INADDR_NONE, which the bind refuses.
+    local.sin_addr.s_addr = endpoint.bindAddress.empty()
+                                ? htonl(INADDR_ANY)
+                                : inet_addr(ToCodePage(endpoint.bindAddress, CP_THREAD_ACP).c_str());
+    // Windows refuses to bind a listening socket to INADDR_NONE; some stacks accept it and then listen on nothing.
+    if (local.sin_addr.s_addr == INADDR_NONE ||
+        bind(listener.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof(local)) != 0) {
+        int error = local.sin_addr.s_addr == INADDR_NONE ? WSAEADDRNOTAVAIL : WSAGetLastError();
+        LogMessage(LOG_LEVEL_ERROR, 2002, L"bind() error. (0x%08X)", static_cast<unsigned>(error));
+        return HRESULT_FROM_WIN32(error);
+    }
+    if (listen(listener.Get(), SOMAXCONN) != 0) {
+        int error = WSAGetLastError();
+        LogMessage(LOG_LEVEL_ERROR, 2003, L"listen() error. (0x%08X)", static_cast<unsigned>(error));
+        return HRESULT_FROM_WIN32(error);
+    }
+    sockaddr_in bound = {};
+    int boundLength = sizeof(bound);
+    getsockname(listener.Get(), reinterpret_cast<sockaddr*>(&bound), &boundLength);
+    USHORT port = ntohs(bound.sin_port);
+
+    auto context = std::unique_ptr<AcceptContext>(new (std::nothrow) AcceptContext);
+    if (!context) return HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY);
+    context->listener = std::move(listener);
+    context->stopEvent = stopEvent;
+    context->handler = std::move(handler);
+    context->limits = m_limits;
+    context->threadFailureLevel = m_profile.threadFailureLevel;
+    uintptr_t thread = _beginthreadex(nullptr, 0, AcceptThreadProc, context.get(), 0, nullptr);
+    if (!thread) {
+        LogMessage(LOG_LEVEL_ERROR, 2004, L"_beginthreadex() error. ");
+        return E_FAIL;
+    }
+    context.release();
+
+    m_acceptThread.Reset(reinterpret_cast<HANDLE>(thread));
+    m_stopEvent = std::move(stopEvent);
+    m_port = port;
+    LogMessage(LOG_LEVEL_INFO, 1, m_profile.startedFormat, static_cast<int>(port));
+    m_running = true;
+    return S_OK;
+}
+
+HRESULT CTcpServiceServer::Stop()
+{
+    ScopedLock hold(m_lock);
+    if (!m_running) return S_OK;
+    SetEvent(m_stopEvent->Get());
+    if (WaitForSingleObject(m_acceptThread.Get(), m_limits.acceptWaitMs) == WAIT_TIMEOUT) {
+        LogMessage(LOG_LEVEL_WARNING, 1001, L"Listening socket timedout. (%lu sec)", m_limits.acceptWaitMs);
+    }
+    m_acceptThread.Close();
+    // Connection threads hold their own reference: the event stays valid (and set) until the last one has ended.
+    m_stopEvent.reset();
+    LogMessage(LOG_LEVEL_INFO, 2, L"%ls", m_profile.stoppedText);
+    m_running = false;
+    m_port = 0;
+    return S_OK;
+}

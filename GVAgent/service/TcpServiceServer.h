@@ -1,0 +1,73 @@
+#pragma once
+// The listening side of both services: a TCP port, an accept thread, and one thread per connection that runs one
+// exchange and closes the connection. The agent and the relay derive from it and say what an exchange is.
+
+#include <winsock2.h>
+
+#include "base/CriticalSection.h"
+#include "base/ScopedHandle.h"
+
+#include <memory>
+#include <string>
+
+// One exchange on an accepted connection. Shared by every connection thread, which may outlive the server object.
+class IConnectionHandler {
+public:
+    virtual ~IConnectionHandler() = default;
+    // `stopEvent` is set when the service stops; every wait of the exchange must end on it. `timeoutMs` bounds each
+    // receive. A negative result is logged.
+    virtual HRESULT ServeConnection(SOCKET s, HANDLE stopEvent, DWORD timeoutMs) = 0;
+};
+
+struct TcpServerEndpoint {
+    USHORT port = 0;            // 0 lets the system choose (tests)
+    std::wstring bindAddress;   // dotted IPv4 text; empty: any address
+};
+
+// Bounds that keep idle or hostile peers from exhausting the service.
+struct TcpServerLimits {
+    DWORD receiveTimeoutMs = 30000;   // genuine clients send each packet at once
+    LONG maxConnections = 256;        // further connections are closed at once
+    DWORD acceptRetryDelayMs = 200;   // pause after a failed accept or thread start
+    DWORD clientWaitMs = 5000;        // how long a stop waits for running connections
+    DWORD acceptWaitMs = 10000;       // how long a stop waits for the accept thread
+};
+
+// The texts that differ between the services.
+struct TcpServerProfile {
+    const wchar_t* startedFormat;     // message 1, with the port as %d
+    const wchar_t* stoppedText;       // message 2
+    int threadFailureLevel;           // level of message 2005
+};
+
+class CTcpServiceServer {
+public:
+    virtual ~CTcpServiceServer();
+    CTcpServiceServer(const CTcpServiceServer&) = delete;
+    CTcpServiceServer& operator=(const CTcpServiceServer&) = delete;
+
+    // Opens the port and starts the accept thread. E_FAIL when the server runs already.
+    HRESULT Start();
+    // Ends the accept thread and waits a bounded time for running connections. Does nothing when stopped.
+    HRESULT Stop();
+    bool IsRunning();
+    // The port of the listening socket while running (the chosen one when the settings said 0).
+    USHORT ListeningPort();
+    // Applies from the next start.
+    void SetLimits(const TcpServerLimits& limits);
+
+protected:
+    explicit CTcpServiceServer(const TcpServerProfile& profile);
+    // What this start listens on and how it serves a connection; read from the settings at every start.
+    virtual HRESULT PrepareStart(TcpServerEndpoint& endpoint, std::shared_ptr<IConnectionHandler>& handler) = 0;
+
+private:
+    CriticalSection m_lock;
+    TcpServerProfile m_profile;
+    TcpServerLimits m_limits;
+    bool m_running = false;
+    USHORT m_port = 0;
+    // Shared with the connection threads, which may still wait on it after Stop has let go of it.
+    std::shared_ptr<ScopedHandle> m_stopEvent;
+    ScopedHandle m_acceptThread;
+};

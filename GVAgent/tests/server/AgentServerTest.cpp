@@ -1,0 +1,489 @@
+// The agent server on 127.0.0.1 against the real client and against a hostile peer that writes raw packets.
+
+#include "AgentCommands.h"
+#include "AgentPacket.h"
+#include "GVAgentClient.h"
+#include "GVAgentServer.h"
+#include "KeyDigest.h"
+#include "LoopbackPeer.h"
+#include "RecordingEventSink.h"
+#include "ServiceLog.h"
+#include "TestCommandDispatcher.h"
+
+#include "base/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Short enough that the time-out cases run quickly, long enough for a loaded machine.
+TcpServerLimits QuickLimits()
+{
+    TcpServerLimits limits;
+    limits.receiveTimeoutMs = 3000;
+    limits.clientWaitMs = 2000;
+    limits.acceptWaitMs = 5000;
+    return limits;
+}
+
+std::wstring HexCode(HRESULT hr)
+{
+    return Format(L"(0x%08X)", static_cast<unsigned>(hr));
+}
+
+bool SendPacket(SOCKET s, const AgentPacket& packet)
+{
+    return SendBytes(s, &packet, sizeof(packet));
+}
+
+// One packet from the agent: true when all 276 bytes came.
+bool ReceivePacket(SOCKET s, AgentPacket& packet, DWORD timeoutMs = 5000)
+{
+    return ReceiveBytes(s, &packet, sizeof(packet), timeoutMs) == static_cast<int>(sizeof(packet));
+}
+
+AgentPacket AuthPacket(const std::string& key, const AgentPacket& challenge, DWORD commandCode)
+{
+    BYTE digest[20];
+    DWORD length = 0;
+    ComputeKeyDigest(digest, &length, challenge.Payload, challenge.PayloadLength,
+                     reinterpret_cast<const BYTE*>(key.data()), static_cast<DWORD>(key.size()));
+    return MakeAgentPacket(PT_AUTH, commandCode, digest, length);
+}
+
+class AgentServerTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ServiceLogSettings log;
+        log.logLevel = 0;  // everything, so that the tests see every entry
+        log.eventSource = L"GVAGENTSVC";
+        ConfigureServiceLog(log);
+    }
+    void TearDown() override
+    {
+        if (m_server) m_server->Stop();
+        ConfigureServiceLog(ServiceLogSettings());
+    }
+
+    void StartServer(const std::wstring& key = L"secret", KeyCodeState state = KeyCodeState::Deciphered,
+                     const TcpServerLimits& limits = QuickLimits())
+    {
+        CGVAgentSvrConfig config;
+        config.Key = key;
+        config.KeyState = state;
+        config.Port = 0;
+        config.BindAddress = L"127.0.0.1";
+        m_dispatcher = std::make_shared<CTestCommandDispatcher>();
+        m_server = std::make_unique<CGVAgentServer>(config, m_dispatcher);
+        m_server->SetLimits(limits);
+        ASSERT_EQ(m_server->Start(), S_OK);
+        m_port = m_server->ListeningPort();
+        ASSERT_NE(m_port, 0);
+    }
+
+    HRESULT Noop(const wchar_t* key, DWORD& result)
+    {
+        CGVAgentClient client;
+        HRESULT hr = client.Connect(L"127.0.0.1", m_port, key);
+        if (FAILED(hr)) return hr;
+        return client.ExecuteCommand(CMD_NOOP, result);
+    }
+
+    // Request and challenge on a new raw connection.
+    ScopedSocket OpenExchange(DWORD commandCode, AgentPacket& challenge)
+    {
+        ScopedSocket s = ConnectLoopback(m_port);
+        EXPECT_TRUE(s.IsValid());
+        EXPECT_TRUE(SendPacket(s.Get(), MakeAgentPacket(PT_REQUEST, commandCode)));
+        EXPECT_TRUE(ReceivePacket(s.Get(), challenge));
+        EXPECT_EQ(challenge.PacketType, PT_CHALLENGE);
+        EXPECT_EQ(challenge.PayloadLength, 16u);
+        EXPECT_EQ(challenge.CommandCode, commandCode);
+        return s;
+    }
+
+    // The result the agent sends after this auth packet.
+    DWORD ResultAfter(SOCKET s, const AgentPacket& auth)
+    {
+        EXPECT_TRUE(SendPacket(s, auth));
+        AgentPacket result;
+        EXPECT_TRUE(ReceivePacket(s, result));
+        EXPECT_EQ(result.PacketType, PT_RESULT);
+        EXPECT_EQ(result.PayloadLength, 4u);
+        return AgentPacketValue(result);
+    }
+
+    WinsockInit m_winsock;
+    ScopedRecordingSink m_sink;
+    std::shared_ptr<CTestCommandDispatcher> m_dispatcher;
+    std::unique_ptr<CGVAgentServer> m_server;
+    USHORT m_port = 0;
+};
+
+TEST_F(AgentServerTest, NoopAnswersOnlyTheRightKeyCode)
+{
+    struct Case {
+        const wchar_t* serverKey;
+        const wchar_t* clientKey;
+        DWORD expected;
+    } cases[] = {
+        {L"secret", L"secret", S_OK},
+        {L"secret", L"Secret", static_cast<DWORD>(AGENT_E_KEY_MISMATCH)},
+        {L"secret", L"", static_cast<DWORD>(AGENT_E_KEY_MISMATCH)},
+        {L"", L"", S_OK},  // the empty key code is a key code: the digest covers the challenge alone
+        {L"鍵コード", L"鍵コード", S_OK},
+    };
+    for (const Case& c : cases) {
+        StartServer(c.serverKey);
+        DWORD result = 0x12345678;
+        EXPECT_EQ(Noop(c.clientKey, result), S_OK);
+        EXPECT_EQ(result, c.expected) << testing::PrintToString(std::wstring(c.clientKey));
+        m_server->Stop();
+    }
+}
+
+TEST_F(AgentServerTest, UndecipherableStoredKeyRefusesEveryRequest)
+{
+    // The key code could not be read: nobody may pass, not even with the empty key code that anybody knows.
+    StartServer(L"", KeyCodeState::Undecipherable);
+    DWORD result = 0;
+    ASSERT_EQ(Noop(L"", result), S_OK);
+    EXPECT_EQ(result, static_cast<DWORD>(AGENT_E_KEY_MISMATCH));
+    ASSERT_EQ(Noop(L"secret", result), S_OK);
+    EXPECT_EQ(result, static_cast<DWORD>(AGENT_E_KEY_MISMATCH));
+}
+
+TEST_F(AgentServerTest, MalformedRequestIsDroppedWithoutAnswer)
+{
+    StartServer();
+    struct Case {
+        const char* name;
+        void (*spoil)(AgentPacket&);
+        int bytes;  // sent before the peer stops sending
+        HRESULT logged;
+    } cases[] = {
+        {"short and closed", [](AgentPacket&) {}, 275, AGENT_E_HEADER_SIZE},
+        {"signature", [](AgentPacket& p) { p.Signature[1] = 'X'; }, 276, AGENT_E_PROTOCOL_HEADER},
+        {"major version", [](AgentPacket& p) { p.VersionMajor = 2; }, 276, AGENT_E_PROTOCOL_VERSION},
+        {"minor version", [](AgentPacket& p) { p.VersionMinor = 1; }, 276, AGENT_E_PROTOCOL_VERSION},
+        {"type", [](AgentPacket& p) { p.PacketType = PT_AUTH; }, 276, AGENT_E_PROTOCOL_VIOLATION},
+    };
+    for (const Case& c : cases) {
+        m_sink->Clear();
+        AgentPacket request = MakeAgentPacket(PT_REQUEST, CMD_NOOP);
+        c.spoil(request);
+        ScopedSocket s = ConnectLoopback(m_port);
+        ASSERT_TRUE(s.IsValid());
+        ASSERT_TRUE(SendBytes(s.Get(), &request, c.bytes));
+        if (c.bytes < 276) shutdown(s.Get(), SD_SEND);
+        char answer[276];
+        EXPECT_EQ(ReceiveBytes(s.Get(), answer, sizeof(answer), 5000), 0) << c.name << ": no answer, then closed";
+        EXPECT_TRUE(m_sink->WaitFor(L"] Error occurred while processing client request. " + HexCode(c.logged), 5000))
+            << c.name;
+    }
+}
+
+TEST_F(AgentServerTest, ClientSeesHeaderSizeWhenTheAgentDropsItsRequest)
+{
+    // A peer that closes before 276 bytes: the client reports the short packet.
+    CScriptedPeer agent([](SOCKET s) {
+        AgentPacket request;
+        ReceivePacket(s, request);
+    });
+    CGVAgentClient client;
+    ASSERT_EQ(client.Connect(L"127.0.0.1", agent.Port(), L"secret"), S_OK);
+    DWORD result = 0;
+    EXPECT_EQ(client.ExecuteCommand(CMD_NOOP, result), AGENT_E_HEADER_SIZE);
+}
+
+TEST_F(AgentServerTest, AuthenticationNeedsExactly20DigestBytes)
+{
+    StartServer(L"secret");
+    struct Case {
+        DWORD payloadLength;
+        DWORD expected;
+    } cases[] = {
+        {20, S_OK},
+        {0, static_cast<DWORD>(AGENT_E_KEY_MISMATCH)},
+        {19, static_cast<DWORD>(AGENT_E_KEY_MISMATCH)},
+        {21, static_cast<DWORD>(AGENT_E_KEY_MISMATCH)},
+    };
+    for (const Case& c : cases) {
+        AgentPacket challenge;
+        ScopedSocket s = OpenExchange(CMD_NOOP, challenge);
+        AgentPacket auth = AuthPacket("secret", challenge, CMD_NOOP);  // the right digest in the first 20 bytes
+        auth.PayloadLength = c.payloadLength;
+        EXPECT_EQ(ResultAfter(s.Get(), auth), c.expected) << c.payloadLength;
+    }
+}
+
+TEST_F(AgentServerTest, ReplayedAuthenticationIsRefused)
+{
+    StartServer(L"secret");
+    AgentPacket firstChallenge;
+    ScopedSocket first = OpenExchange(CMD_NOOP, firstChallenge);
+    AgentPacket recorded = AuthPacket("secret", firstChallenge, CMD_NOOP);
+    ASSERT_EQ(ResultAfter(first.Get(), recorded), S_OK);
+
+    AgentPacket secondChallenge;
+    ScopedSocket second = OpenExchange(CMD_NOOP, secondChallenge);
+    EXPECT_NE(memcmp(firstChallenge.Payload, secondChallenge.Payload, 16), 0);
+    EXPECT_EQ(ResultAfter(second.Get(), recorded), static_cast<DWORD>(AGENT_E_KEY_MISMATCH));
+}
+
+TEST_F(AgentServerTest, TextsTravelInChunksBothWays)
+{
+    StartServer(L"secret");
+    for (size_t characters : {0u, 1u, 99u, 100u, 1000u}) {
+        std::wstring text;
+        for (size_t i = 0; i < characters; ++i) text.push_back(static_cast<wchar_t>(L'ぁ' + i % 80));
+        CGVAgentClient client;
+        ASSERT_EQ(client.Connect(L"127.0.0.1", m_port, L"secret"), S_OK);
+        DWORD result = 0x12345678;
+        std::wstring reply = L"stale";
+        ASSERT_EQ(client.ExecuteTextQuery(TEST_CMD_ECHO, text.c_str(), result, reply), S_OK) << characters;
+        EXPECT_EQ(result, S_OK);
+        EXPECT_EQ(reply, text) << characters;
+    }
+    CGVAgentClient client;
+    ASSERT_EQ(client.Connect(L"127.0.0.1", m_port, L"secret"), S_OK);
+    DWORD result = 0;
+    ASSERT_EQ(client.ExecuteTextCommand(TEST_CMD_TEXT_LENGTH, nullptr, result), S_OK);
+    EXPECT_EQ(result, 0u) << "no text is sent as the empty text";
+}
+
+TEST_F(AgentServerTest, FaultyChunksBecomeTheCommandsResult)
+{
+    StartServer(L"secret");
+    std::vector<BYTE> bytes = AgentTextToBytes(std::wstring(150, L'x'));
+    struct Case {
+        const char* name;
+        std::vector<AgentDataChunk> chunks;
+        HRESULT expected;
+    };
+    auto chunk = [&](DWORD index) {
+        AgentDataChunk c;
+        memcpy(&c, MakeAgentDataPacket(TEST_CMD_TEXT_LENGTH, bytes, index).Payload, sizeof(c));
+        return c;
+    };
+    AgentDataChunk big = chunk(0);
+    big.ByteCount = 201;
+    AgentDataChunk wrongLast = chunk(1);
+    wrongLast.LastChunkIndex = 0;
+    Case cases[] = {
+        {"first chunk has index 1", {chunk(1)}, E_FAIL},
+        {"byte count 201", {big}, AGENT_E_BUFFER_SIZE},
+        {"last index below the index", {chunk(0), wrongLast}, E_FAIL},
+        {"whole text", {chunk(0), chunk(1)}, static_cast<HRESULT>(150)},
+    };
+    for (const Case& c : cases) {
+        AgentPacket challenge;
+        ScopedSocket s = OpenExchange(TEST_CMD_TEXT_LENGTH, challenge);
+        ASSERT_TRUE(SendPacket(s.Get(), AuthPacket("secret", challenge, TEST_CMD_TEXT_LENGTH)));
+        AgentPacket packet;
+        ASSERT_TRUE(ReceivePacket(s.Get(), packet));
+        ASSERT_EQ(packet.PacketType, PT_READY) << c.name;
+        for (size_t i = 0; i < c.chunks.size(); ++i) {
+            ASSERT_TRUE(SendPacket(s.Get(), MakeAgentPacket(PT_DATA, TEST_CMD_TEXT_LENGTH, &c.chunks[i], 256)));
+            ASSERT_TRUE(ReceivePacket(s.Get(), packet));
+            if (i + 1 < c.chunks.size()) {
+                ASSERT_EQ(packet.PacketType, PT_DATA_ACK) << c.name;
+                EXPECT_EQ(AgentPacketValue(packet), c.chunks[i].ChunkIndex);
+            }
+        }
+        if (packet.PacketType == PT_DATA_ACK) {
+            ASSERT_TRUE(ReceivePacket(s.Get(), packet));
+        }
+        ASSERT_EQ(packet.PacketType, PT_RESULT) << c.name;
+        EXPECT_EQ(static_cast<HRESULT>(AgentPacketValue(packet)), c.expected) << c.name;
+    }
+}
+
+TEST_F(AgentServerTest, PacketSplitIntoTwoSegmentsIsPutTogether)
+{
+    StartServer(L"secret");
+    ScopedSocket s = ConnectLoopback(m_port);
+    ASSERT_TRUE(s.IsValid());
+    BOOL noDelay = TRUE;
+    setsockopt(s.Get(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof(noDelay));
+    AgentPacket request = MakeAgentPacket(PT_REQUEST, CMD_NOOP);
+    const char* bytes = reinterpret_cast<const char*>(&request);
+    ASSERT_TRUE(SendBytes(s.Get(), bytes, 100));
+    Sleep(500);
+    ASSERT_TRUE(SendBytes(s.Get(), bytes + 100, 176));
+    AgentPacket challenge;
+    ASSERT_TRUE(ReceivePacket(s.Get(), challenge));
+    EXPECT_EQ(challenge.PacketType, PT_CHALLENGE);
+
+    // The authentication in two pieces as well.
+    AgentPacket auth = AuthPacket("secret", challenge, CMD_NOOP);
+    const char* authBytes = reinterpret_cast<const char*>(&auth);
+    ASSERT_TRUE(SendBytes(s.Get(), authBytes, 10));
+    Sleep(500);
+    ASSERT_TRUE(SendBytes(s.Get(), authBytes + 10, 266));
+    AgentPacket result;
+    ASSERT_TRUE(ReceivePacket(s.Get(), result));
+    EXPECT_EQ(result.PacketType, PT_RESULT);
+    EXPECT_EQ(AgentPacketValue(result), 0u);
+}
+
+TEST_F(AgentServerTest, SilentConnectionIsClosedAfterTheTimeOut)
+{
+    TcpServerLimits limits = QuickLimits();
+    limits.receiveTimeoutMs = 1000;
+    StartServer(L"secret", KeyCodeState::Deciphered, limits);
+    ScopedSocket s = ConnectLoopback(m_port);
+    ULONGLONG start = GetTickCount64();
+    EXPECT_TRUE(WaitForClose(s.Get(), 10000));
+    EXPECT_GE(GetTickCount64() - start, 900u);
+    EXPECT_TRUE(m_sink->WaitFor(HexCode(HRESULT_FROM_WIN32(WSAETIMEDOUT)), 2000));
+}
+
+TEST_F(AgentServerTest, TricklingPeerIsCutOffByThePacketTimeOut)
+{
+    // One byte every 200 ms would keep a per-receive time-out waiting forever; the packet's time-out does not.
+    TcpServerLimits limits = QuickLimits();
+    limits.receiveTimeoutMs = 1000;
+    StartServer(L"secret", KeyCodeState::Deciphered, limits);
+    ScopedSocket s = ConnectLoopback(m_port);
+    AgentPacket request = MakeAgentPacket(PT_REQUEST, CMD_NOOP);
+    const char* bytes = reinterpret_cast<const char*>(&request);
+    ULONGLONG start = GetTickCount64();
+    int sent = 0;
+    while (sent < 30 && send(s.Get(), bytes + sent, 1, 0) == 1) {
+        ++sent;
+        Sleep(200);
+    }
+    EXPECT_LT(sent, 30) << "the agent closed the connection";
+    EXPECT_LT(GetTickCount64() - start, 4000u);
+}
+
+TEST_F(AgentServerTest, IdleFloodDoesNotStopTheServer)
+{
+    TcpServerLimits limits = QuickLimits();
+    limits.receiveTimeoutMs = 2000;
+    limits.maxConnections = 64;
+    StartServer(L"secret", KeyCodeState::Deciphered, limits);
+    std::vector<ScopedSocket> idle;
+    for (int i = 0; i < 1000; ++i) {
+        ScopedSocket s = ConnectLoopback(m_port);
+        if (s.IsValid()) idle.push_back(std::move(s));
+    }
+    EXPECT_GE(idle.size(), 900u);
+    // The idle connections stay open on this side; the server drops the extra ones at once and the rest at their
+    // time-out, and then serves again.
+    ULONGLONG deadline = GetTickCount64() + 20000;
+    DWORD result = 1;
+    HRESULT hr = E_FAIL;
+    while (GetTickCount64() < deadline) {
+        hr = Noop(L"secret", result);
+        if (SUCCEEDED(hr)) break;
+        Sleep(200);
+    }
+    EXPECT_EQ(hr, S_OK);
+    EXPECT_EQ(result, 0u);
+    EXPECT_TRUE(m_server->IsRunning());
+    EXPECT_GT(m_sink->Count(L"Too many client connections"), 0u);
+}
+
+TEST_F(AgentServerTest, ExtraConnectionsAreClosedAtOnce)
+{
+    TcpServerLimits limits = QuickLimits();
+    limits.receiveTimeoutMs = 30000;
+    limits.maxConnections = 2;
+    StartServer(L"secret", KeyCodeState::Deciphered, limits);
+    ScopedSocket first = ConnectLoopback(m_port);
+    ScopedSocket second = ConnectLoopback(m_port);
+    Sleep(300);
+    ScopedSocket third = ConnectLoopback(m_port);
+    ASSERT_TRUE(third.IsValid());
+    EXPECT_TRUE(WaitForClose(third.Get(), 3000));
+    EXPECT_FALSE(WaitForClose(first.Get(), 100)) << "the counted connections stay";
+    EXPECT_TRUE(m_sink->WaitFor(L"Too many client connections; connection from 127.0.0.1 closed. (2)", 2000));
+}
+
+TEST_F(AgentServerTest, StopEndsIdleConnectionsAtOnce)
+{
+    TcpServerLimits limits = QuickLimits();
+    limits.receiveTimeoutMs = 60000;
+    StartServer(L"secret", KeyCodeState::Deciphered, limits);
+    std::vector<ScopedSocket> idle;
+    for (int i = 0; i < 5; ++i) idle.push_back(ConnectLoopback(m_port));
+    ASSERT_TRUE(m_sink->WaitFor(L"Request Recieved from 127.0.0.1.", 5000));
+    Sleep(300);
+    ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(m_server->Stop(), S_OK);
+    EXPECT_LT(GetTickCount64() - start, 2000u);
+    EXPECT_FALSE(m_server->IsRunning());
+    for (auto& s : idle) EXPECT_TRUE(WaitForClose(s.Get(), 2000));
+    EXPECT_TRUE(m_sink->WaitFor(HexCode(HRESULT_FROM_WIN32(ERROR_INVALID_FUNCTION)), 2000));
+    EXPECT_EQ(m_sink->Count(L"Client thread timedout"), 0u);
+    EXPECT_EQ(m_sink->Count(L"] Gavelin Agent stopped."), 1u);
+}
+
+TEST_F(AgentServerTest, StopDoesNotWaitForeverForALongCommand)
+{
+    TcpServerLimits limits = QuickLimits();
+    limits.clientWaitMs = 500;
+    StartServer(L"secret", KeyCodeState::Deciphered, limits);
+    m_dispatcher->sleepMs = 3000;
+    std::thread caller([this] {
+        DWORD result = 0;
+        CGVAgentClient client;
+        if (SUCCEEDED(client.Connect(L"127.0.0.1", m_port, L"secret"))) client.ExecuteCommand(TEST_CMD_SLEEP, result);
+    });
+    ASSERT_TRUE(m_sink->WaitFor(L"Request Recieved", 5000));
+    Sleep(500);
+    ULONGLONG start = GetTickCount64();
+    m_server->Stop();
+    EXPECT_LT(GetTickCount64() - start, 2500u);
+    EXPECT_EQ(m_sink->Count(L"Client thread timedout. (500 sec)"), 1u);
+    caller.join();
+}
+
+TEST_F(AgentServerTest, StartFailures)
+{
+    StartServer();
+    EXPECT_EQ(m_server->Start(), E_FAIL) << "second start";
+
+    // The port of the running server is in use.
+    CGVAgentSvrConfig config;
+    config.Port = m_port;
+    config.BindAddress = L"127.0.0.1";
+    config.KeyState = KeyCodeState::Deciphered;
+    CGVAgentServer second(config, m_dispatcher);
+    EXPECT_EQ(second.Start(), HRESULT_FROM_WIN32(WSAEADDRINUSE));
+    EXPECT_FALSE(second.IsRunning());
+    EXPECT_EQ(m_sink->Count(L"bind() error. (0x00002740)"), 1u);
+
+    config.Port = 0;
+    config.BindAddress = L"not an address";
+    CGVAgentServer third(config, m_dispatcher);
+    EXPECT_TRUE(FAILED(third.Start()));
+    EXPECT_FALSE(third.IsRunning());
+}
+
+TEST_F(AgentServerTest, LogsStartRequestAndStop)
+{
+    StartServer();
+    DWORD result = 0;
+    ASSERT_EQ(Noop(L"secret", result), S_OK);
+    m_server->Stop();
+    EXPECT_EQ(m_sink->Count(Format(L"Gavelin Agent started on port %u.", m_port)), 1u);
+    EXPECT_EQ(m_sink->Count(L"接続要求を受信しました。\n\n[Thread ID: 0x"), 1u);
+    EXPECT_EQ(m_sink->Count(L"] Request Recieved from 127.0.0.1."), 1u);
+    EXPECT_EQ(m_sink->Count(L"Gavelin Agent サーバを停止しました。"), 1u);
+    for (const auto& event : m_sink->Events()) {
+        EXPECT_EQ(event.source, L"GVAGENTSVC");
+        EXPECT_EQ(event.type, EVENTLOG_INFORMATION_TYPE);
+        EXPECT_EQ(event.eventId, 0x40000000u);
+    }
+}
+
+} // namespace

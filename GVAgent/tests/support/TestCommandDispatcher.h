@@ -1,0 +1,13 @@
+#pragma once
+#include "AgentCommandDispatcher.h"
+
+// Commands that only tests send, to drive the text transfers and the timing of the server.
+constexpr DWORD TEST_CMD_ECHO = 0x7001;        // text in, the same text out, S_OK
+constexpr DWORD TEST_CMD_TEXT_LENGTH = 0x7002; // text in, no text out, the result is the text's length
+constexpr DWORD TEST_CMD_SLEEP = 0x7003;       // sleeps for CTestCommandDispatcher::sleepMs, S_OK
+
+class CTestCommandDispatcher : public IAgentCommandDispatcher {
+public:
+    HRESULT DispatchCommand(CAgentChannel& channel, DWORD commandCode) override;
+    DWORD sleepMs = 0;
+};
