@@ -340,8 +340,11 @@ TEST_F(AppConfigTest, AssignmentCopiesEverySettingAndBothListsButKeepsTheVariant
     target.SetCreateProcessMRU({L"1", L"2", L"3", L"4", L"5"});
     target = source;
     ExpectSameSettings(target, source);
-    EXPECT_EQ(target.CreateProcessMRU.size(), 3u);
-    EXPECT_EQ(target.MagicPacketSenders.size(), 3u);
+    EXPECT_EQ(target.CreateProcessMRU, source.CreateProcessMRU);
+    ASSERT_EQ(target.MagicPacketSenders.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(target.MagicPacketSenders[i].DisplayName, source.MagicPacketSenders[i].DisplayName) << "in order";
+    }
 
     CAppConfig console(AppConfigVariant::Console);
     console = source;
