@@ -1,0 +1,75 @@
+# Building plug-in DLLs on the frame. Include this file from any folder that builds plug-ins (including it again is
+# harmless: its variables live in the scope of the folder that includes it); it needs the target gvpluginframe, which
+# may be defined before or after the call.
+#
+# gavelin_add_plugin(<target> FAMILY MPS|VMC|GVM SOURCES ... [EXPORTS <names>...] [OUTPUT_DIRECTORY <dir>]
+#                    [OUTPUT_NAME <name>])
+#   A plug-in DLL named <target>.dll (or <name>.dll): linked statically (a plug-in that needs a runtime DLL beside it
+#   does not load from its folder), with plain export names and the family's fixed ordinals from a generated .def file.
+#   EXPORTS limits the exports to those listed (default: every export of the family); the resource scripts among the
+#   SOURCES find PluginCommon.rc and PluginResource.h on their include path.
+#
+# gavelin_write_plugin_def(<file> FAMILY MPS|VMC|GVM [EXPORTS <names>...])
+#   Writes only the .def file.
+set(GAVELIN_PLUGIN_FRAME_DIR ${CMAKE_CURRENT_LIST_DIR})
+
+# name:ordinal:argument bytes, in ordinal order. The bytes are what the stdcall decoration carries; --kill-at drops it.
+set(GAVELIN_PLUGIN_EXPORTS_MPS
+  MPSGetInfoW:1:4 MPSGetMessageW:2:12 MPSShowSetupDlgW:3:16 MPSSendPacketW:4:12)
+set(GAVELIN_PLUGIN_EXPORTS_VMC
+  VMCGetInfoW:1:4 VMCGetMessageW:2:12 VMCShowSetupDlgW:3:16 VMCGetOptionValueW:4:20 VMCNoopW:5:12
+  VMCStartupW:6:12 VMCTurnOffW:7:12 VMCResetW:8:12 VMCPauseW:9:12 VMCResumeW:10:12 VMCGetStateW:11:12
+  VMCGetPropertyW:12:12)
+set(GAVELIN_PLUGIN_EXPORTS_GVM
+  GVMGetInfoW:1:4 GVMGetMessageW:2:12 GVMShowSetupDlgW:3:16 GVMRebootW:4:12 GVMShutdownW:5:12 GVMLogoffW:6:12
+  GVMSuspendW:7:12 GVMHibernateW:8:12 GVMNoopW:9:12 GVMCreateProcessW:10:12 GVMSendMessageW:11:12
+  GVMGetPropertyW:12:12 GVMFreeStringW:13:4)
+
+function(gavelin_write_plugin_def file)
+  cmake_parse_arguments(ARG "" "FAMILY" "EXPORTS" ${ARGN})
+  if(NOT DEFINED GAVELIN_PLUGIN_EXPORTS_${ARG_FAMILY})
+    message(FATAL_ERROR "gavelin_write_plugin_def: unknown family '${ARG_FAMILY}' (MPS, VMC or GVM)")
+  endif()
+  set(known)
+  set(text "EXPORTS\n")
+  foreach(entry ${GAVELIN_PLUGIN_EXPORTS_${ARG_FAMILY}})
+    string(REPLACE ":" ";" parts ${entry})
+    list(GET parts 0 name)
+    list(GET parts 1 ordinal)
+    list(GET parts 2 bytes)
+    list(APPEND known ${name})
+    if(NOT ARG_EXPORTS OR name IN_LIST ARG_EXPORTS)
+      string(APPEND text "  ${name}@${bytes} @${ordinal}\n")
+    endif()
+  endforeach()
+  foreach(name ${ARG_EXPORTS})
+    if(NOT name IN_LIST known)
+      message(FATAL_ERROR "gavelin_write_plugin_def: ${name} is not an export of family ${ARG_FAMILY}")
+    endif()
+  endforeach()
+  # Rewritten only when the text changes, so that an unchanged plug-in is not relinked.
+  set(old "")
+  if(EXISTS ${file})
+    file(READ ${file} old)
+  endif()
+  if(NOT old STREQUAL text)
+    file(WRITE ${file} "${text}")
+  endif()
+endfunction()
+
+function(gavelin_add_plugin target)
+  cmake_parse_arguments(ARG "" "FAMILY;OUTPUT_DIRECTORY;OUTPUT_NAME" "SOURCES;EXPORTS" ${ARGN})
+  set(def ${CMAKE_CURRENT_BINARY_DIR}/${target}.def)
+  gavelin_write_plugin_def(${def} FAMILY ${ARG_FAMILY} EXPORTS ${ARG_EXPORTS})
+  add_library(${target} SHARED ${ARG_SOURCES} ${def})
+  target_link_libraries(${target} PRIVATE gvpluginframe)
+  target_include_directories(${target} PRIVATE ${GAVELIN_PLUGIN_FRAME_DIR})
+  target_link_options(${target} PRIVATE -static -Wl,--kill-at)
+  set_target_properties(${target} PROPERTIES PREFIX "")
+  if(ARG_OUTPUT_DIRECTORY)
+    set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ARG_OUTPUT_DIRECTORY})
+  endif()
+  if(ARG_OUTPUT_NAME)
+    set_target_properties(${target} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT_NAME})
+  endif()
+endfunction()
