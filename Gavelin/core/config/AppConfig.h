@@ -62,7 +62,7 @@ public:
 
     AppConfigVariant Variant() const { return m_variant; }
 
-    // The settings, in the order of their registry values' documentation. Group masks: bit 0 = group A.
+    // Each field is stored as the registry value of its own name. Group masks: bit 0 = group A.
     DWORD DatabaseType = 0;               // 0 the registry store, 1 a database (no store is built for it)
     std::wstring ConnectionString;
     DWORD StayTasktray = 0;
