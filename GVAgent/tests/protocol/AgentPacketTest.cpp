@@ -19,7 +19,7 @@ DWORD ReadU32(const std::vector<BYTE>& bytes, size_t offset)
     return bytes[offset] | (bytes[offset + 1] << 8) | (bytes[offset + 2] << 16) | (static_cast<DWORD>(bytes[offset + 3]) << 24);
 }
 
-AgentDataChunk ChunkOf(const AgentPacket& packet)
+AgentDataChunk ChunkOfPacket(const AgentPacket& packet)
 {
     AgentDataChunk chunk;
     memcpy(&chunk, packet.Payload, sizeof(chunk));
@@ -101,7 +101,7 @@ TEST(AgentPacketTest, TextsAreCutIntoChunksOf200Bytes)
             AgentPacket packet = MakeAgentDataPacket(7, bytes, index);
             EXPECT_EQ(packet.PacketType, PT_DATA);
             EXPECT_EQ(packet.PayloadLength, 256u);
-            AgentDataChunk chunk = ChunkOf(packet);
+            AgentDataChunk chunk = ChunkOfPacket(packet);
             EXPECT_EQ(chunk.LastChunkIndex, c.chunks - 1);
             EXPECT_EQ(chunk.ChunkIndex, index);
             EXPECT_EQ(chunk.ByteCount, index + 1 == c.chunks ? c.lastByteCount : 200u) << c.characters;
@@ -117,8 +117,8 @@ TEST(AgentPacketTest, TextsAreCutIntoChunksOf200Bytes)
 TEST(AgentPacketTest, AssemblerRefusesFaultyChunks)
 {
     std::vector<BYTE> bytes = AgentTextToBytes(std::wstring(150, L'x'));  // 302 bytes: two chunks
-    AgentDataChunk first = ChunkOf(MakeAgentDataPacket(1, bytes, 0));
-    AgentDataChunk second = ChunkOf(MakeAgentDataPacket(1, bytes, 1));
+    AgentDataChunk first = ChunkOfPacket(MakeAgentDataPacket(1, bytes, 0));
+    AgentDataChunk second = ChunkOfPacket(MakeAgentDataPacket(1, bytes, 1));
     struct Case {
         const char* name;
         std::vector<AgentDataChunk> chunks;
@@ -152,7 +152,7 @@ TEST(AgentPacketTest, AnnouncedSizeIsComparedAfterTheLastChunk)
     CAgentTextAssembler assembler(1002);
     bool complete = false;
     for (DWORD index = 0; index < 5; ++index) {
-        ASSERT_EQ(assembler.Add(ChunkOf(MakeAgentDataPacket(1, bytes, index)), complete), S_OK);
+        ASSERT_EQ(assembler.Add(ChunkOfPacket(MakeAgentDataPacket(1, bytes, index)), complete), S_OK);
     }
     EXPECT_TRUE(complete);
     EXPECT_EQ(assembler.CheckAnnouncedSize(), AGENT_E_DATA_SIZE);
@@ -162,7 +162,7 @@ TEST(AgentPacketTest, AssemblerStopsATextThatNeverEnds)
 {
     // A peer that announces nothing and keeps numbering chunks must not make the receiver grow without bound.
     std::vector<BYTE> bytes(200, 0x41);
-    AgentDataChunk chunk = ChunkOf(MakeAgentDataPacket(1, bytes, 0));
+    AgentDataChunk chunk = ChunkOfPacket(MakeAgentDataPacket(1, bytes, 0));
     chunk.LastChunkIndex = 0xFFFFFFFF;
     CAgentTextAssembler assembler;
     HRESULT hr = S_OK;

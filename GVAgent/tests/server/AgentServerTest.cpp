@@ -4,8 +4,8 @@
 #include "AgentPacket.h"
 #include "GVAgentClient.h"
 #include "GVAgentServer.h"
-#include "KeyDigest.h"
 #include "LoopbackPeer.h"
+#include "RawAgentPackets.h"
 #include "RecordingEventSink.h"
 #include "ServiceLog.h"
 #include "TestCommandDispatcher.h"
@@ -34,26 +34,6 @@ TcpServerLimits QuickLimits()
 std::wstring HexCode(HRESULT hr)
 {
     return Format(L"(0x%08X)", static_cast<unsigned>(hr));
-}
-
-bool SendPacket(SOCKET s, const AgentPacket& packet)
-{
-    return SendBytes(s, &packet, sizeof(packet));
-}
-
-// One packet from the agent: true when all 276 bytes came.
-bool ReceivePacket(SOCKET s, AgentPacket& packet, DWORD timeoutMs = 5000)
-{
-    return ReceiveBytes(s, &packet, sizeof(packet), timeoutMs) == static_cast<int>(sizeof(packet));
-}
-
-AgentPacket AuthPacket(const std::string& key, const AgentPacket& challenge, DWORD commandCode)
-{
-    BYTE digest[20];
-    DWORD length = 0;
-    ComputeKeyDigest(digest, &length, challenge.Payload, challenge.PayloadLength,
-                     reinterpret_cast<const BYTE*>(key.data()), static_cast<DWORD>(key.size()));
-    return MakeAgentPacket(PT_AUTH, commandCode, digest, length);
 }
 
 class AgentServerTest : public testing::Test {
@@ -100,8 +80,8 @@ protected:
     {
         ScopedSocket s = ConnectLoopback(m_port);
         EXPECT_TRUE(s.IsValid());
-        EXPECT_TRUE(SendPacket(s.Get(), MakeAgentPacket(PT_REQUEST, commandCode)));
-        EXPECT_TRUE(ReceivePacket(s.Get(), challenge));
+        EXPECT_TRUE(SendAgentPacket(s.Get(), MakeAgentPacket(PT_REQUEST, commandCode)));
+        EXPECT_TRUE(ReceiveAgentPacket(s.Get(), challenge));
         EXPECT_EQ(challenge.PacketType, PT_CHALLENGE);
         EXPECT_EQ(challenge.PayloadLength, 16u);
         EXPECT_EQ(challenge.CommandCode, commandCode);
@@ -111,9 +91,9 @@ protected:
     // The result the agent sends after this auth packet.
     DWORD ResultAfter(SOCKET s, const AgentPacket& auth)
     {
-        EXPECT_TRUE(SendPacket(s, auth));
+        EXPECT_TRUE(SendAgentPacket(s, auth));
         AgentPacket result;
-        EXPECT_TRUE(ReceivePacket(s, result));
+        EXPECT_TRUE(ReceiveAgentPacket(s, result));
         EXPECT_EQ(result.PacketType, PT_RESULT);
         EXPECT_EQ(result.PayloadLength, 4u);
         return AgentPacketValue(result);
@@ -194,7 +174,7 @@ TEST_F(AgentServerTest, ClientSeesHeaderSizeWhenTheAgentDropsItsRequest)
     // A peer that closes before 276 bytes: the client reports the short packet.
     CScriptedPeer agent([](SOCKET s) {
         AgentPacket request;
-        ReceivePacket(s, request);
+        ReceiveAgentPacket(s, request);
     });
     CGVAgentClient client;
     ASSERT_EQ(client.Connect(L"127.0.0.1", agent.Port(), L"secret"), S_OK);
@@ -217,7 +197,7 @@ TEST_F(AgentServerTest, AuthenticationNeedsExactly20DigestBytes)
     for (const Case& c : cases) {
         AgentPacket challenge;
         ScopedSocket s = OpenExchange(CMD_NOOP, challenge);
-        AgentPacket auth = AuthPacket("secret", challenge, CMD_NOOP);  // the right digest in the first 20 bytes
+        AgentPacket auth = MakeAuthPacket("secret", challenge, CMD_NOOP);  // the right digest in the first 20 bytes
         auth.PayloadLength = c.payloadLength;
         EXPECT_EQ(ResultAfter(s.Get(), auth), c.expected) << c.payloadLength;
     }
@@ -228,7 +208,7 @@ TEST_F(AgentServerTest, ReplayedAuthenticationIsRefused)
     StartServer(L"secret");
     AgentPacket firstChallenge;
     ScopedSocket first = OpenExchange(CMD_NOOP, firstChallenge);
-    AgentPacket recorded = AuthPacket("secret", firstChallenge, CMD_NOOP);
+    AgentPacket recorded = MakeAuthPacket("secret", firstChallenge, CMD_NOOP);
     ASSERT_EQ(ResultAfter(first.Get(), recorded), S_OK);
 
     AgentPacket secondChallenge;
@@ -285,20 +265,20 @@ TEST_F(AgentServerTest, FaultyChunksBecomeTheCommandsResult)
     for (const Case& c : cases) {
         AgentPacket challenge;
         ScopedSocket s = OpenExchange(TEST_CMD_TEXT_LENGTH, challenge);
-        ASSERT_TRUE(SendPacket(s.Get(), AuthPacket("secret", challenge, TEST_CMD_TEXT_LENGTH)));
+        ASSERT_TRUE(SendAgentPacket(s.Get(), MakeAuthPacket("secret", challenge, TEST_CMD_TEXT_LENGTH)));
         AgentPacket packet;
-        ASSERT_TRUE(ReceivePacket(s.Get(), packet));
+        ASSERT_TRUE(ReceiveAgentPacket(s.Get(), packet));
         ASSERT_EQ(packet.PacketType, PT_READY) << c.name;
         for (size_t i = 0; i < c.chunks.size(); ++i) {
-            ASSERT_TRUE(SendPacket(s.Get(), MakeAgentPacket(PT_DATA, TEST_CMD_TEXT_LENGTH, &c.chunks[i], 256)));
-            ASSERT_TRUE(ReceivePacket(s.Get(), packet));
+            ASSERT_TRUE(SendAgentPacket(s.Get(), MakeAgentPacket(PT_DATA, TEST_CMD_TEXT_LENGTH, &c.chunks[i], 256)));
+            ASSERT_TRUE(ReceiveAgentPacket(s.Get(), packet));
             if (i + 1 < c.chunks.size()) {
                 ASSERT_EQ(packet.PacketType, PT_DATA_ACK) << c.name;
                 EXPECT_EQ(AgentPacketValue(packet), c.chunks[i].ChunkIndex);
             }
         }
         if (packet.PacketType == PT_DATA_ACK) {
-            ASSERT_TRUE(ReceivePacket(s.Get(), packet));
+            ASSERT_TRUE(ReceiveAgentPacket(s.Get(), packet));
         }
         ASSERT_EQ(packet.PacketType, PT_RESULT) << c.name;
         EXPECT_EQ(static_cast<HRESULT>(AgentPacketValue(packet)), c.expected) << c.name;
@@ -318,17 +298,17 @@ TEST_F(AgentServerTest, PacketSplitIntoTwoSegmentsIsPutTogether)
     Sleep(500);
     ASSERT_TRUE(SendBytes(s.Get(), bytes + 100, 176));
     AgentPacket challenge;
-    ASSERT_TRUE(ReceivePacket(s.Get(), challenge));
+    ASSERT_TRUE(ReceiveAgentPacket(s.Get(), challenge));
     EXPECT_EQ(challenge.PacketType, PT_CHALLENGE);
 
     // The authentication in two pieces as well.
-    AgentPacket auth = AuthPacket("secret", challenge, CMD_NOOP);
+    AgentPacket auth = MakeAuthPacket("secret", challenge, CMD_NOOP);
     const char* authBytes = reinterpret_cast<const char*>(&auth);
     ASSERT_TRUE(SendBytes(s.Get(), authBytes, 10));
     Sleep(500);
     ASSERT_TRUE(SendBytes(s.Get(), authBytes + 10, 266));
     AgentPacket result;
-    ASSERT_TRUE(ReceivePacket(s.Get(), result));
+    ASSERT_TRUE(ReceiveAgentPacket(s.Get(), result));
     EXPECT_EQ(result.PacketType, PT_RESULT);
     EXPECT_EQ(AgentPacketValue(result), 0u);
 }

@@ -1,0 +1,138 @@
+// CTimeoutSocket against peers on 127.0.0.1 that refuse, fall silent, close early or send in pieces.
+
+#include "LoopbackPeer.h"
+
+#include "base/ScopedHandle.h"
+#include "base/TimeoutSocket.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class TimeoutSocketTest : public testing::Test {
+protected:
+    // A connected socket to a peer running `script`.
+    void ConnectTo(CScriptedPeer& peer)
+    {
+        ASSERT_TRUE(m_socket.Create());
+        ASSERT_TRUE(m_socket.Connect(L"127.0.0.1", peer.Port(), 5000)) << WSAGetLastError();
+    }
+
+    WinsockInit m_winsock;
+    CTimeoutSocket m_socket;
+};
+
+TEST_F(TimeoutSocketTest, ConnectFailuresAreReportedByKind)
+{
+    USHORT closedPort = FindFreeTcpPort();
+    ASSERT_TRUE(m_socket.Create());
+    EXPECT_FALSE(m_socket.Connect(L"127.0.0.1", closedPort, 5000));
+    EXPECT_EQ(WSAGetLastError(), WSAEHOSTDOWN) << "a refused connection reads as host down";
+
+    ASSERT_TRUE(m_socket.Create());
+    EXPECT_FALSE(m_socket.Connect(L"", 8147, 5000));
+    EXPECT_EQ(WSAGetLastError(), WSAHOST_NOT_FOUND);
+    EXPECT_FALSE(m_socket.Connect(nullptr, 8147, 5000));
+    EXPECT_EQ(WSAGetLastError(), WSAHOST_NOT_FOUND);
+}
+
+TEST_F(TimeoutSocketTest, BindTakesOnlyDottedAddresses)
+{
+    struct Case {
+        const wchar_t* address;
+        bool bound;
+    } cases[] = {
+        {nullptr, true},
+        {L"", true},
+        {L"127.0.0.1", true},
+        {L"10.0.0.300", false},
+        {L"localhost", false},
+    };
+    for (const Case& c : cases) {
+        CTimeoutSocket s;
+        ASSERT_TRUE(s.Create());
+        EXPECT_EQ(s.Bind(c.address) != FALSE, c.bound);
+        if (!c.bound) {
+            EXPECT_EQ(WSAGetLastError(), WSAEINVAL);
+        }
+    }
+}
+
+TEST_F(TimeoutSocketTest, PeerThatClosesEarlyGivesWhatArrived)
+{
+    CScriptedPeer peer([](SOCKET s) {
+        char bytes[100] = {};
+        SendBytes(s, bytes, sizeof(bytes));
+    });
+    ConnectTo(peer);
+    char buffer[276];
+    EXPECT_EQ(m_socket.Receive(buffer, sizeof(buffer), 0, 5000), 100);
+}
+
+TEST_F(TimeoutSocketTest, SilentPeerTimesOut)
+{
+    CScriptedPeer peer([](SOCKET s) { WaitForClose(s, 5000); });
+    ConnectTo(peer);
+    char buffer[276];
+    ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(m_socket.Receive(buffer, sizeof(buffer), 0, 1000), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
+    EXPECT_GE(GetTickCount64() - start, 900u);
+}
+
+TEST_F(TimeoutSocketTest, PacketInTwoPiecesIsReceivedWhole)
+{
+    CScriptedPeer peer([](SOCKET s) {
+        std::vector<char> bytes(276, 'x');
+        SendBytes(s, bytes.data(), 100);
+        Sleep(3000);
+        SendBytes(s, bytes.data() + 100, 176);
+        WaitForClose(s, 5000);
+    });
+    ConnectTo(peer);
+    char buffer[276];
+    EXPECT_EQ(m_socket.Receive(buffer, sizeof(buffer), 0, 5000), 276);
+}
+
+TEST_F(TimeoutSocketTest, TimeOutBoundsTheWholeReceive)
+{
+    // A byte every 300 ms never lets one wait run out; the receive as a whole still ends on time.
+    CScriptedPeer peer([](SOCKET s) {
+        for (int i = 0; i < 20 && send(s, "x", 1, 0) == 1; ++i) Sleep(300);
+    });
+    ConnectTo(peer);
+    char buffer[276];
+    ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(m_socket.Receive(buffer, sizeof(buffer), 0, 1000), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
+    EXPECT_LT(GetTickCount64() - start, 2000u);
+}
+
+TEST_F(TimeoutSocketTest, CancelEventEndsTheWait)
+{
+    CScriptedPeer peer([](SOCKET s) { WaitForClose(s, 5000); });
+    ConnectTo(peer);
+    ScopedHandle cancel(CreateEventW(nullptr, TRUE, TRUE, nullptr));
+    m_socket.SetCancelEvent(cancel.Get());
+    char buffer[276];
+    EXPECT_EQ(m_socket.Receive(buffer, sizeof(buffer), 0, 5000), SOCKET_ERROR);
+    EXPECT_EQ(WSAGetLastError(), WSAEINTR);
+    m_socket.SetCancelEvent(nullptr);
+}
+
+TEST_F(TimeoutSocketTest, SendReturnsTheCountSent)
+{
+    std::vector<char> received(276);
+    int count = 0;
+    CScriptedPeer peer([&](SOCKET s) { count = ReceiveBytes(s, received.data(), 276, 5000); });
+    ConnectTo(peer);
+    std::vector<char> bytes(276, 'y');
+    EXPECT_EQ(m_socket.Send(bytes.data(), 276, 0, 5000), 276);
+    peer.Join();
+    EXPECT_EQ(count, 276);
+    EXPECT_EQ(received, bytes);
+}
+
+} // namespace

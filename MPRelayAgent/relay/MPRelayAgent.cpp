@@ -1,0 +1,42 @@
+#include "MPRelayAgent.h"
+
+#include "RelayMagicPacket.h"
+#include "ServiceLog.h"
+
+namespace {
+
+constexpr TcpServerProfile kRelayProfile = {
+    L"Varud Ozurer Uvave Rodur started on port %d",
+    L"Varud Ozurer Uvave Rodur stopped.",
+    LOG_LEVEL_WARNING,
+};
+
+class CRelayConnectionHandler : public IConnectionHandler {
+public:
+    explicit CRelayConnectionHandler(const CMPRelayAgentConfig& config) : m_config(config) {}
+
+    HRESULT ServeConnection(SOCKET s, HANDLE stopEvent, DWORD timeoutMs) override
+    {
+        return RelayMagicPacket(s, stopEvent, timeoutMs, m_config);
+    }
+
+private:
+    CMPRelayAgentConfig m_config;
+};
+
+} // namespace
+
+CMPRelayAgent::CMPRelayAgent(const CMPRelayAgentConfig& config) : CTcpServiceServer(kRelayProfile), m_config(config) {}
+
+CMPRelayAgent::~CMPRelayAgent()
+{
+    Stop();
+}
+
+HRESULT CMPRelayAgent::PrepareStart(TcpServerEndpoint& endpoint, std::shared_ptr<IConnectionHandler>& handler)
+{
+    endpoint.port = m_config.TcpPort();
+    endpoint.bindAddress = m_config.BindAddress;
+    handler = std::make_shared<CRelayConnectionHandler>(m_config);
+    return S_OK;
+}

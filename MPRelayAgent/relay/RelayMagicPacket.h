@@ -1,0 +1,30 @@
+#pragma once
+// The relay exchange: one 102-byte magic packet in over TCP, the same packet out as a UDP broadcast. Nothing is ever
+// sent back to the client.
+
+#include <winsock2.h>
+
+#include "MPRelayAgentConfig.h"
+
+#include <array>
+#include <string>
+
+constexpr DWORD kMagicPacketSize = 102;
+using MagicPacket = std::array<BYTE, kMagicPacketSize>;
+
+// Six bytes 0xFF, then the MAC address sixteen times.
+MagicPacket BuildMagicPacket(const BYTE (&mac)[6]);
+
+// Reads until 102 bytes have arrived, the peer has closed, the stop event fires or the time-out passes. Anything
+// short of a whole, well-formed magic packet is AGENT_E_HEADER_SIZE.
+HRESULT ReceiveMagicPacket(SOCKET s, HANDLE stopEvent, DWORD timeoutMs, BYTE (&mac)[6]);
+
+// Dotted IPv4 text in the ANSI code page, in network order; text that is no address gives the limited broadcast.
+ULONG ParseBroadcastAddress(const std::wstring& text);
+
+// One datagram with the packet for `mac` to the address (network order) and port; the Winsock error on failure.
+HRESULT BroadcastMagicPacket(ULONG address, USHORT port, const BYTE (&mac)[6]);
+
+// One exchange with the settings' broadcast address and port. A failed broadcast is logged with its socket error
+// and answered with 0x8007F231.
+HRESULT RelayMagicPacket(SOCKET s, HANDLE stopEvent, DWORD timeoutMs, const CMPRelayAgentConfig& config);
