@@ -216,14 +216,19 @@ TEST(PluginFrame, HostReadsMessageTextsNoFurtherThanItsBuffer)
 }
 
 // Drives a modal dialog of the given thread from outside: waits for it, types into the edit, ticks the check box and
-// presses the button. Gives up after 20 s so that a dialog that never comes cannot hold the test.
+// presses the button. It keeps looking until the dialog call has returned (the destructor says so), so a slow dialog
+// is never left waiting for a user and a dialog that never opens does not hold the test.
 class DialogDriver {
 public:
     DialogDriver(DWORD threadId, std::wstring text, bool check, int button)
         : m_thread([=, this] { Drive(threadId, text, check, button); })
     {
     }
-    ~DialogDriver() { m_thread.join(); }
+    ~DialogDriver()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
     bool Found() const { return m_found; }
 
 private:
@@ -240,7 +245,8 @@ private:
 
     void Drive(DWORD threadId, const std::wstring& text, bool check, int button)
     {
-        for (int i = 0; i < 400; ++i) {
+        // At most two minutes, far beyond any dialog's start-up, so that the thread ends whatever happens.
+        for (int i = 0; i < 2400 && !m_stop; ++i) {
             HWND dialog = nullptr;
             EnumThreadWindows(threadId, FindDialog, reinterpret_cast<LPARAM>(&dialog));
             if (dialog) {
@@ -255,6 +261,7 @@ private:
     }
 
     std::atomic<bool> m_found{false};
+    std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };
 
