@@ -1,6 +1,5 @@
-# Building plug-in DLLs on the frame. Include this file from any folder that builds plug-ins (including it again is
-# harmless: its variables live in the scope of the folder that includes it); it needs the target gvpluginframe, which
-# may be defined before or after the call.
+# Building plug-in DLLs on the frame. Include this file from any folder that builds plug-ins (again is harmless); the
+# functions need nothing from the includer's scope, and the target gvpluginframe may be defined before or after.
 #
 # gavelin_add_plugin(<target> FAMILY MPS|VMC|GVM SOURCES ... [EXPORTS <names>...] [OUTPUT_DIRECTORY <dir>]
 #                    [OUTPUT_NAME <name>])
@@ -11,28 +10,36 @@
 #
 # gavelin_write_plugin_def(<file> FAMILY MPS|VMC|GVM [EXPORTS <names>...])
 #   Writes only the .def file.
-set(GAVELIN_PLUGIN_FRAME_DIR ${CMAKE_CURRENT_LIST_DIR})
+#
+# gavelin_plugin_exports(<family> <out-var>)
+#   The family's exports as name:ordinal:argument-bytes, in ordinal order.
 
-# name:ordinal:argument bytes, in ordinal order. The bytes are what the stdcall decoration carries; --kill-at drops it.
-set(GAVELIN_PLUGIN_EXPORTS_MPS
-  MPSGetInfoW:1:4 MPSGetMessageW:2:12 MPSShowSetupDlgW:3:16 MPSSendPacketW:4:12)
-set(GAVELIN_PLUGIN_EXPORTS_VMC
-  VMCGetInfoW:1:4 VMCGetMessageW:2:12 VMCShowSetupDlgW:3:16 VMCGetOptionValueW:4:20 VMCNoopW:5:12
-  VMCStartupW:6:12 VMCTurnOffW:7:12 VMCResetW:8:12 VMCPauseW:9:12 VMCResumeW:10:12 VMCGetStateW:11:12
-  VMCGetPropertyW:12:12)
-set(GAVELIN_PLUGIN_EXPORTS_GVM
-  GVMGetInfoW:1:4 GVMGetMessageW:2:12 GVMShowSetupDlgW:3:16 GVMRebootW:4:12 GVMShutdownW:5:12 GVMLogoffW:6:12
-  GVMSuspendW:7:12 GVMHibernateW:8:12 GVMNoopW:9:12 GVMCreateProcessW:10:12 GVMSendMessageW:11:12
-  GVMGetPropertyW:12:12 GVMFreeStringW:13:4)
+function(gavelin_plugin_exports family out)
+  # The argument bytes are what the stdcall decoration carries; --kill-at drops it from the exported names.
+  if(family STREQUAL "MPS")
+    set(list MPSGetInfoW:1:4 MPSGetMessageW:2:12 MPSShowSetupDlgW:3:16 MPSSendPacketW:4:12)
+  elseif(family STREQUAL "VMC")
+    set(list
+      VMCGetInfoW:1:4 VMCGetMessageW:2:12 VMCShowSetupDlgW:3:16 VMCGetOptionValueW:4:20 VMCNoopW:5:12
+      VMCStartupW:6:12 VMCTurnOffW:7:12 VMCResetW:8:12 VMCPauseW:9:12 VMCResumeW:10:12 VMCGetStateW:11:12
+      VMCGetPropertyW:12:12)
+  elseif(family STREQUAL "GVM")
+    set(list
+      GVMGetInfoW:1:4 GVMGetMessageW:2:12 GVMShowSetupDlgW:3:16 GVMRebootW:4:12 GVMShutdownW:5:12 GVMLogoffW:6:12
+      GVMSuspendW:7:12 GVMHibernateW:8:12 GVMNoopW:9:12 GVMCreateProcessW:10:12 GVMSendMessageW:11:12
+      GVMGetPropertyW:12:12 GVMFreeStringW:13:4)
+  else()
+    message(FATAL_ERROR "unknown plug-in family '${family}' (MPS, VMC or GVM)")
+  endif()
+  set(${out} ${list} PARENT_SCOPE)
+endfunction()
 
 function(gavelin_write_plugin_def file)
   cmake_parse_arguments(ARG "" "FAMILY" "EXPORTS" ${ARGN})
-  if(NOT DEFINED GAVELIN_PLUGIN_EXPORTS_${ARG_FAMILY})
-    message(FATAL_ERROR "gavelin_write_plugin_def: unknown family '${ARG_FAMILY}' (MPS, VMC or GVM)")
-  endif()
+  gavelin_plugin_exports("${ARG_FAMILY}" family_exports)
   set(known)
   set(text "EXPORTS\n")
-  foreach(entry ${GAVELIN_PLUGIN_EXPORTS_${ARG_FAMILY}})
+  foreach(entry ${family_exports})
     string(REPLACE ":" ";" parts ${entry})
     list(GET parts 0 name)
     list(GET parts 1 ordinal)
@@ -63,7 +70,7 @@ function(gavelin_add_plugin target)
   gavelin_write_plugin_def(${def} FAMILY ${ARG_FAMILY} EXPORTS ${ARG_EXPORTS})
   add_library(${target} SHARED ${ARG_SOURCES} ${def})
   target_link_libraries(${target} PRIVATE gvpluginframe)
-  target_include_directories(${target} PRIVATE ${GAVELIN_PLUGIN_FRAME_DIR})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_FUNCTION_LIST_DIR})
   target_link_options(${target} PRIVATE -static -Wl,--kill-at)
   set_target_properties(${target} PROPERTIES PREFIX "")
   if(ARG_OUTPUT_DIRECTORY)
