@@ -1,0 +1,11 @@
+#pragma once
+#include <windows.h>
+
+#include "store/GavelinData.h"
+
+// The initial data file beside the programs: the 26 groups a new store starts with.
+constexpr const wchar_t* kDefaultDataFileName = L"Gavelin.gvdata";
+
+// Reads "Gavelin.gvdata" from the running program's folder into data (an empty container) with the data file reader.
+// The registry store takes it as its initial-data loader.
+HRESULT LoadDefaultData(CGavelinData& data);
