@@ -191,7 +191,7 @@ HRESULT CAppConfigXmlSerializer::ReadMagicPacketSenders(IXMLDOMNodeList* nodes,
     list.clear();
     for (long i = 0; i < count; ++i) {
         ComPtr<IXMLDOMNode> node;
-        hr = nodes->get_item(i, node.Receive());
+        hr = nodes->nextNode(node.Receive());
         if (FAILED(hr)) return hr;
         if (!node) return E_FAIL;
         DOMNodeType type;

@@ -22,7 +22,7 @@ HRESULT ForEachSelectedElement(IXMLDOMNode* node, const std::wstring& path, Read
     if (FAILED(hr)) return hr;
     for (long i = 0; i < count; ++i) {
         ComPtr<IXMLDOMNode> item;
-        hr = nodes->get_item(i, item.Receive());
+        hr = nodes->nextNode(item.Receive());
         if (FAILED(hr)) return hr;
         if (!item) return E_FAIL;
         DOMNodeType type;

@@ -15,7 +15,8 @@ constexpr const wchar_t* kExternalPrograms = L"ExternalPrograms";
 constexpr const wchar_t* kAssets = L"Assets";
 
 // Calls read(element) for every element node of the list in document order; text, comments and the like are passed
-// over. A failure to fetch a node or its type, or of read, ends the walk with that result.
+// over. A failure to fetch a node or its type, or of read, ends the walk with that result. The list is walked with
+// nextNode: Wine's get_item counts from the first child on every call, which made a list of thousands quadratic.
 template <typename Read>
 HRESULT ForEachElement(IXMLDOMNodeList* nodes, Read&& read)
 {
@@ -25,7 +26,7 @@ HRESULT ForEachElement(IXMLDOMNodeList* nodes, Read&& read)
     if (FAILED(hr)) return hr;
     for (long i = 0; i < count; ++i) {
         ComPtr<IXMLDOMNode> node;
-        hr = nodes->get_item(i, node.Receive());
+        hr = nodes->nextNode(node.Receive());
         if (FAILED(hr)) return hr;
         if (!node) return E_FAIL;
         DOMNodeType type;
