@@ -6,6 +6,7 @@
 #include "base/ScopedSocket.h"
 #include "base/Text.h"
 
+#include <mswsock.h>
 #include <process.h>
 #include <ws2tcpip.h>
 
@@ -93,39 +94,99 @@ bool StartClientThread(ScopedSocket connection, AcceptContext& server, const std
     return true;
 }
 
+// Accepts with one overlapped AcceptEx at a time. Its completion is a real I/O completion that a wait on the stop
+// event can sit beside; event selection on the listening socket lost wake-ups under bursts of connections on Wine,
+// leaving them in the backlog for good.
+class COverlappedAcceptor {
+public:
+    explicit COverlappedAcceptor(SOCKET listener)
+        : m_listener(listener), m_event(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+    {
+    }
+
+    HRESULT Initialize()
+    {
+        if (!m_event.IsValid()) return HRESULT_FROM_WIN32(GetLastError());
+        GUID id = WSAID_ACCEPTEX;
+        DWORD bytes = 0;
+        if (WSAIoctl(m_listener, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof(id), &m_acceptEx, sizeof(m_acceptEx),
+                     &bytes, nullptr, nullptr) != 0) {
+            return HRESULT_FROM_WIN32(WSAGetLastError());
+        }
+        return S_OK;
+    }
+
+    // S_OK with the connection and its peer, S_FALSE when the stop event fired first, else the failure.
+    HRESULT Accept(HANDLE stopEvent, ScopedSocket& connection, sockaddr_in& peer)
+    {
+        ScopedSocket candidate(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+        if (!candidate.IsValid()) return HRESULT_FROM_WIN32(WSAGetLastError());
+        constexpr DWORD kAddressBytes = sizeof(sockaddr_in) + 16;
+        char addresses[2 * kAddressBytes];
+        DWORD received = 0;
+        OVERLAPPED overlapped = {};
+        overlapped.hEvent = m_event.Get();
+        ResetEvent(m_event.Get());
+        if (!m_acceptEx(m_listener, candidate.Get(), addresses, 0, kAddressBytes, kAddressBytes, &received,
+                        &overlapped)) {
+            int error = WSAGetLastError();
+            if (error != ERROR_IO_PENDING) return HRESULT_FROM_WIN32(error);
+        }
+        HANDLE handles[2] = {stopEvent, m_event.Get()};
+        DWORD wait = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
+        DWORD flags = 0;
+        if (wait != WAIT_OBJECT_0 + 1) {
+            // The accept writes into `addresses` until it has been cancelled and has completed.
+            CancelIoEx(reinterpret_cast<HANDLE>(m_listener), &overlapped);
+            WSAGetOverlappedResult(m_listener, &overlapped, &received, TRUE, &flags);
+            return wait == WAIT_OBJECT_0 ? S_FALSE : HRESULT_FROM_WIN32(GetLastError());
+        }
+        if (!WSAGetOverlappedResult(m_listener, &overlapped, &received, FALSE, &flags)) {
+            return HRESULT_FROM_WIN32(WSAGetLastError());
+        }
+        SOCKET listener = m_listener;
+        setsockopt(candidate.Get(), SOL_SOCKET, SO_UPDATE_ACCEPT_CONTEXT, reinterpret_cast<const char*>(&listener),
+                   sizeof(listener));
+        int length = sizeof(peer);
+        getpeername(candidate.Get(), reinterpret_cast<sockaddr*>(&peer), &length);
+        connection = std::move(candidate);
+        return S_OK;
+    }
+
+private:
+    SOCKET m_listener;
+    ScopedHandle m_event;
+    LPFN_ACCEPTEX m_acceptEx = nullptr;
+};
+
+// A peer that gave up before its connection was taken: nothing is wrong with the server.
+bool IsAbandonedConnection(HRESULT hr)
+{
+    return hr == HRESULT_FROM_WIN32(WSAECONNRESET) || hr == HRESULT_FROM_WIN32(ERROR_NETNAME_DELETED);
+}
+
 unsigned AcceptLoop(AcceptContext& server)
 {
     auto count = std::make_shared<CClientCount>();
     if (!count->IsValid()) return static_cast<unsigned>(HRESULT_FROM_WIN32(GetLastError()));
     HANDLE stopEvent = server.stopEvent->Get();
-    // Waiting on an event rather than in a blocking accept lets the stop event end the loop, and lets the loop pause
-    // after a failure without giving up.
-    ScopedHandle acceptEvent(CreateEventW(nullptr, FALSE, FALSE, nullptr));
-    if (!acceptEvent.IsValid() || WSAEventSelect(server.listener.Get(), acceptEvent.Get(), FD_ACCEPT) != 0) {
-        LogMessage(LOG_LEVEL_ERROR, 2007, L"accept() error. (0x%08X)", static_cast<unsigned>(WSAGetLastError()));
+    COverlappedAcceptor acceptor(server.listener.Get());
+    HRESULT hr = acceptor.Initialize();
+    if (FAILED(hr)) {
+        LogMessage(LOG_LEVEL_ERROR, 2007, L"accept() error. (0x%08X)", static_cast<unsigned>(hr));
     } else {
         for (;;) {
+            ScopedSocket connection;
             sockaddr_in peer = {};
-            int length = sizeof(peer);
-            ScopedSocket connection(accept(server.listener.Get(), reinterpret_cast<sockaddr*>(&peer), &length));
-            if (!connection.IsValid()) {
-                int error = WSAGetLastError();
-                if (error == WSAEWOULDBLOCK) {
-                    HANDLE handles[2] = {stopEvent, acceptEvent.Get()};
-                    if (WaitForMultipleObjects(2, handles, FALSE, INFINITE) != WAIT_OBJECT_0 + 1) break;
-                    continue;
-                }
-                if (StopRequested(stopEvent)) break;
-                LogMessage(LOG_LEVEL_ERROR, 2007, L"accept() error. (0x%08X)", static_cast<unsigned>(error));
+            hr = acceptor.Accept(stopEvent, connection, peer);
+            if (hr == S_FALSE || StopRequested(stopEvent)) break;
+            if (FAILED(hr)) {
+                if (IsAbandonedConnection(hr)) continue;
+                // Out of sockets or memory, say: log it, give the system a moment, and go on accepting.
+                LogMessage(LOG_LEVEL_ERROR, 2007, L"accept() error. (0x%08X)", static_cast<unsigned>(hr));
                 if (StopRequested(stopEvent, server.limits.acceptRetryDelayMs)) break;
                 continue;
             }
-            if (StopRequested(stopEvent)) break;
-            // The accepted socket inherits the listener's event selection; the exchange wants a plain socket.
-            WSAEventSelect(connection.Get(), nullptr, 0);
-            u_long blocking = 0;
-            ioctlsocket(connection.Get(), FIONBIO, &blocking);
-
             // Counted before its thread starts, so that a stop waiting for the count cannot miss it.
             if (!count->TryIncrement(server.limits.maxConnections)) {
                 LogMessage(LOG_LEVEL_WARNING, 1003, L"Too many client connections; connection from %ls closed. (%ld)",

@@ -16,7 +16,9 @@
 
 #include <cstring>
 #include <functional>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -187,6 +189,34 @@ TEST_F(RelayServerTest, SilentClientIsDroppedAtTheTimeOut)
     Exchange([](SOCKET) {});
     EXPECT_TRUE(m_sink->WaitFor(Format(L"(0x%08X)", static_cast<unsigned>(HRESULT_FROM_WIN32(WSAETIMEDOUT))), 3000));
     EXPECT_TRUE(Broadcasts(300).empty());
+}
+
+TEST_F(RelayServerTest, ManyClientsAtOnceAreAllServed)
+{
+    // Connections that arrive while the accept thread is busy must not be left in the backlog.
+    std::vector<BYTE> packet = PacketBytes(kMac);
+    std::atomic<int> served{0}, stuck{0};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < 16; ++t) {
+        clients.emplace_back([&] {
+            for (int i = 0; i < 40; ++i) {
+                ScopedSocket s = ConnectLoopback(m_port);
+                if (!s.IsValid() || !SendBytes(s.Get(), packet.data(), 102)) {
+                    ++stuck;
+                    continue;
+                }
+                if (WaitForClose(s.Get(), 10000)) {
+                    ++served;
+                } else {
+                    ++stuck;
+                }
+            }
+        });
+    }
+    for (auto& client : clients) client.join();
+    EXPECT_EQ(stuck, 0);
+    EXPECT_EQ(served, 640);
+    EXPECT_EQ(Broadcasts().size(), 640u);
 }
 
 TEST_F(RelayServerTest, FailedBroadcastIsLoggedWithTheSocketError)

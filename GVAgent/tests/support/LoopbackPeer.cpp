@@ -118,6 +118,9 @@ void CScriptedPeer::Join()
 
 CLoopbackDatagramListener::CLoopbackDatagramListener() : m_socket(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP))
 {
+    // Room for a burst: the tests read the datagrams after the senders are done.
+    int size = 4 * 1024 * 1024;
+    setsockopt(m_socket.Get(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&size), sizeof(size));
     sockaddr_in address = LoopbackAddress(0);
     if (bind(m_socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
         m_socket.Close();
