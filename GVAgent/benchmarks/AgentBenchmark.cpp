@@ -1,0 +1,327 @@
+// AgentBenchmark: throughput of the agent and the relay on 127.0.0.1 beside bare socket baselines, and the time a
+// stop takes with idle clients. Run with tools/bench.sh AgentBenchmark [seconds per figure].
+//
+//   authenticated no-op      CGVAgentClient: connect, request, challenge, digest, result, close (two round trips)
+//   baseline                 connect, two 276-byte round trips against a bare thread-per-connection echo, close
+//   relayed magic packet     connect, 102 bytes, close; counted when the UDP datagram arrives at 127.0.0.1
+//   baseline                 connect, 102 bytes, close against a bare reader
+
+#include "AgentCommands.h"
+#include "GVAgentClient.h"
+#include "GVAgentCommandDispatcher.h"
+#include "GVAgentServer.h"
+#include "MPRelayAgent.h"
+#include "RelayMagicPacket.h"
+#include "ServiceLog.h"
+
+#include "base/ScopedSocket.h"
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+sockaddr_in Loopback(USHORT port)
+{
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    return address;
+}
+
+bool ReceiveExactly(SOCKET s, char* buffer, int length)
+{
+    int total = 0;
+    while (total < length) {
+        int n = recv(s, buffer + total, length - total, 0);
+        if (n <= 0) return false;
+        total += n;
+    }
+    return true;
+}
+
+bool SendExactly(SOCKET s, const char* buffer, int length)
+{
+    int total = 0;
+    while (total < length) {
+        int n = send(s, buffer + total, length - total, 0);
+        if (n <= 0) return false;
+        total += n;
+    }
+    return true;
+}
+
+// The simplest server with the same shape as the services': an accept thread and one thread per connection.
+class CBareServer {
+public:
+    explicit CBareServer(std::function<void(SOCKET)> serve) : m_serve(std::move(serve))
+    {
+        m_listener.Reset(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+        sockaddr_in address = Loopback(0);
+        bind(m_listener.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        listen(m_listener.Get(), SOMAXCONN);
+        int length = sizeof(address);
+        getsockname(m_listener.Get(), reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        m_thread = std::thread([this] {
+            for (;;) {
+                SOCKET s = accept(m_listener.Get(), nullptr, nullptr);
+                if (s == INVALID_SOCKET) break;
+                ++m_running;
+                std::thread([this, s] {
+                    m_serve(s);
+                    shutdown(s, SD_BOTH);
+                    closesocket(s);
+                    --m_running;
+                }).detach();
+            }
+        });
+    }
+    ~CBareServer()
+    {
+        m_listener.Close();
+        m_thread.join();
+        while (m_running) Sleep(10);
+    }
+    USHORT Port() const { return m_port; }
+
+private:
+    std::function<void(SOCKET)> m_serve;
+    ScopedSocket m_listener;
+    USHORT m_port = 0;
+    std::thread m_thread;
+    std::atomic<int> m_running{0};
+};
+
+struct Throughput {
+    unsigned done = 0;
+    unsigned failed = 0;
+    double seconds = 0;
+    double PerSecond() const { return seconds > 0 ? done / seconds : 0; }
+};
+
+// Calls `once` from `threads` threads for about `seconds`, counting the calls that succeeded.
+Throughput Run(int threads, double seconds, const std::function<bool()>& once)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<unsigned> done{0}, failed{0};
+    std::vector<std::thread> workers;
+    LARGE_INTEGER frequency, start, end;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    for (int i = 0; i < threads; ++i) {
+        workers.emplace_back([&] {
+            while (!stop) {
+                if (once()) {
+                    ++done;
+                } else {
+                    ++failed;
+                }
+            }
+        });
+    }
+    Sleep(static_cast<DWORD>(seconds * 1000));
+    stop = true;
+    for (auto& worker : workers) worker.join();
+    QueryPerformanceCounter(&end);
+    Throughput result;
+    result.done = done;
+    result.failed = failed;
+    result.seconds = static_cast<double>(end.QuadPart - start.QuadPart) / frequency.QuadPart;
+    return result;
+}
+
+bool BareRoundTrips(USHORT port)
+{
+    ScopedSocket s(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    sockaddr_in address = Loopback(port);
+    if (connect(s.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) return false;
+    char packet[276] = {'G', 'V', 'P'};
+    for (int i = 0; i < 2; ++i) {
+        if (!SendExactly(s.Get(), packet, 276) || !ReceiveExactly(s.Get(), packet, 276)) return false;
+    }
+    return true;
+}
+
+bool BareSend(USHORT port, const MagicPacket& packet)
+{
+    ScopedSocket s(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+    sockaddr_in address = Loopback(port);
+    if (connect(s.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) return false;
+    return SendExactly(s.Get(), reinterpret_cast<const char*>(packet.data()), static_cast<int>(packet.size()));
+}
+
+bool AuthenticatedNoop(USHORT port)
+{
+    CGVAgentClient client;
+    DWORD result = 1;
+    return SUCCEEDED(client.Connect(L"127.0.0.1", port, L"secret")) &&
+           SUCCEEDED(client.ExecuteCommand(CMD_NOOP, result)) && result == 0;
+}
+
+CGVAgentSvrConfig AgentConfig()
+{
+    CGVAgentSvrConfig config;
+    config.Key = L"secret";
+    config.KeyState = KeyCodeState::Deciphered;
+    config.Port = 0;
+    config.BindAddress = L"127.0.0.1";
+    return config;
+}
+
+void AgentFigures(double seconds)
+{
+    printf("Agent exchanges per second (%.1f s each)\n", seconds);
+    printf("  %-8s %18s %18s %8s %8s\n", "threads", "authenticated noop", "bare baseline", "ratio", "failed");
+    for (int threads : {1, 16}) {
+        CGVAgentServer server(AgentConfig(), std::make_shared<CGVAgentCommandDispatcher>());
+        server.Start();
+        Throughput agent = Run(threads, seconds, [&] { return AuthenticatedNoop(server.ListeningPort()); });
+        server.Stop();
+
+        CBareServer bare([](SOCKET s) {
+            char packet[276];
+            for (int i = 0; i < 2; ++i) {
+                if (!ReceiveExactly(s, packet, 276) || !SendExactly(s, packet, 276)) return;
+            }
+        });
+        Throughput baseline = Run(threads, seconds, [&] { return BareRoundTrips(bare.Port()); });
+        printf("  %-8d %18.0f %18.0f %8.2f %8u\n", threads, agent.PerSecond(), baseline.PerSecond(),
+               agent.PerSecond() / baseline.PerSecond(), agent.failed + baseline.failed);
+    }
+}
+
+double Now()
+{
+    LARGE_INTEGER frequency, counter;
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&counter);
+    return static_cast<double>(counter.QuadPart) / frequency.QuadPart;
+}
+
+// Drains the datagrams the relay sends to 127.0.0.1, counting them and noting when the last one came.
+class CDatagramCounter {
+public:
+    CDatagramCounter() : m_socket(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP))
+    {
+        sockaddr_in address = Loopback(0);
+        bind(m_socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        int length = sizeof(address);
+        getsockname(m_socket.Get(), reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        int size = 4 * 1024 * 1024;
+        setsockopt(m_socket.Get(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&size), sizeof(size));
+        m_thread = std::thread([this] {
+            char buffer[256];
+            while (recv(m_socket.Get(), buffer, sizeof(buffer), 0) > 0) {
+                m_last = Now();
+                ++m_count;
+            }
+        });
+    }
+    ~CDatagramCounter()
+    {
+        m_socket.Close();
+        m_thread.join();
+    }
+    USHORT Port() const { return m_port; }
+    unsigned Count() const { return m_count; }
+    double Last() const { return m_last; }
+    // Waits until no datagram has come for half a second (at most 30 s).
+    void WaitUntilQuiet() const
+    {
+        for (int i = 0; i < 60; ++i) {
+            unsigned before = m_count;
+            Sleep(500);
+            if (m_count == before) return;
+        }
+    }
+
+private:
+    ScopedSocket m_socket;
+    USHORT m_port = 0;
+    std::atomic<unsigned> m_count{0};
+    std::atomic<double> m_last{0};
+    std::thread m_thread;
+};
+
+void RelayFigures(double seconds)
+{
+    printf("\nRelayed magic packets per second (%.1f s of sending each)\n", seconds);
+    printf("  %-8s %18s %18s %8s %14s\n", "threads", "relayed (UDP seen)", "bare send", "ratio", "relayed/sent");
+    const BYTE mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+    MagicPacket packet = BuildMagicPacket(mac);
+    for (int threads : {1, 16}) {
+        CDatagramCounter counter;
+        CMPRelayAgentConfig config;
+        config.Port = 0;
+        config.BindAddress = L"127.0.0.1";
+        config.BroadcastAddress = L"127.0.0.1";  // loopback, never the real broadcast
+        config.MagicPacketPort = counter.Port();
+        CMPRelayAgent relay(config);
+        relay.Start();
+        double start = Now();
+        Throughput sent = Run(threads, seconds, [&] { return BareSend(relay.ListeningPort(), packet); });
+        // Every packet the relay took is counted when its datagram arrives, however long the queue was.
+        counter.WaitUntilQuiet();
+        relay.Stop();
+        double relayed = counter.Count() / (counter.Last() - start);
+
+        CBareServer bare([](SOCKET s) {
+            char buffer[102];
+            ReceiveExactly(s, buffer, sizeof(buffer));
+        });
+        Throughput baseline = Run(threads, seconds, [&] { return BareSend(bare.Port(), packet); });
+        printf("  %-8d %18.0f %18.0f %8.2f %13.0f%%\n", threads, relayed, baseline.PerSecond(),
+               relayed / baseline.PerSecond(), sent.done ? 100.0 * counter.Count() / sent.done : 0.0);
+    }
+}
+
+void StopFigures()
+{
+    printf("\nStop with idle clients connected (receive time-out 30 s)\n");
+    printf("  %-14s %12s\n", "idle clients", "stop (ms)");
+    for (int idle : {0, 10, 100, 250}) {
+        CGVAgentServer server(AgentConfig(), std::make_shared<CGVAgentCommandDispatcher>());
+        server.Start();
+        std::vector<ScopedSocket> clients;
+        for (int i = 0; i < idle; ++i) {
+            ScopedSocket s(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
+            sockaddr_in address = Loopback(server.ListeningPort());
+            if (connect(s.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0) {
+                clients.push_back(std::move(s));
+            }
+        }
+        Sleep(1000);  // every connection is in its thread, waiting for a request
+        LARGE_INTEGER frequency, start, end;
+        QueryPerformanceFrequency(&frequency);
+        QueryPerformanceCounter(&start);
+        server.Stop();
+        QueryPerformanceCounter(&end);
+        printf("  %-14zu %12.1f\n", clients.size(),
+               1000.0 * (end.QuadPart - start.QuadPart) / frequency.QuadPart);
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    WinsockInit winsock;
+    double seconds = argc > 1 ? atof(argv[1]) : 3.0;
+    if (seconds <= 0) seconds = 3.0;
+    // The services' default: only errors are logged, so the figures do not measure the log.
+    ServiceLogSettings log;
+    log.eventSource = L"GVAGENTSVC";
+    ConfigureServiceLog(log);
+    AgentFigures(seconds);
+    RelayFigures(seconds);
+    StopFigures();
+    return 0;
+}
