@@ -6,6 +6,7 @@
 #include "base/ScopedSocket.h"
 #include "base/Text.h"
 
+#include <atomic>
 #include <mswsock.h>
 #include <process.h>
 #include <ws2tcpip.h>
@@ -15,6 +16,17 @@ namespace {
 // Connection threads do little besides waiting on the network; a small stack lets many of them exist in a 32-bit
 // process.
 constexpr unsigned kConnectionStackBytes = 256 * 1024;
+
+std::atomic<unsigned> g_failAccepts{0};
+std::atomic<unsigned> g_failThreadStarts{0};
+
+bool TakeOne(std::atomic<unsigned>& counter)
+{
+    unsigned value = counter.load();
+    while (value > 0 && !counter.compare_exchange_weak(value, value - 1)) {
+    }
+    return value > 0;
+}
 
 struct AcceptContext {
     ScopedSocket listener;
@@ -85,6 +97,7 @@ bool StartClientThread(ScopedSocket connection, AcceptContext& server, const std
     context->stopEvent = server.stopEvent;
     context->handler = server.handler;
     context->timeoutMs = server.limits.receiveTimeoutMs;
+    if (TcpServerFaultInjector::TakeThreadStartFailure()) return false;
     uintptr_t thread = _beginthreadex(nullptr, kConnectionStackBytes, ClientThreadProc, context.get(),
                                       STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
     if (!thread) return false;
@@ -178,7 +191,8 @@ unsigned AcceptLoop(AcceptContext& server)
         for (;;) {
             ScopedSocket connection;
             sockaddr_in peer = {};
-            hr = acceptor.Accept(stopEvent, connection, peer);
+            hr = TcpServerFaultInjector::TakeAcceptFailure() ? HRESULT_FROM_WIN32(WSAENOBUFS)
+                                                               : acceptor.Accept(stopEvent, connection, peer);
             if (hr == S_FALSE || StopRequested(stopEvent)) break;
             if (FAILED(hr)) {
                 if (IsAbandonedConnection(hr)) continue;
@@ -221,6 +235,32 @@ unsigned __stdcall AcceptThreadProc(void* parameter)
 }
 
 } // namespace
+
+void TcpServerFaultInjector::FailAccepts(unsigned count)
+{
+    g_failAccepts = count;
+}
+
+void TcpServerFaultInjector::FailThreadStarts(unsigned count)
+{
+    g_failThreadStarts = count;
+}
+
+void TcpServerFaultInjector::Clear()
+{
+    g_failAccepts = 0;
+    g_failThreadStarts = 0;
+}
+
+bool TcpServerFaultInjector::TakeAcceptFailure()
+{
+    return TakeOne(g_failAccepts);
+}
+
+bool TcpServerFaultInjector::TakeThreadStartFailure()
+{
+    return TakeOne(g_failThreadStarts);
+}
 
 CTcpServiceServer::CTcpServiceServer(const TcpServerProfile& profile) : m_profile(profile) {}
 

@@ -40,6 +40,19 @@ struct TcpServerProfile {
     int threadFailureLevel;           // level of message 2005
 };
 
+// Lets tests make the server's next accepts or connection-thread starts fail, as exhausted sockets, handles or memory
+// would; neither can be provoked reliably from outside.
+class TcpServerFaultInjector {
+public:
+    static void FailAccepts(unsigned count);
+    static void FailThreadStarts(unsigned count);
+    static void Clear();
+
+    // Called by the server before each accept and each thread start: true when this one is to fail.
+    static bool TakeAcceptFailure();
+    static bool TakeThreadStartFailure();
+};
+
 class CTcpServiceServer {
 public:
     virtual ~CTcpServiceServer();

@@ -3,10 +3,12 @@
 
 #include "AgentCommands.h"
 #include "GVAgentClient.h"
+#include "GVAgentSvcModule.h"
 #include "GVAgentSvrConfig.h"
 #include "KeyCodeCipher.h"
 #include "LoopbackPeer.h"
 #include "MPRelayAgentConfig.h"
+#include "RecordingEventSink.h"
 #include "RelayMagicPacket.h"
 #include "ScopedServiceHandle.h"
 #include "TestPaths.h"
@@ -282,6 +284,41 @@ TEST_F(ServiceLifecycleTest, AgentRunsInTheForegroundUntilQuit)
     while (!PostThreadMessageW(program.threadId, WM_QUIT, 0, 0) && GetTickCount64() < deadline) Sleep(100);
     EXPECT_EQ(WaitForExit(program), 0u);
     EXPECT_EQ(RunProgram(kAgent, L"/UnregServer"), 0u);
+}
+
+// The start of the agent itself, in this process, to see what it logs.
+class TestableAgentModule : public CGVAgentSvcModule {
+public:
+    using CGVAgentSvcModule::PreMessageLoop;
+    using CGVAgentSvcModule::StopWork;
+};
+
+TEST_F(ServiceLifecycleTest, UndecipherableKeyCodeIsLoggedAtStartAndRefusesEveryone)
+{
+    std::wstring stored;
+    ASSERT_EQ(EncipherKeyCode(L"ANOTHER-COMPUTER", L"secret", stored), S_OK);
+    {
+        CRegKeyEx settings;
+        ASSERT_EQ(settings.Create(HKEY_LOCAL_MACHINE, kAgentSettingsKey), ERROR_SUCCESS);
+        ASSERT_EQ(settings.SetString(L"Key", stored), ERROR_SUCCESS);
+    }
+    ScopedRecordingSink sink;
+    TestableAgentModule module;
+    ASSERT_EQ(module.PreMessageLoop(), S_OK);  // on the default port: no other setting is read
+    auto events = sink->Events();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events[0].source, L"GVAGENTSVC");
+    EXPECT_EQ(events[0].type, EVENTLOG_ERROR_TYPE);
+    EXPECT_EQ(events[0].text.substr(0, events[0].text.find(L'\n')),
+              L"保存されたキーコードを復号できません。すべての要求を拒否します。");
+    for (const wchar_t* key : {L"", L"secret"}) {
+        CGVAgentClient client;
+        ASSERT_EQ(client.Connect(L"127.0.0.1", kAgentDefaultPort, key), S_OK);
+        DWORD result = 0;
+        EXPECT_EQ(client.ExecuteCommand(CMD_NOOP, result), S_OK);
+        EXPECT_EQ(result, static_cast<DWORD>(AGENT_E_KEY_MISMATCH));
+    }
+    module.StopWork();
 }
 
 TEST_F(ServiceLifecycleTest, PerUserRegistrationUsesTheUsersClasses)

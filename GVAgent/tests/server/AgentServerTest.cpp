@@ -372,6 +372,34 @@ TEST_F(AgentServerTest, IdleFloodDoesNotStopTheServer)
     EXPECT_GT(m_sink->Count(L"Too many client connections"), 0u);
 }
 
+TEST_F(AgentServerTest, FailedAcceptsAndThreadStartsDoNotStopTheServer)
+{
+    StartServer(L"secret");
+    // A failed accept leaves the connection waiting; it is taken after a short pause.
+    TcpServerFaultInjector::FailAccepts(2);
+    DWORD result = 1;
+    EXPECT_EQ(Noop(L"secret", result), S_OK);
+    EXPECT_EQ(result, 0u);
+    EXPECT_EQ(m_sink->Count(L"] accept() error. (0x80072747)"), 2u);
+
+    // A connection whose thread cannot start is closed at once; the next one is served.
+    TcpServerFaultInjector::FailThreadStarts(2);
+    for (int i = 0; i < 2; ++i) {
+        ScopedSocket s = ConnectLoopback(m_port);
+        EXPECT_TRUE(WaitForClose(s.Get(), 3000));
+    }
+    EXPECT_EQ(Noop(L"secret", result), S_OK);
+    EXPECT_EQ(result, 0u);
+    std::vector<CRecordingEventSink::Event> failures;
+    for (const auto& event : m_sink->Events()) {
+        if (event.text.find(L"] Failed to create client thread.") != std::wstring::npos) failures.push_back(event);
+    }
+    ASSERT_EQ(failures.size(), 2u);
+    EXPECT_EQ(failures[0].type, EVENTLOG_ERROR_TYPE);
+    EXPECT_EQ(failures[0].text.substr(0, 24), L"クライアント通信用スレッドの作成に失敗しました。");
+    TcpServerFaultInjector::Clear();
+}
+
 TEST_F(AgentServerTest, ExtraConnectionsAreClosedAtOnce)
 {
     TcpServerLimits limits = QuickLimits();
