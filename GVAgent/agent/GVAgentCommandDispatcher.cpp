@@ -4,10 +4,17 @@
 
 HRESULT CGVAgentCommandDispatcher::DispatchCommand(CAgentChannel&, DWORD commandCode)
 {
+    if (commandCode == CMD_NOOP) return S_OK;
+    if (IsAgentPowerCommand(commandCode)) return E_NOTIMPL;
     switch (commandCode) {
-    case CMD_NOOP:
-        return S_OK;
+    case CMD_SEND_MESSAGE:
+    case CMD_CREATE_PROCESS:
+    case CMD_CREATE_PROCESS_HIDDEN:
     case CMD_NOT_IMPLEMENTED:
+    case CMD_GET_PROPERTY:
+    case CMD_VM_CHECK:
+    case CMD_VM_START:
+    case CMD_VM_STATE:
         return E_NOTIMPL;
     default:
         return E_INVALIDARG;

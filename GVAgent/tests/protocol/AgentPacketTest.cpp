@@ -1,4 +1,7 @@
+#include "AgentChannel.h"
+#include "AgentCommands.h"
 #include "AgentPacket.h"
+#include "GVAgentCommandDispatcher.h"
 #include "AgentTextAssembler.h"
 #include "KeyDigest.h"
 
@@ -216,6 +219,35 @@ TEST(AgentPacketTest, ChallengesDiffer)
     ASSERT_EQ(GenerateRandomBytes(first, 16), S_OK);
     ASSERT_EQ(GenerateRandomBytes(second, 16), S_OK);
     EXPECT_NE(memcmp(first, second, 16), 0);
+}
+
+TEST(AgentCommandTest, PowerCommandsAreTheTwelveCodes)
+{
+    std::vector<DWORD> power;
+    for (DWORD code = 0; code < 64; ++code) {
+        if (IsAgentPowerCommand(code)) power.push_back(code);
+    }
+    EXPECT_EQ(power, (std::vector<DWORD>{0, 1, 2, 4, 5, 6, 8, 12, 16, 20, 32, 36}));
+    EXPECT_FALSE(IsAgentPowerCommand(CMD_NOOP));
+    EXPECT_FALSE(IsAgentPowerCommand(CMD_SEND_MESSAGE));
+}
+
+TEST(AgentCommandTest, DispatcherAnswersNoopAndTellsUnbuiltFromUnknown)
+{
+    CAgentChannel unused(INVALID_SOCKET, nullptr);
+    CGVAgentCommandDispatcher dispatcher;
+    struct Case {
+        DWORD code;
+        HRESULT expected;
+    } cases[] = {
+        {CMD_NOOP, S_OK},
+        {CMD_SHUTDOWN | CMD_FORCE, E_NOTIMPL},
+        {CMD_NOT_IMPLEMENTED, E_NOTIMPL},
+        {CMD_GET_PROPERTY, E_NOTIMPL},
+        {3, E_INVALIDARG},
+        {0x12345, E_INVALIDARG},
+    };
+    for (const Case& c : cases) EXPECT_EQ(dispatcher.DispatchCommand(unused, c.code), c.expected) << c.code;
 }
 
 } // namespace
