@@ -1,12 +1,12 @@
 // The real power table. Only the programs that ship link this library; never a test program.
 #include "power/PowerPlatform.h"
-#include "power/ProcessPrivilege.h"
+#include "base/Privilege.h"
 
 #include <powrprof.h>
 
 namespace {
 
-DWORD EnableRealShutdownPrivilege() { return EnableProcessPrivilege(SE_SHUTDOWN_NAME); }
+DWORD EnableRealShutdownPrivilege() { return EnablePrivilege(SE_SHUTDOWN_NAME); }
 
 BOOL IsRealNtPlatform()
 {

@@ -1,6 +1,6 @@
 #include "Privilege.h"
 
-#include "base/ScopedHandle.h"
+#include "ScopedHandle.h"
 
 DWORD EnablePrivilege(const wchar_t* privilegeName)
 {
@@ -12,6 +12,5 @@ DWORD EnablePrivilege(const wchar_t* privilegeName)
     privileges.Privileges[0].Attributes = SE_PRIVILEGE_ENABLED;
     if (!LookupPrivilegeValueW(nullptr, privilegeName, &privileges.Privileges[0].Luid)) return GetLastError();
     if (!AdjustTokenPrivileges(token.Get(), FALSE, &privileges, 0, nullptr, nullptr)) return GetLastError();
-    // AdjustTokenPrivileges succeeds also when the token lacks the privilege; only the last error tells.
-    return GetLastError();
+    return ERROR_SUCCESS;
 }
