@@ -9,6 +9,7 @@
 #include "base/RegKeyEx.h"
 #include "config/AppConfig.h"
 
+#include "RawRegistry.h"
 #include "ScratchRegistry.h"
 
 #include <gtest/gtest.h>
@@ -18,36 +19,6 @@ namespace configtest {
 inline const HRESULT kNotFound = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 inline const std::wstring kSettings = L"SOFTWARE\\Tanwick\\Gavelin 2015\\Settings";
 inline const std::wstring kSenders = kSettings + L"\\MagicPacketSenders";
-
-inline GUID NewId()
-{
-    GUID id;
-    CreateGuid(id);
-    return id;
-}
-
-inline void SetRaw(const std::wstring& path, const wchar_t* name, DWORD type, const void* data, DWORD bytes)
-{
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), bytes), ERROR_SUCCESS);
-    RegCloseKey(key);
-}
-
-inline std::vector<std::wstring> SubKeys(const std::wstring& path)
-{
-    CRegKeyEx key;
-    std::vector<std::wstring> names;
-    if (key.Open(HKEY_CURRENT_USER, path.c_str()) == ERROR_SUCCESS) key.EnumSubKeyNames(names);
-    return names;
-}
-
-inline bool KeyExists(const std::wstring& path)
-{
-    CRegKeyEx key;
-    return key.Open(HKEY_CURRENT_USER, path.c_str()) == ERROR_SUCCESS;
-}
 
 inline CMagicPacketSenderSetting Sender(const wchar_t* name, DWORD broadcast)
 {

@@ -10,6 +10,7 @@
 #include "model/ResultCodes.h"
 #include "store/GavelinRegistryDB.h"
 
+#include "RawRegistry.h"
 #include "ScratchRegistry.h"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,6 @@ namespace storetest {
 inline const HRESULT kNotFound = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
 inline const HRESULT kInvalidData = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
 inline const HRESULT kMoreData = HRESULT_FROM_WIN32(ERROR_MORE_DATA);
-
-inline GUID NewId()
-{
-    GUID id;
-    CreateGuid(id);
-    return id;
-}
 
 // The fixed id of group letter i (0 = A), as the initial data file would carry it.
 inline GUID GroupIdOf(int index)
@@ -78,85 +72,6 @@ inline std::wstring ListPath(const wchar_t* list, DWORD version = kStoreVersion2
 inline std::wstring RecordPath(const wchar_t* list, const GUID& id, DWORD version = kStoreVersion2015)
 {
     return ListPath(list, version) + L"\\" + GuidToString(id);
-}
-
-inline bool KeyExists(const std::wstring& path)
-{
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-    RegCloseKey(key);
-    return true;
-}
-
-inline std::vector<std::wstring> SubKeys(const std::wstring& path)
-{
-    std::vector<std::wstring> names;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return names;
-    wchar_t name[256];
-    for (DWORD i = 0;; ++i) {
-        DWORD chars = 256;
-        if (RegEnumKeyExW(key, i, name, &chars, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
-        names.emplace_back(name, chars);
-    }
-    RegCloseKey(key);
-    return names;
-}
-
-struct RawValue {
-    DWORD type = REG_NONE;
-    std::vector<BYTE> data;
-};
-
-// The values of a key by name; empty when the key is missing.
-inline std::vector<std::pair<std::wstring, RawValue>> Values(const std::wstring& path)
-{
-    std::vector<std::pair<std::wstring, RawValue>> values;
-    HKEY key = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return values;
-    for (DWORD i = 0;; ++i) {
-        wchar_t name[256];
-        DWORD chars = 256;
-        BYTE data[4096];
-        DWORD bytes = sizeof(data);
-        DWORD type = 0;
-        if (RegEnumValueW(key, i, name, &chars, nullptr, &type, data, &bytes) != ERROR_SUCCESS) break;
-        values.push_back({std::wstring(name, chars), RawValue{type, std::vector<BYTE>(data, data + bytes)}});
-    }
-    RegCloseKey(key);
-    return values;
-}
-
-inline void SetRaw(const std::wstring& path, const wchar_t* name, DWORD type, const void* data, DWORD bytes)
-{
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    EXPECT_EQ(RegSetValueExW(key, name, 0, type, static_cast<const BYTE*>(data), bytes), ERROR_SUCCESS);
-    RegCloseKey(key);
-}
-
-inline void SetRawText(const std::wstring& path, const wchar_t* name, const std::wstring& text)
-{
-    SetRaw(path, name, REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-}
-
-inline void SetRawDword(const std::wstring& path, const wchar_t* name, DWORD value)
-{
-    SetRaw(path, name, REG_DWORD, &value, sizeof(value));
-}
-
-inline void DeleteRawValue(const std::wstring& path, const wchar_t* name)
-{
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-    EXPECT_EQ(RegDeleteValueW(key, name), ERROR_SUCCESS);
-    RegCloseKey(key);
-}
-
-inline void DeleteRawKey(const std::wstring& path)
-{
-    EXPECT_EQ(RegDeleteTreeW(HKEY_CURRENT_USER, path.c_str()), ERROR_SUCCESS);
 }
 
 inline CFolder Folder(const wchar_t* name, const GUID& parent = GUID_NULL)
