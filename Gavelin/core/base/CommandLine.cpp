@@ -32,7 +32,8 @@ std::wstring QuoteArgument(const std::wstring& argument)
 
 HRESULT SplitCommandLine(LPCWSTR commandLine, std::wstring& program, std::wstring& parameters)
 {
-    if (!commandLine) return E_INVALIDARG;
+    // CommandLineToArgvW answers an empty line with the path of the running program: that would start ourselves.
+    if (!commandLine || !*commandLine) return E_INVALIDARG;
     int count = 0;
     LPWSTR* args = CommandLineToArgvW(commandLine, &count);
     if (!args) return HResultFromLastError();
@@ -43,6 +44,7 @@ HRESULT SplitCommandLine(LPCWSTR commandLine, std::wstring& program, std::wstrin
         rest += QuoteArgument(args[i]);
     }
     LocalFree(args);
+    if (first.empty()) return E_INVALIDARG;  // a line of blanks, or one that starts with a blank, names no program
     program = std::move(first);
     parameters = std::move(rest);
     return S_OK;

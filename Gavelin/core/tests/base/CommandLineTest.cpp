@@ -31,6 +31,20 @@ TEST(SplitCommandLine, ProgramAndQuotedParameters)
     EXPECT_EQ(SplitCommandLine(nullptr, program, parameters), E_INVALIDARG);
 }
 
+TEST(SplitCommandLine, LineWithoutProgramIsRefused)
+{
+    // CommandLineToArgvW turns "" into the path of the running program, and a leading blank into an empty program.
+    for (const wchar_t* line : {L"", L" ", L"\t", L" /x y"}) {
+        std::wstring program = L"kept";
+        std::wstring parameters = L"kept";
+        // ASSERT: were the line accepted, the launch below would start this test program again.
+        ASSERT_EQ(SplitCommandLine(line, program, parameters), E_INVALIDARG) << testing::PrintToString(std::wstring(line));
+        EXPECT_EQ(program, L"kept");
+        EXPECT_EQ(parameters, L"kept");
+        EXPECT_EQ(LaunchProgram(line, nullptr, nullptr), E_INVALIDARG) << testing::PrintToString(std::wstring(line));
+    }
+}
+
 TEST(SplitCommandLine, ParametersSplitBackIntoTheSameArguments)
 {
     const std::vector<std::wstring> cases[] = {
