@@ -19,7 +19,7 @@ start_xvfb() {
   local n=${GAVELIN_DISPLAY#:}
   n=${n%%.*}
   [ -S "/tmp/.X11-unix/X$n" ] && return 0
-  setsid Xvfb "$GAVELIN_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 &
+  setsid Xvfb "$GAVELIN_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 9>&- &
   echo $! > "$state/xvfb.pid"
   for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$n" ] && return 0; sleep 0.1; done
   echo "wine-session: Xvfb did not start on $GAVELIN_DISPLAY" >&2
@@ -28,8 +28,10 @@ start_xvfb() {
 
 make_prefix() {
   [ -f "$WINEPREFIX/.gavelin-ready" ] && return 0
+  # A start that was killed half-way leaves its wineboot writing into the prefix: end it before removing the prefix.
+  wineserver -k >/dev/null 2>&1 9>&- || true
   rm -rf "$WINEPREFIX"
-  wineboot --init </dev/null >/dev/null 2>&1
+  wineboot --init </dev/null >/dev/null 2>&1 9>&-
   wineserver -w
   # Wine's own fonts are found only inside the prefix; the Japanese UI fonts are mapped to IPAGothic.
   local fonts=$WINEPREFIX/drive_c/windows/Fonts
@@ -44,22 +46,24 @@ make_prefix() {
     done
     printf '\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"LogPixels"=dword:00000060\r\n'
   } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$reg"
-  wine regedit /S "$(winepath -w "$reg" 2>/dev/null)" </dev/null >/dev/null 2>&1
+  wine regedit /S "$(winepath -w "$reg" 2>/dev/null 9>&-)" </dev/null >/dev/null 2>&1 9>&-
   wineserver -w
   touch "$WINEPREFIX/.gavelin-ready"
 }
 
 start() {
   mkdir -p "$state"
+  # Everything started while the lock is held gets 9>&-: a daemon that inherited the locked descriptor would keep the
+  # lock after this script died (killed half-way through making the prefix) and every later start would wait forever.
   exec 9>"$lock"
   flock 9
   start_xvfb
   if ! alive "$state/wineserver.pid"; then
     make_prefix
-    setsid wineserver -f -p </dev/null >/dev/null 2>&1 &
+    setsid wineserver -f -p </dev/null >/dev/null 2>&1 9>&- &
     echo $! > "$state/wineserver.pid"
     # Bring up services.exe and the other helpers now, detached, instead of in the first test.
-    wine cmd /c exit </dev/null >/dev/null 2>&1 || true
+    wine cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
   fi
   flock -u 9
 }
