@@ -16,4 +16,5 @@ export WINEPREFIX=$GAVELIN_WINEPREFIX GAVELIN_DISPLAY
 trap '"$root/tools/wine-session.sh" stop' EXIT
 "$root/tools/wine-session.sh" start
 
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)" "$@"
+# Tests that set no time limit of their own get ten minutes, so that none can hold the run for good.
+ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)" "$@"

@@ -18,7 +18,13 @@ alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
 start_xvfb() {
   local n=${GAVELIN_DISPLAY#:}
   n=${n%%.*}
-  [ -S "/tmp/.X11-unix/X$n" ] && return 0
+  # A display counts only while the server named in its lock file lives: one killed hard leaves its socket behind.
+  if [ -S "/tmp/.X11-unix/X$n" ]; then
+    local owner
+    owner=$(tr -dc 0-9 < "/tmp/.X$n-lock" 2>/dev/null || true)
+    if [ -n "$owner" ] && kill -0 "$owner" 2>/dev/null; then return 0; fi
+    rm -f "/tmp/.X11-unix/X$n" "/tmp/.X$n-lock"
+  fi
   setsid Xvfb "$GAVELIN_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 9>&- &
   echo $! > "$state/xvfb.pid"
   for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$n" ] && return 0; sleep 0.1; done

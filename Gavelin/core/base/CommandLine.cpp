@@ -65,7 +65,9 @@ HRESULT LaunchProgram(LPCWSTR commandLine, LPCWSTR workingDirectory, HWND owner)
     info.lpParameters = parameters.c_str();
     info.lpDirectory = workingDirectory;
     info.nShow = SW_SHOWNORMAL;
-    if (!ShellExecuteExW(&info) || reinterpret_cast<INT_PTR>(info.hInstApp) <= 32) return HResultFromLastError();
+    const BOOL started = ShellExecuteExW(&info);
+    const HRESULT hr = HResultFromLastError();
     if (info.hProcess) CloseHandle(info.hProcess);
+    if (!started || reinterpret_cast<INT_PTR>(info.hInstApp) <= 32) return hr;
     return S_OK;
 }

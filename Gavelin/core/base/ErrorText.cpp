@@ -46,7 +46,11 @@ DWORD FormatErrorMessage(DWORD code, LPWSTR buffer, DWORD* bufferBytes, LPCWSTR 
     LocalText text;
     DWORD length = FormatMessageW(flags, library.Get(), messageId, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
                                   reinterpret_cast<LPWSTR>(text.Receive()), 0, nullptr);
-    if (length == 0) return GetLastError();
+    if (length == 0) {
+        // A failure must never read as success, even when the call left no error behind.
+        DWORD error = GetLastError();
+        return error != ERROR_SUCCESS ? error : ERROR_GEN_FAILURE;
+    }
 
     const DWORD needed = (length + 1) * sizeof(wchar_t);
     if (buffer && bufferBytes && needed <= *bufferBytes) {

@@ -5,7 +5,7 @@
 
 HRESULT CModule::Load(const wchar_t* name, DWORD flags)
 {
-    Free();
+    if (!Free()) return HResultFromLastError();
     HMODULE module = LoadLibraryExW(name, nullptr, flags);
     if (!module) return HResultFromLastError();
     m_module = module;
