@@ -66,8 +66,8 @@ HRESULT LaunchProgram(LPCWSTR commandLine, LPCWSTR workingDirectory, HWND owner)
     info.lpDirectory = workingDirectory;
     info.nShow = SW_SHOWNORMAL;
     const BOOL started = ShellExecuteExW(&info);
-    const HRESULT hr = HResultFromLastError();
+    const HRESULT launchError = HResultFromLastError();
     if (info.hProcess) CloseHandle(info.hProcess);
-    if (!started || reinterpret_cast<INT_PTR>(info.hInstApp) <= 32) return hr;
+    if (!started || reinterpret_cast<INT_PTR>(info.hInstApp) <= 32) return launchError;
     return S_OK;
 }
