@@ -28,12 +28,17 @@ bool TakeOne(std::atomic<unsigned>& counter)
     return value > 0;
 }
 
+class COverlappedAcceptor;
+
 struct AcceptContext {
     ScopedSocket listener;
     std::shared_ptr<ScopedHandle> stopEvent;
     std::shared_ptr<IConnectionHandler> handler;
     TcpServerLimits limits;
     int threadFailureLevel = LOG_LEVEL_ERROR;
+    // Made by Start before the accept thread runs, so that a server that could never accept does not report running.
+    std::unique_ptr<COverlappedAcceptor> acceptor;
+    std::shared_ptr<CClientCount> count;
 };
 
 struct ClientContext {
@@ -180,38 +185,32 @@ bool IsAbandonedConnection(HRESULT hr)
 
 unsigned AcceptLoop(AcceptContext& server)
 {
-    auto count = std::make_shared<CClientCount>();
-    if (!count->IsValid()) return static_cast<unsigned>(HRESULT_FROM_WIN32(GetLastError()));
+    const std::shared_ptr<CClientCount>& count = server.count;
+    COverlappedAcceptor& acceptor = *server.acceptor;
     HANDLE stopEvent = server.stopEvent->Get();
-    COverlappedAcceptor acceptor(server.listener.Get());
-    HRESULT hr = acceptor.Initialize();
-    if (FAILED(hr)) {
-        LogMessage(LOG_LEVEL_ERROR, 2007, L"accept() error. (0x%08X)", static_cast<unsigned>(hr));
-    } else {
-        for (;;) {
-            ScopedSocket connection;
-            sockaddr_in peer = {};
-            hr = TcpServerFaultInjector::TakeAcceptFailure() ? HRESULT_FROM_WIN32(WSAENOBUFS)
-                                                               : acceptor.Accept(stopEvent, connection, peer);
-            if (hr == S_FALSE || StopRequested(stopEvent)) break;
-            if (FAILED(hr)) {
-                if (IsAbandonedConnection(hr)) continue;
-                // Out of sockets or memory, say: log it, give the system a moment, and go on accepting.
-                LogMessage(LOG_LEVEL_ERROR, 2007, L"accept() error. (0x%08X)", static_cast<unsigned>(hr));
-                if (StopRequested(stopEvent, server.limits.acceptRetryDelayMs)) break;
-                continue;
-            }
-            // Counted before its thread starts, so that a stop waiting for the count cannot miss it.
-            if (!count->TryIncrement(server.limits.maxConnections)) {
-                LogMessage(LOG_LEVEL_WARNING, 1003, L"Too many client connections; connection from %ls closed. (%ld)",
-                           PeerText(peer).c_str(), server.limits.maxConnections);
-                continue;
-            }
-            if (!StartClientThread(std::move(connection), server, count)) {
-                count->Decrement();
-                LogMessage(server.threadFailureLevel, 2005, L"Failed to create client thread.");
-                if (StopRequested(stopEvent, server.limits.acceptRetryDelayMs)) break;
-            }
+    for (;;) {
+        ScopedSocket connection;
+        sockaddr_in peer = {};
+        HRESULT hr = TcpServerFaultInjector::TakeAcceptFailure() ? HRESULT_FROM_WIN32(WSAENOBUFS)
+                                                                   : acceptor.Accept(stopEvent, connection, peer);
+        if (hr == S_FALSE || StopRequested(stopEvent)) break;
+        if (FAILED(hr)) {
+            if (IsAbandonedConnection(hr)) continue;
+            // Out of sockets or memory, say: log it, give the system a moment, and go on accepting.
+            LogMessage(LOG_LEVEL_ERROR, 2007, L"accept() error. (0x%08X)", static_cast<unsigned>(hr));
+            if (StopRequested(stopEvent, server.limits.acceptRetryDelayMs)) break;
+            continue;
+        }
+        // Counted before its thread starts, so that a stop waiting for the count cannot miss it.
+        if (!count->TryIncrement(server.limits.maxConnections)) {
+            LogMessage(LOG_LEVEL_WARNING, 1003, L"Too many client connections; connection from %ls closed. (%ld)",
+                       PeerText(peer).c_str(), server.limits.maxConnections);
+            continue;
+        }
+        if (!StartClientThread(std::move(connection), server, count)) {
+            count->Decrement();
+            LogMessage(server.threadFailureLevel, 2005, L"Failed to create client thread.");
+            if (StopRequested(stopEvent, server.limits.acceptRetryDelayMs)) break;
         }
     }
     WaitForSingleObject(stopEvent, INFINITE);
@@ -333,6 +332,14 @@ HRESULT CTcpServiceServer::Start()
 
     auto context = std::unique_ptr<AcceptContext>(new (std::nothrow) AcceptContext);
     if (!context) return HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY);
+    context->count = std::make_shared<CClientCount>();
+    if (!context->count->IsValid()) return HRESULT_FROM_WIN32(GetLastError());
+    context->acceptor = std::make_unique<COverlappedAcceptor>(listener.Get());
+    hr = context->acceptor->Initialize();
+    if (FAILED(hr)) {
+        LogMessage(LOG_LEVEL_ERROR, 2007, L"accept() error. (0x%08X)", static_cast<unsigned>(hr));
+        return hr;
+    }
     context->listener = std::move(listener);
     context->stopEvent = stopEvent;
     context->handler = std::move(handler);
