@@ -1,6 +1,6 @@
 // GVAgentSvc.exe: the agent service on each controlled host.
 
-#include "GVAgentSvcModule.h"
+#include "agent/GVAgentSvcModule.h"
 
 #include "base/ScopedSocket.h"
 

@@ -1,6 +1,6 @@
 // GVRelaySvc.exe: the relay service on a host of a remote subnet.
 
-#include "GVRelaySvcModule.h"
+#include "relay/GVRelaySvcModule.h"
 
 #include "base/ScopedSocket.h"
 

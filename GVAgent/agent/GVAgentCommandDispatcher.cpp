@@ -1,6 +1,6 @@
 #include "GVAgentCommandDispatcher.h"
 
-#include "AgentCommands.h"
+#include "protocol/AgentCommands.h"
 
 HRESULT CGVAgentCommandDispatcher::DispatchCommand(CAgentChannel&, DWORD commandCode)
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "AgentCommandDispatcher.h"
+#include "protocol/AgentCommandDispatcher.h"
 
 // The agent's commands. The no-op (its clients' status check) is answered; the power, message, process, asset and
 // virtual-machine commands answer E_NOTIMPL until they are built; codes that are no command answer E_INVALIDARG.

@@ -1,7 +1,7 @@
 #include "GVAgentServer.h"
 
-#include "AgentSession.h"
-#include "ServiceLog.h"
+#include "protocol/AgentSession.h"
+#include "service/ServiceLog.h"
 
 #include "base/Text.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 #include "GVAgentSvrConfig.h"
 
-#include "AgentCommandDispatcher.h"
-#include "TcpServiceServer.h"
+#include "protocol/AgentCommandDispatcher.h"
+#include "service/TcpServiceServer.h"
 
 #include <memory>
 

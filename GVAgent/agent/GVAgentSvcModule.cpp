@@ -3,7 +3,7 @@
 #include "GVAgentCommandDispatcher.h"
 #include "KeyCodeInstaller.h"
 
-#include "ServiceLog.h"
+#include "service/ServiceLog.h"
 
 #include "base/Text.h"
 

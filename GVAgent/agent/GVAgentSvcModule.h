@@ -1,7 +1,7 @@
 #pragma once
 #include "GVAgentServer.h"
 
-#include "ServiceModule.h"
+#include "service/ServiceModule.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "KeyCodeCipher.h"
 
-#include "ServiceSettings.h"
+#include "service/ServiceSettings.h"
 
 #include "base/RegKeyEx.h"
 

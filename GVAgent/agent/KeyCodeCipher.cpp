@@ -2,8 +2,8 @@
 
 #include "Base64.h"
 
-#include "CryptHandles.h"
-#include "CryptProvider.h"
+#include "protocol/CryptHandles.h"
+#include "protocol/CryptProvider.h"
 
 #include "base/LastError.h"
 #include "base/Text.h"

@@ -6,13 +6,13 @@
 //   relayed magic packet     connect, 102 bytes, close; counted when the UDP datagram arrives at 127.0.0.1
 //   baseline                 connect, 102 bytes, close against a bare reader
 
-#include "AgentCommands.h"
-#include "GVAgentClient.h"
-#include "GVAgentCommandDispatcher.h"
-#include "GVAgentServer.h"
-#include "MPRelayAgent.h"
-#include "RelayMagicPacket.h"
-#include "ServiceLog.h"
+#include "agent/GVAgentCommandDispatcher.h"
+#include "agent/GVAgentServer.h"
+#include "GavelinModule/GVAgentClient.h"
+#include "protocol/AgentCommands.h"
+#include "relay/MPRelayAgent.h"
+#include "relay/RelayMagicPacket.h"
+#include "service/ServiceLog.h"
 
 #include "base/ScopedSocket.h"
 

@@ -1,8 +1,8 @@
 #include "GVAgentClient.h"
 
-#include "AgentCommands.h"
-#include "AgentTextAssembler.h"
-#include "KeyDigest.h"
+#include "protocol/AgentCommands.h"
+#include "protocol/AgentTextAssembler.h"
+#include "protocol/KeyDigest.h"
 
 #include "base/Text.h"
 

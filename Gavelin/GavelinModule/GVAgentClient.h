@@ -4,7 +4,7 @@
 
 #include <winsock2.h>
 
-#include "AgentPacket.h"
+#include "protocol/AgentPacket.h"
 
 #include "base/TimeoutSocket.h"
 

@@ -1,6 +1,6 @@
 #include "GVRelaySvcModule.h"
 
-#include "ServiceLog.h"
+#include "service/ServiceLog.h"
 
 namespace {
 

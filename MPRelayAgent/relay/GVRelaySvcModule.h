@@ -1,7 +1,7 @@
 #pragma once
 #include "MPRelayAgent.h"
 
-#include "ServiceModule.h"
+#include "service/ServiceModule.h"
 
 #include <memory>
 

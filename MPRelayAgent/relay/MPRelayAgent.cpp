@@ -1,7 +1,7 @@
 #include "MPRelayAgent.h"
 
 #include "RelayMagicPacket.h"
-#include "ServiceLog.h"
+#include "service/ServiceLog.h"
 
 namespace {
 

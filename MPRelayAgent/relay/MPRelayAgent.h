@@ -1,7 +1,7 @@
 #pragma once
 #include "MPRelayAgentConfig.h"
 
-#include "TcpServiceServer.h"
+#include "service/TcpServiceServer.h"
 
 // The relay's listening side: one relayed magic packet per connection.
 class CMPRelayAgent : public CTcpServiceServer {

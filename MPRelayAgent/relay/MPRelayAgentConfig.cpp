@@ -1,6 +1,6 @@
 #include "MPRelayAgentConfig.h"
 
-#include "ServiceSettings.h"
+#include "service/ServiceSettings.h"
 
 CMPRelayAgentConfig CMPRelayAgentConfig::Load()
 {

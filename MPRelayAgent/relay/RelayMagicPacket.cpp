@@ -1,8 +1,8 @@
 #include "RelayMagicPacket.h"
 
-#include "AgentChannel.h"
-#include "AgentPacket.h"
-#include "ServiceLog.h"
+#include "protocol/AgentChannel.h"
+#include "protocol/AgentPacket.h"
+#include "service/ServiceLog.h"
 
 #include "base/ScopedSocket.h"
 #include "base/Text.h"

@@ -1,13 +1,13 @@
 // The relay service's server on 127.0.0.1, with its broadcasts going to a UDP listener on 127.0.0.1 that the settings
 // name in place of the real broadcast address.
 
-#include "AgentPacket.h"
-#include "LoopbackPeer.h"
-#include "MPRelayAgent.h"
-#include "RecordingEventSink.h"
-#include "RelayMagicPacket.h"
-#include "ScratchMachineRegistry.h"
-#include "ServiceLog.h"
+#include "protocol/AgentPacket.h"
+#include "relay/MPRelayAgent.h"
+#include "relay/RelayMagicPacket.h"
+#include "service/ServiceLog.h"
+#include "support/LoopbackPeer.h"
+#include "support/RecordingEventSink.h"
+#include "support/ScratchMachineRegistry.h"
 
 #include "base/RegKeyEx.h"
 #include "base/Text.h"

@@ -4,8 +4,8 @@
 //   AgentCryptoProbe decipher <computer, UTF-8 hex> <stored form, UTF-8 hex>    key code, UTF-8 hex
 // Texts travel as hex so that no console code page stands between the two sides.
 
-#include "KeyCodeCipher.h"
-#include "KeyDigest.h"
+#include "agent/KeyCodeCipher.h"
+#include "protocol/KeyDigest.h"
 
 #include "base/Text.h"
 

@@ -1,11 +1,11 @@
 // The agent's settings under the local machine's key and the "Install" switch that stores the key code.
 
-#include "CryptProvider.h"
-#include "GVAgentSvcModule.h"
-#include "GVAgentSvrConfig.h"
-#include "KeyCodeCipher.h"
-#include "KeyCodeInstaller.h"
-#include "ScratchMachineRegistry.h"
+#include "agent/GVAgentSvcModule.h"
+#include "agent/GVAgentSvrConfig.h"
+#include "agent/KeyCodeCipher.h"
+#include "agent/KeyCodeInstaller.h"
+#include "protocol/CryptProvider.h"
+#include "support/ScratchMachineRegistry.h"
 
 #include "base/RegKeyEx.h"
 

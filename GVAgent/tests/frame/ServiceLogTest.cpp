@@ -1,8 +1,8 @@
 // Logging of the services: levels, the event written through the sink, and the optional log file.
 
-#include "RecordingEventSink.h"
-#include "ServiceLog.h"
-#include "TestPaths.h"
+#include "service/ServiceLog.h"
+#include "support/RecordingEventSink.h"
+#include "support/TestPaths.h"
 
 #include "base/Text.h"
 

@@ -1,17 +1,17 @@
 // The service programs themselves, registered, started, used, stopped and unregistered through the service manager of
 // the test prefix. Machine-wide names: this program runs serially.
 
-#include "AgentCommands.h"
-#include "GVAgentClient.h"
-#include "GVAgentSvcModule.h"
-#include "GVAgentSvrConfig.h"
-#include "KeyCodeCipher.h"
-#include "LoopbackPeer.h"
-#include "MPRelayAgentConfig.h"
-#include "RecordingEventSink.h"
-#include "RelayMagicPacket.h"
-#include "ScopedServiceHandle.h"
-#include "TestPaths.h"
+#include "agent/GVAgentSvcModule.h"
+#include "agent/GVAgentSvrConfig.h"
+#include "agent/KeyCodeCipher.h"
+#include "GavelinModule/GVAgentClient.h"
+#include "protocol/AgentCommands.h"
+#include "relay/MPRelayAgentConfig.h"
+#include "relay/RelayMagicPacket.h"
+#include "service/ScopedServiceHandle.h"
+#include "support/LoopbackPeer.h"
+#include "support/RecordingEventSink.h"
+#include "support/TestPaths.h"
 
 #include "base/RegKeyEx.h"
 #include "base/ScopedHandle.h"

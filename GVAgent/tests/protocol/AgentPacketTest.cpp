@@ -1,9 +1,9 @@
-#include "AgentChannel.h"
-#include "AgentCommands.h"
-#include "AgentPacket.h"
-#include "GVAgentCommandDispatcher.h"
-#include "AgentTextAssembler.h"
-#include "KeyDigest.h"
+#include "agent/GVAgentCommandDispatcher.h"
+#include "protocol/AgentChannel.h"
+#include "protocol/AgentCommands.h"
+#include "protocol/AgentPacket.h"
+#include "protocol/AgentTextAssembler.h"
+#include "protocol/KeyDigest.h"
 
 #include <gtest/gtest.h>
 

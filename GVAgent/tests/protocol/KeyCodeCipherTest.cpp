@@ -1,5 +1,5 @@
-#include "Base64.h"
-#include "KeyCodeCipher.h"
+#include "agent/Base64.h"
+#include "agent/KeyCodeCipher.h"
 
 #include <gtest/gtest.h>
 

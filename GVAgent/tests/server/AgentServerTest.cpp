@@ -1,14 +1,14 @@
 // The agent server on 127.0.0.1 against the real client and against a hostile peer that writes raw packets.
 
-#include "AgentCommands.h"
-#include "AgentPacket.h"
-#include "GVAgentClient.h"
-#include "GVAgentServer.h"
-#include "LoopbackPeer.h"
-#include "RawAgentPackets.h"
-#include "RecordingEventSink.h"
-#include "ServiceLog.h"
-#include "TestCommandDispatcher.h"
+#include "agent/GVAgentServer.h"
+#include "GavelinModule/GVAgentClient.h"
+#include "protocol/AgentCommands.h"
+#include "protocol/AgentPacket.h"
+#include "service/ServiceLog.h"
+#include "support/LoopbackPeer.h"
+#include "support/RawAgentPackets.h"
+#include "support/RecordingEventSink.h"
+#include "support/TestCommandDispatcher.h"
 
 #include "base/Text.h"
 

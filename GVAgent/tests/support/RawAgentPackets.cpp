@@ -1,7 +1,7 @@
 #include "RawAgentPackets.h"
 
-#include "KeyDigest.h"
 #include "LoopbackPeer.h"
+#include "protocol/KeyDigest.h"
 
 #include <cstring>
 

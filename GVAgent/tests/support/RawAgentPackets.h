@@ -3,7 +3,7 @@
 
 #include <winsock2.h>
 
-#include "AgentPacket.h"
+#include "protocol/AgentPacket.h"
 
 #include <string>
 

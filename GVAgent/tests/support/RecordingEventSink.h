@@ -1,5 +1,5 @@
 #pragma once
-#include "EventLogSink.h"
+#include "service/EventLogSink.h"
 
 #include "base/CriticalSection.h"
 

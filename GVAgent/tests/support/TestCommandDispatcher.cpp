@@ -1,7 +1,7 @@
 #include "TestCommandDispatcher.h"
 
-#include "AgentCommands.h"
-#include "AgentSession.h"
+#include "protocol/AgentCommands.h"
+#include "protocol/AgentSession.h"
 
 HRESULT CTestCommandDispatcher::DispatchCommand(CAgentChannel& channel, DWORD commandCode)
 {

@@ -1,5 +1,5 @@
 #pragma once
-#include "AgentCommandDispatcher.h"
+#include "protocol/AgentCommandDispatcher.h"
 
 // Commands that only tests send, to drive the text transfers and the timing of the server.
 constexpr DWORD TEST_CMD_ECHO = 0x7001;        // text in, the same text out, S_OK

@@ -1,12 +1,12 @@
 // The agent client against scripted agents on 127.0.0.1 that answer right, wrong, late or not at all, and against the
 // real agent server.
 
-#include "AgentCommands.h"
-#include "GVAgentClient.h"
-#include "GVAgentServer.h"
-#include "LoopbackPeer.h"
-#include "RawAgentPackets.h"
-#include "TestCommandDispatcher.h"
+#include "agent/GVAgentServer.h"
+#include "GavelinModule/GVAgentClient.h"
+#include "protocol/AgentCommands.h"
+#include "support/LoopbackPeer.h"
+#include "support/RawAgentPackets.h"
+#include "support/TestCommandDispatcher.h"
 
 #include <gtest/gtest.h>
 

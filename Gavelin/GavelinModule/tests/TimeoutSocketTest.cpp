@@ -1,6 +1,6 @@
 // CTimeoutSocket against peers on 127.0.0.1 that refuse, fall silent, close early or send in pieces.
 
-#include "LoopbackPeer.h"
+#include "support/LoopbackPeer.h"
 
 #include "base/ScopedHandle.h"
 #include "base/TimeoutSocket.h"

@@ -16,7 +16,7 @@
 #include "base/Text.h"
 #include "store/GavelinRegistryDB.h"
 
-#include "ScratchRegistry.h"
+#include "support/ScratchRegistry.h"
 
 namespace {
 

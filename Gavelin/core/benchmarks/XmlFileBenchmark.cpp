@@ -1,9 +1,9 @@
 // Saves and loads a data file of 5,000 hosts (each with two program placements and an asset record of 14
 // properties) and prints the times and the file size. Run with tools/bench.sh XmlFileBenchmark [hosts] [rounds].
-#include "TestPaths.h"
 #include "base/Guid.h"
 #include "base/ScopedComInit.h"
 #include "base/Text.h"
+#include "support/TestPaths.h"
 #include "xml/GavelinDataXmlSerializer.h"
 
 #include <windows.h>

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "base/CriticalSection.h"
-#include "config/MagicPacketSenderSetting.h"
+#include "MagicPacketSenderSetting.h"
 
 // The product keys below HKEY_CURRENT_USER; the settings are in their subkey "Settings".
 constexpr const wchar_t* kProductKey2015 = L"SOFTWARE\\Tanwick\\Gavelin 2015";

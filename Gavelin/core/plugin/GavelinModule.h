@@ -1,5 +1,5 @@
 #pragma once
-#include "plugin/PluginLibrary.h"
+#include "PluginLibrary.h"
 
 // A loaded power-module plug-in (family GVM). Every operation export is optional: null when the DLL lacks it, and the
 // caller reports E_NOTIMPL. A text returned in ModuleRequest::OutputText goes back to FreeString.

@@ -1,6 +1,6 @@
 #pragma once
-#include "plugin/GavelinModule.h"
-#include "plugin/PluginManager.h"
+#include "GavelinModule.h"
+#include "PluginManager.h"
 
 // The power-module plug-ins found in the folder "GavelinModule" beside the program, by PluginId.
 class CGavelinModuleManager : public CPluginManager<CGavelinModule> {

@@ -1,5 +1,5 @@
 #pragma once
-#include "plugin/PluginLibrary.h"
+#include "PluginLibrary.h"
 
 // A loaded magic-packet sender plug-in (family MPS). SendPacket is optional: null when the DLL lacks it, and the
 // caller reports E_NOTIMPL.

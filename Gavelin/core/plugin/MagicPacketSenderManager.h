@@ -1,6 +1,6 @@
 #pragma once
-#include "plugin/MagicPacketSender.h"
-#include "plugin/PluginManager.h"
+#include "MagicPacketSender.h"
+#include "PluginManager.h"
 
 // The magic-packet sender plug-ins found in the folder "MagicPacketSender" beside the program, by PluginId.
 class CMagicPacketSenderManager : public CPluginManager<CMagicPacketSender> {

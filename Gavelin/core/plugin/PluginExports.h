@@ -3,7 +3,7 @@
 // fails to compile instead of corrupting the host's stack. Plug-ins include this; hosts bind through the typedefs of
 // PluginInterface.h and never call these names directly.
 
-#include "plugin/PluginInterface.h"
+#include "PluginInterface.h"
 
 extern "C" {
 

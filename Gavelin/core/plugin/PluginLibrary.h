@@ -1,5 +1,5 @@
 #pragma once
-#include "plugin/PluginInterface.h"
+#include "PluginInterface.h"
 
 #include "base/Module.h"
 

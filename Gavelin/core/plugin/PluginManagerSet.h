@@ -1,7 +1,7 @@
 #pragma once
-#include "plugin/GavelinModuleManager.h"
-#include "plugin/MagicPacketSenderManager.h"
-#include "plugin/VirtualMachineControllerManager.h"
+#include "GavelinModuleManager.h"
+#include "MagicPacketSenderManager.h"
+#include "VirtualMachineControllerManager.h"
 
 // The three plug-in managers of a host program (GUI, console), loaded and unloaded in their fixed order: power
 // modules, senders, controllers at start-up; controllers, senders, power modules at the end. The members are declared

@@ -1,5 +1,5 @@
 #pragma once
-#include "plugin/PluginLibrary.h"
+#include "PluginLibrary.h"
 
 // A loaded virtual-machine controller plug-in (family VMC). GetOptionValue is required like the information, message
 // and setup exports; the operations are optional: null when the DLL lacks them, and the caller reports E_NOTIMPL.

@@ -1,6 +1,6 @@
 #pragma once
-#include "plugin/VirtualMachineController.h"
-#include "plugin/PluginManager.h"
+#include "PluginManager.h"
+#include "VirtualMachineController.h"
 
 // The virtual-machine controller plug-ins found in the folder "VirtualMachineController" beside the program, by PluginId.
 class CVirtualMachineControllerManager : public CPluginManager<CVirtualMachineController> {

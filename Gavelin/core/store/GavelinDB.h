@@ -6,10 +6,10 @@
 
 #include "model/ExternalProgram.h"
 #include "model/Folder.h"
+#include "model/GavelinData.h"
 #include "model/Group.h"
 #include "model/Host.h"
 #include "model/Network.h"
-#include "store/GavelinData.h"
 
 // The data store: every read and write of folders, hosts, groups, networks, external programs and asset records goes
 // through it. Each operation returns S_OK or the first failure it met (the store's own codes of model/ResultCodes.h,

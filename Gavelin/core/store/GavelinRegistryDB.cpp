@@ -3,7 +3,7 @@
 #include "base/Guid.h"
 #include "base/LastError.h"
 #include "base/Text.h"
-#include "store/RegistryStoreNames.h"
+#include "RegistryStoreNames.h"
 
 CGavelinRegistryDB::CGavelinRegistryDB(DWORD storeVersion, DefaultDataLoader loader)
     : m_storeVersion(storeVersion), m_loader(std::move(loader))

@@ -8,7 +8,7 @@
 
 #include "base/CriticalSection.h"
 #include "base/RegKeyEx.h"
-#include "store/GavelinDB.h"
+#include "GavelinDB.h"
 
 // Reads the initial data (the 26 groups and whatever else a first run starts with) into a container. The programs
 // pass the reader of "Gavelin.gvdata" beside the program; without a loader the initial data counts as unreadable.

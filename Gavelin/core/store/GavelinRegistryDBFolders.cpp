@@ -9,7 +9,7 @@
 #include "base/LastError.h"
 #include "base/Text.h"
 #include "model/ResultCodes.h"
-#include "store/RegistryStoreNames.h"
+#include "RegistryStoreNames.h"
 
 namespace {
 

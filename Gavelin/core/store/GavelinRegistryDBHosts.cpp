@@ -6,7 +6,7 @@
 #include "base/LastError.h"
 #include "base/Text.h"
 #include "model/ResultCodes.h"
-#include "store/RegistryStoreNames.h"
+#include "RegistryStoreNames.h"
 
 void CGavelinRegistryDB::DeleteRecordQuietly(const wchar_t* listName, const GUID& id)
 {

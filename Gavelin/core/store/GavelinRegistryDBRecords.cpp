@@ -6,7 +6,7 @@
 
 #include "base/Guid.h"
 #include "base/LastError.h"
-#include "store/RegistryStoreNames.h"
+#include "RegistryStoreNames.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <windows.h>
 
-#include "store/GavelinData.h"
+#include "model/GavelinData.h"
 
 // The initial data file beside the programs: the 26 groups a new store starts with.
 constexpr const wchar_t* kDefaultDataFileName = L"Gavelin.gvdata";

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "GavelinXmlSerializer.h"
-#include "store/GavelinData.h"
+#include "model/GavelinData.h"
 
 template <>
 struct XmlFileVersions<CGavelinData> {

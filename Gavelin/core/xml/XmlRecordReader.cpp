@@ -1,9 +1,9 @@
 #include "XmlRecordReader.h"
 
-#include "XmlDom.h"
+#include "base/AddressText.h"
 #include "base/Guid.h"
 #include "base/Text.h"
-#include "net/AddressText.h"
+#include "XmlDom.h"
 
 HRESULT CXmlRecordReader::IndexChildren()
 {

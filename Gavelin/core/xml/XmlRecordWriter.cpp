@@ -1,8 +1,8 @@
 #include "XmlRecordWriter.h"
 
-#include "XmlDom.h"
+#include "base/AddressText.h"
 #include "base/Guid.h"
-#include "net/AddressText.h"
+#include "XmlDom.h"
 
 void CXmlRecordWriter::Text(const wchar_t* name, const std::wstring& value)
 {

@@ -1,13 +1,13 @@
 // The relay and the agent with their default settings (ports 8109, 8019 and 8147, broadcast 255.255.255.255), in a
 // network namespace that run-in-netns.sh makes: the broadcasts reach this namespace's own listener and nothing else.
 
-#include "AgentCommands.h"
-#include "GVAgentClient.h"
-#include "GVAgentServer.h"
-#include "LoopbackPeer.h"
-#include "MPRelayAgent.h"
-#include "RelayMagicPacket.h"
-#include "TestCommandDispatcher.h"
+#include "agent/GVAgentServer.h"
+#include "GavelinModule/GVAgentClient.h"
+#include "protocol/AgentCommands.h"
+#include "relay/MPRelayAgent.h"
+#include "relay/RelayMagicPacket.h"
+#include "support/LoopbackPeer.h"
+#include "support/TestCommandDispatcher.h"
 
 #include <gtest/gtest.h>
 

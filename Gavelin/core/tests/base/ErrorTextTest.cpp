@@ -2,7 +2,7 @@
 
 #include "model/ResultCodes.h"
 
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <wininet.h>
 

@@ -1,6 +1,6 @@
 #include "base/FileVersionInfo.h"
 
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

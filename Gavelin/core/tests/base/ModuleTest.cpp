@@ -1,7 +1,7 @@
 #include "base/Module.h"
 #include "base/ResourceString.h"
 
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "base/Guid.h"
 #include "base/RegKeyEx.h"
 
-#include "ScratchRegistry.h"
+#include "support/ScratchRegistry.h"
 
 #include <gtest/gtest.h>
 

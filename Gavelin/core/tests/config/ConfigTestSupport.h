@@ -9,8 +9,8 @@
 #include "base/RegKeyEx.h"
 #include "config/AppConfig.h"
 
-#include "RawRegistry.h"
-#include "ScratchRegistry.h"
+#include "support/RawRegistry.h"
+#include "support/ScratchRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
+#include "kit/TestPluginLog.h"
 #include "PluginTestSupport.h"
-#include "TestPluginLog.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
-#include "PluginFrame.h"
+#include "PluginFrame/PluginFrame.h"
 
 #include "plugin/GavelinModule.h"
 #include "plugin/MagicPacketSender.h"

@@ -1,6 +1,6 @@
+#include "kit/TestPluginLog.h"
 #include "PluginTestSupport.h"
-#include "TestPluginLog.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include "plugin/PluginManagerSet.h"
 

@@ -10,8 +10,8 @@
 #include "model/ResultCodes.h"
 #include "store/GavelinRegistryDB.h"
 
-#include "RawRegistry.h"
-#include "ScratchRegistry.h"
+#include "support/RawRegistry.h"
+#include "support/ScratchRegistry.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "DataExpectations.h"
 
+#include "base/AddressText.h"
 #include "base/Guid.h"
-#include "net/AddressText.h"
 
 #include <gtest/gtest.h>
 

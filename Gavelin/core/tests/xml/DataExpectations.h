@@ -1,5 +1,5 @@
 #pragma once
-#include "store/GavelinData.h"
+#include "model/GavelinData.h"
 
 // gtest expectations: every field that the data file carries is equal, list by list and in order. A host's own
 // AssetInfo and a placement's copy of the program fields are not carried and not compared.

@@ -1,10 +1,10 @@
-#include "DataExpectations.h"
-#include "ScratchRegistry.h"
-#include "XmlTestFiles.h"
 #include "base/ScopedComInit.h"
+#include "DataExpectations.h"
 #include "store/GavelinRegistryDB.h"
+#include "support/ScratchRegistry.h"
 #include "xml/DefaultData.h"
 #include "xml/GavelinDataXmlSerializer.h"
+#include "XmlTestFiles.h"
 
 #include <gtest/gtest.h>
 

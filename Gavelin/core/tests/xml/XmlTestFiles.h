@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 // A hand-written file of tests/xml/files.
 inline std::wstring XmlFixture(const wchar_t* name)

@@ -1,6 +1,6 @@
 #include "net/NodeStatusQuery.h"
 
-#include "../NodeStatusReplies.h"
+#include "net/NodeStatusReplies.h"
 
 #include "base/ScopedSocket.h"
 

@@ -4,8 +4,8 @@
 
 #include "TestPluginKit.h"
 
-#include "PluginFrame.h"
-#include "PluginResource.h"
+#include "PluginFrame/PluginFrame.h"
+#include "PluginFrame/PluginResource.h"
 
 #include "base/GavelinParams.h"
 #include "base/Guid.h"

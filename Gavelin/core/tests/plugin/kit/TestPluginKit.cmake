@@ -4,7 +4,7 @@
 #   include(${CMAKE_SOURCE_DIR}/Gavelin/core/tests/plugin/kit/TestPluginKit.cmake)
 #   gavelin_add_test_plugin(EngineKitSender FAMILY MPS ID "{...}"
 #                           OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}/MagicPacketSender)
-#   gavelin_add_test(engine_tests SOURCES ... LIBRARIES gvcore gvtestsupport gvtestpluginkit)
+#   gavelin_add_test(engine_tests SOURCES ... LIBRARIES gvplugin gvtestsupport gvtestpluginkit)
 #   add_dependencies(engine_tests EngineKitSender)
 #
 # The host code finds plug-ins in the folders "GavelinModule", "MagicPacketSender" and "VirtualMachineController"

@@ -1,12 +1,12 @@
 #pragma once
 #include <vector>
 
-#include "model/AssetInfo.h"
-#include "model/ExternalProgram.h"
-#include "model/Folder.h"
-#include "model/Group.h"
-#include "model/Host.h"
-#include "model/Network.h"
+#include "AssetInfo.h"
+#include "ExternalProgram.h"
+#include "Folder.h"
+#include "Group.h"
+#include "Host.h"
+#include "Network.h"
 
 // Every record of a store, as it moves between the store and the XML data file. A host carries its own placements
 // and the ids of its asset records; the asset records themselves are in Assets.

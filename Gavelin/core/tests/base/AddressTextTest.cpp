@@ -1,4 +1,4 @@
-#include "net/AddressText.h"
+#include "base/AddressText.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "AddressText.h"
 
-#include "base/Text.h"
+#include "Text.h"
 
 #include <winsock2.h>
 

@@ -1,0 +1,51 @@
+# gavelin_publish_headers(<target> [DIRECTORY <dir>])
+#   Publishes the headers of <dir> (default: the current source folder) to <target> and its users as
+#   "<folder>/<Name>.h", the path from the layer root. The include root is a folder of the build that holds one link,
+#   named after <dir>, and nothing else: a user reaches the headers of the libraries it links and no others, so an
+#   include of a layer that is not a dependency fails at compile time instead of at link time.
+function(gavelin_publish_headers target)
+  cmake_parse_arguments(ARG "" "DIRECTORY" "" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  if(ARG_DIRECTORY)
+    get_filename_component(dir ${ARG_DIRECTORY} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  get_filename_component(folder ${dir} NAME)
+  set(root ${CMAKE_BINARY_DIR}/include/${target})
+  file(MAKE_DIRECTORY ${root})
+  file(CREATE_LINK ${dir} ${root}/${folder} SYMBOLIC)
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_include_directories(${target} INTERFACE ${root})
+  else()
+    target_include_directories(${target} PUBLIC ${root})
+  endif()
+endfunction()
+
+# gavelin_add_subdirectories(<folder>... [COMPLETE] [BUILT_HERE <folder>...])
+#   add_subdirectory() of each listed folder; a folder that is missing or has no CMakeLists.txt is an error, not a
+#   silent skip. COMPLETE also checks that every other folder beside them that holds sources is listed: a new folder
+#   fails the configuration instead of being silently left out of the build. BUILT_HERE names folders without a
+#   CMakeLists.txt of their own that the calling file builds itself.
+function(gavelin_add_subdirectories)
+  cmake_parse_arguments(ARG "COMPLETE" "" "BUILT_HERE" ${ARGN})
+  foreach(dir ${ARG_UNPARSED_ARGUMENTS})
+    if(NOT EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt)
+      message(FATAL_ERROR "${CMAKE_CURRENT_SOURCE_DIR}/${dir}/CMakeLists.txt does not exist (misspelled folder?)")
+    endif()
+    add_subdirectory(${dir})
+  endforeach()
+  if(NOT ARG_COMPLETE)
+    return()
+  endif()
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    get_filename_component(name ${child} NAME)
+    if(NOT IS_DIRECTORY ${child} OR name IN_LIST ARG_UNPARSED_ARGUMENTS OR name IN_LIST ARG_BUILT_HERE)
+      continue()
+    endif()
+    file(GLOB_RECURSE sources ${child}/*.cpp ${child}/*.c ${child}/*.h ${child}/CMakeLists.txt)
+    if(sources)
+      message(FATAL_ERROR "${child} holds sources but is not built: list it in ${CMAKE_CURRENT_SOURCE_DIR}/CMakeLists.txt")
+    endif()
+  endforeach()
+endfunction()
