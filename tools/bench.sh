@@ -6,7 +6,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${GAVELIN_BUILD_DIR:-$root/build}
 name=${1:?usage: tools/bench.sh <Name> [args...]}; shift
 
-"$root/tools/build.sh" "$build" >/dev/null
+# The build's progress stays out of the figures; its output is shown only when it fails.
+if ! log=$("$root/tools/build.sh" "$build" 2>&1); then
+  printf '%s\n' "$log" >&2
+  echo "tools/bench.sh: the build failed" >&2
+  exit 1
+fi
 program=$(find "$build" -name "$name.exe" -path '*benchmarks*' | head -n 1)
 [ -n "$program" ] || { echo "no benchmark $name" >&2; exit 2; }
 # shellcheck source=/dev/null
