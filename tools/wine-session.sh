@@ -15,21 +15,57 @@ lock=${WINEPREFIX%/}.lock
 
 alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
 
+# The Xvfb of a display is shared by every build tree whose tests use that display: its pid and the trees that use it
+# are kept per display (not per tree), and a tree stops it only when no other tree is still using it.
+display=${GAVELIN_DISPLAY#:}
+display=${display%%.*}
+dstate=${TMPDIR:-/tmp}/gavelin-display-$display-$(id -u)
+me=$(printf '%s' "$state" | tr -c 'A-Za-z0-9._-' '_')
+
+lock_display() {
+  mkdir -p "$dstate/users"
+  exec 8>"$dstate/lock"
+  flock 8
+}
+
 start_xvfb() {
-  local n=${GAVELIN_DISPLAY#:}
-  n=${n%%.*}
+  lock_display
+  printf '%s\n' "$state" > "$dstate/users/$me"
   # A display counts only while the server named in its lock file lives: one killed hard leaves its socket behind.
-  if [ -S "/tmp/.X11-unix/X$n" ]; then
+  if [ -S "/tmp/.X11-unix/X$display" ]; then
     local owner
-    owner=$(tr -dc 0-9 < "/tmp/.X$n-lock" 2>/dev/null || true)
-    if [ -n "$owner" ] && kill -0 "$owner" 2>/dev/null; then return 0; fi
-    rm -f "/tmp/.X11-unix/X$n" "/tmp/.X$n-lock"
+    owner=$(tr -dc 0-9 < "/tmp/.X$display-lock" 2>/dev/null || true)
+    if [ -n "$owner" ] && kill -0 "$owner" 2>/dev/null; then flock -u 8; return 0; fi
+    rm -f "/tmp/.X11-unix/X$display" "/tmp/.X$display-lock"
   fi
-  setsid Xvfb "$GAVELIN_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 9>&- &
-  echo $! > "$state/xvfb.pid"
-  for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$n" ] && return 0; sleep 0.1; done
+  setsid Xvfb "$GAVELIN_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 8>&- 9>&- &
+  echo $! > "$dstate/xvfb.pid"
+  for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$display" ] && { flock -u 8; return 0; }; sleep 0.1; done
+  flock -u 8
   echo "wine-session: Xvfb did not start on $GAVELIN_DISPLAY" >&2
   return 1
+}
+
+# Whether another tree still uses the display: its wineserver runs, or it is starting (it holds its start lock).
+display_in_use() {
+  local user other
+  for user in "$dstate"/users/*; do
+    [ -f "$user" ] || continue
+    [ "$(basename "$user")" = "$me" ] && continue
+    other=$(cat "$user")
+    if alive "$other/wineserver.pid"; then return 0; fi
+    if [ -e "${other%.state}.lock" ] && ! flock -n "${other%.state}.lock" true; then return 0; fi
+    rm -f "$user"
+  done
+  return 1
+}
+
+stop_xvfb() {
+  lock_display
+  rm -f "$dstate/users/$me"
+  if ! display_in_use && alive "$dstate/xvfb.pid"; then kill "$(cat "$dstate/xvfb.pid")" || true; fi
+  display_in_use || rm -f "$dstate/xvfb.pid"
+  flock -u 8
 }
 
 make_prefix() {
@@ -66,7 +102,7 @@ start() {
   start_xvfb
   if ! alive "$state/wineserver.pid"; then
     make_prefix
-    setsid wineserver -f -p </dev/null >/dev/null 2>&1 9>&- &
+    setsid wineserver -f -p </dev/null >/dev/null 2>&1 8>&- 9>&- &
     echo $! > "$state/wineserver.pid"
     # Bring up services.exe and the other helpers now, detached, instead of in the first test.
     wine cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
@@ -80,8 +116,10 @@ stop() {
     for _ in $(seq 50); do alive "$state/wineserver.pid" || break; sleep 0.1; done
   fi
   rm -f "$state/wineserver.pid"
+  # A tree of an older version of this script kept the pid of its Xvfb here.
   if alive "$state/xvfb.pid"; then kill "$(cat "$state/xvfb.pid")" || true; fi
   rm -f "$state/xvfb.pid"
+  stop_xvfb
 }
 
 case ${1:-} in
