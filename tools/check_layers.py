@@ -24,12 +24,14 @@ LAYERS = {
     # The agent protocol, the service frame, the services and the agent client.
     'GVAgent/protocol': ('protocol', ['base']),
     'GVAgent/service': ('service', ['protocol']),
-    'GVAgent/agent': ('agent', ['service']),
+    'GVAgent/wmi': ('wmi', ['base']),
+    'GVAgent/agent': ('agent', ['service', 'wmi']),
     'GVAgent': ('GVAgentSvc', ['agent']),
     'MPRelayAgent/relay': ('relay', ['service']),
     'MPRelayAgent': ('GVRelaySvc', ['relay']),
     'Gavelin/GavelinModule': ('agentclient', ['protocol']),
     'Gavelin/MagicPacketSender/PluginFrame': ('pluginframe', ['plugin']),
+    'Gavelin/VirtualMachineController': ('VMCHostVirt', ['pluginframe', 'wmi']),
     'Gavelin/GavelinResource': ('resource', []),
     # Tests and benchmarks: the layer they test, the libraries they link for it, and the test support.
     'Gavelin/core/tests/support': ('testsupport', ['base']),
@@ -46,10 +48,12 @@ LAYERS = {
     'Gavelin/core/tests/plugin/kit': ('testpluginkit', ['pluginframe']),
     'Gavelin/core/benchmarks': ('core benchmarks', ['store', 'xml', 'testsupport']),
     'GVAgent/tests/support': ('agenttestsupport', ['agent', 'testsupport']),
-    'GVAgent/tests': ('agent tests', ['agent', 'relay', 'agentclient', 'agenttestsupport']),
+    'GVAgent/tests/fakewmi': ('fakewmi', ['base']),
+    'GVAgent/tests': ('agent tests', ['agent', 'relay', 'agentclient', 'agenttestsupport', 'wmi', 'fakewmi']),
     'GVAgent/benchmarks': ('agent benchmarks', ['agent', 'relay', 'agentclient']),
     'MPRelayAgent/tests': ('relay tests', ['relay', 'agent', 'agentclient', 'agenttestsupport']),
     'Gavelin/GavelinModule/tests': ('agentclient tests', ['agentclient', 'agent', 'agenttestsupport']),
+    'Gavelin/VirtualMachineController/tests': ('VMCHostVirt tests', ['VMCHostVirt', 'fakewmi', 'testsupport']),
 }
 
 SOURCE_SUFFIXES = ('.h', '.hpp', '.c', '.cpp')

@@ -1,9 +1,9 @@
 // CWmiBase and the root\cimv2 classes against the platform's own WMI.
 
-#include "WmiBase.h"
-#include "WmiWin32BaseBoard.h"
-#include "WmiWin32OpSys.h"
-#include "WmiWin32Processor.h"
+#include "wmi/WmiBase.h"
+#include "wmi/WmiWin32BaseBoard.h"
+#include "wmi/WmiWin32OpSys.h"
+#include "wmi/WmiWin32Processor.h"
 
 #include "base/ScopedComInit.h"
 #include "base/Text.h"
