@@ -192,6 +192,25 @@ TEST_F(HyperVWmiTest, MachinesAreFoundByTheirExactDisplayName)
     EXPECT_FALSE(vm);
 }
 
+TEST_F(HyperVWmiTest, LongTextsAreReadWhole)
+{
+    // Far beyond any fixed buffer a name might be thought to fit, with the characters that need escaping.
+    std::wstring name;
+    for (int i = 0; i < 500; ++i) name += L"ab'\\cd";
+    const std::wstring description(5000, L'd');
+    FakeWmiHost host;
+    host.Vms = {{std::wstring(300, L'N'), name, description, 2, 0}, {L"other", name.substr(1), L"", 3, 0}};
+    m_fake.SetHost(L"long", host);
+    auto system = Connect(L"long");
+    ASSERT_TRUE(system);
+    VmSystemInfo info;
+    ASSERT_EQ(system->GetVmInfo(name.c_str(), info), S_OK);
+    EXPECT_EQ(info.ElementName, name);
+    EXPECT_EQ(info.Name, std::wstring(300, L'N'));
+    EXPECT_EQ(info.Description, description);
+    EXPECT_EQ(info.EnabledState, 2);
+}
+
 TEST_F(HyperVWmiTest, QueriesCarryTheEscapedNameAndTheEnumeratorIsSecured)
 {
     auto system = Connect(L"hv2019");

@@ -5,6 +5,7 @@
 #include "support/TestPaths.h"
 
 #include "plugin/VirtualMachineController.h"
+#include "plugin/VirtualMachineControllerManager.h"
 
 #include "base/ErrorText.h"
 #include "base/GavelinParams.h"
@@ -115,6 +116,18 @@ TEST_F(VMCHostVirtTest, InformationAndMessagesComeFromItsOwnResources)
     DWORD size = 10;
     EXPECT_FALSE(m_controller.GetMessage(0xA0040109, buffer, &size));
     EXPECT_EQ(size, (wcslen(L"この操作に対して無効な状態です。\r\n") + 1) * sizeof(wchar_t));
+}
+
+TEST_F(VMCHostVirtTest, TheHostsFindItInTheControllerFolderBesideThePrograms)
+{
+    CVirtualMachineControllerManager manager;
+    ASSERT_EQ(manager.LoadControllers(BinPath()), S_OK);
+    EXPECT_EQ(manager.GetCount(), 1u);
+    GUID id = GUID_NULL;
+    ASSERT_EQ(GuidFromString(L"{35C62C49-74D0-4AAA-AAEA-7B2BD41E1891}", &id), S_OK);
+    CVirtualMachineController* controller = manager.Lookup(id);
+    ASSERT_TRUE(controller);
+    EXPECT_TRUE(controller->Startup && controller->GetState && controller->GetOptionValue);
 }
 
 TEST_F(VMCHostVirtTest, OptionValuesNeverPassTheBuffer)
