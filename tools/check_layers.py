@@ -32,6 +32,9 @@ LAYERS = {
     'Gavelin/GavelinModule': ('agentclient', ['protocol']),
     'Gavelin/MagicPacketSender/PluginFrame': ('pluginframe', ['plugin']),
     'Gavelin/VirtualMachineController': ('VMCHostVirt', ['pluginframe', 'wmi']),
+    'Gavelin/MagicPacketSender/MPSDirectHop': ('directhop', ['pluginframe']),
+    'Gavelin/MagicPacketSender/MPSRelayHop': ('relayhop', ['pluginframe']),
+    'Gavelin/MagicPacketSender/MPSWebHop': ('webhop', ['pluginframe']),
     'Gavelin/GavelinResource': ('resource', []),
     # Tests and benchmarks: the layer they test, the libraries they link for it, and the test support.
     'Gavelin/core/tests/support': ('testsupport', ['base']),

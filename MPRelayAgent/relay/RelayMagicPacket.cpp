@@ -12,14 +12,6 @@
 // A failed broadcast has always been answered with this value (the agent's key-mismatch code).
 constexpr HRESULT kRelayBroadcastFailed = AGENT_E_KEY_MISMATCH;
 
-MagicPacket BuildMagicPacket(const BYTE (&mac)[6])
-{
-    MagicPacket packet;
-    memset(packet.data(), 0xFF, 6);
-    for (size_t group = 0; group < 16; ++group) memcpy(packet.data() + 6 + group * 6, mac, 6);
-    return packet;
-}
-
 HRESULT ReceiveMagicPacket(SOCKET s, HANDLE stopEvent, DWORD timeoutMs, BYTE (&mac)[6])
 {
     CAgentChannel channel(s, stopEvent, timeoutMs);
@@ -41,26 +33,6 @@ HRESULT ReceiveMagicPacket(SOCKET s, HANDLE stopEvent, DWORD timeoutMs, BYTE (&m
 ULONG ParseBroadcastAddress(const std::wstring& text)
 {
     return inet_addr(ToCodePage(text, CP_THREAD_ACP).c_str());
-}
-
-HRESULT BroadcastMagicPacket(ULONG address, USHORT port, const BYTE (&mac)[6])
-{
-    MagicPacket packet = BuildMagicPacket(mac);
-    ScopedSocket datagram(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
-    if (!datagram.IsValid()) return HRESULT_FROM_WIN32(WSAGetLastError());
-    BOOL broadcast = TRUE;
-    if (setsockopt(datagram.Get(), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&broadcast),
-                   sizeof(broadcast)) != 0) {
-        return HRESULT_FROM_WIN32(WSAGetLastError());
-    }
-    sockaddr_in target = {};
-    target.sin_family = AF_INET;
-    target.sin_addr.s_addr = address;
-    target.sin_port = htons(port);
-    int sent = sendto(datagram.Get(), reinterpret_cast<const char*>(packet.data()), kMagicPacketSize, 0,
-                      reinterpret_cast<const sockaddr*>(&target), sizeof(target));
-    if (sent == SOCKET_ERROR) return HRESULT_FROM_WIN32(WSAGetLastError());
-    return sent == static_cast<int>(kMagicPacketSize) ? S_OK : HRESULT_FROM_WIN32(WSAEMSGSIZE);
 }
 
 HRESULT RelayMagicPacket(SOCKET s, HANDLE stopEvent, DWORD timeoutMs, const CMPRelayAgentConfig& config)

@@ -6,14 +6,9 @@
 
 #include "MPRelayAgentConfig.h"
 
-#include <array>
+#include "base/MagicPacket.h"
+
 #include <string>
-
-constexpr DWORD kMagicPacketSize = 102;
-using MagicPacket = std::array<BYTE, kMagicPacketSize>;
-
-// Six bytes 0xFF, then the MAC address sixteen times.
-MagicPacket BuildMagicPacket(const BYTE (&mac)[6]);
 
 // Reads until 102 bytes have arrived, the peer has closed, the stop event fires or the time-out passes. Anything
 // short of a whole, well-formed magic packet is AGENT_E_HEADER_SIZE.
@@ -21,9 +16,6 @@ HRESULT ReceiveMagicPacket(SOCKET s, HANDLE stopEvent, DWORD timeoutMs, BYTE (&m
 
 // Dotted IPv4 text in the ANSI code page, in network order; text that is no address gives the limited broadcast.
 ULONG ParseBroadcastAddress(const std::wstring& text);
-
-// One datagram with the packet for `mac` to the address (network order) and port; the Winsock error on failure.
-HRESULT BroadcastMagicPacket(ULONG address, USHORT port, const BYTE (&mac)[6]);
 
 // One exchange with the settings' broadcast address and port. A failed broadcast is logged with its socket error
 // and answered with 0x8007F231.

@@ -1,0 +1,62 @@
+// MPSWebHop.dll: wakes a host that no broadcast reaches by posting its address and MAC address to a web page the
+// user names, which sends the magic packet.
+
+#include "MPSWebHopParam.h"
+#include "MPSWebHopResource.h"
+#include "MPSWebHopSetupDlg.h"
+#include "PluginFrame/PluginFrame.h"
+#include "WebHopSender.h"
+
+#include "base/FileVersionInfo.h"
+#include "base/Text.h"
+
+namespace {
+
+// {9E5F6271-3554-4CEC-8FFA-2BF9E20C4AA7}
+constexpr GUID kPluginId = {0x9E5F6271, 0x3554, 0x4CEC, {0x8F, 0xFA, 0x2B, 0xF9, 0xE2, 0x0C, 0x4A, 0xA7}};
+
+// "MPSMWebHop/<major>.<minor, two digits>" of this file's version; empty when the version cannot be read.
+std::wstring UserAgent()
+{
+    CFileVersionInfo version;
+    const std::wstring path = GetPluginPath();
+    if (path.empty() || !version.Load(path.c_str())) return std::wstring();
+    const VS_FIXEDFILEINFO* fixed = version.GetFixedFileInfo();
+    if (!fixed) return std::wstring();
+    return Format(L"MPSMWebHop/%d.%02d", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS));
+}
+
+HRESULT SendPacket(const SenderTarget* target, LPCWSTR options)
+{
+    if (!target) return E_INVALIDARG;
+    CMPSWebHopParam param;
+    HRESULT hr = param.Read(options);
+    if (FAILED(hr)) return E_INVALIDARG;
+    return PostWakeRequest(*target, param, UserAgent());
+}
+
+} // namespace
+
+extern "C" {
+
+HRESULT WINAPI MPSGetInfoW(PLUGININFOW* info)
+{
+    return GetPluginInfo(info, kPluginId);
+}
+
+BOOL WINAPI MPSGetMessageW(DWORD code, LPWSTR buffer, DWORD* size)
+{
+    return GetMessageFromTables(code, buffer, size, {kOwnMessageTable});
+}
+
+int WINAPI MPSShowSetupDlgW(HWND owner, LPWSTR options, DWORD cch, DWORD)
+{
+    return ShowSetupDialog<CMPSWebHopSetupDlg>(owner, options, cch, IDD_WEBHOP_SETUP);
+}
+
+HRESULT WINAPI MPSSendPacketW(const SenderTarget* target, LPCWSTR options, PluginRequest*)
+{
+    return GuardedCall([&] { return SendPacket(target, options); });
+}
+
+} // extern "C"
