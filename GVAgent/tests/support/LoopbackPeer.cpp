@@ -19,6 +19,8 @@ USHORT BoundPort(SOCKET s)
     return ntohs(bound.sin_port);
 }
 
+} // namespace
+
 bool WaitReadable(SOCKET s, DWORD timeoutMs)
 {
     fd_set readable;
@@ -27,8 +29,6 @@ bool WaitReadable(SOCKET s, DWORD timeoutMs)
     timeval timeout = {static_cast<long>(timeoutMs / 1000), static_cast<long>((timeoutMs % 1000) * 1000)};
     return select(0, &readable, nullptr, nullptr, &timeout) == 1;
 }
-
-} // namespace
 
 ScopedSocket ConnectLoopback(USHORT port)
 {

@@ -15,6 +15,8 @@ bool SendBytes(SOCKET s, const void* data, int length);
 // Until `length` bytes, the peer's close or the time-out: the count received, or -1 on a socket error or time-out
 // before anything else happened.
 int ReceiveBytes(SOCKET s, void* buffer, int length, DWORD timeoutMs);
+// True when the socket has something to read (or a listening socket a connection) within the time-out.
+bool WaitReadable(SOCKET s, DWORD timeoutMs);
 // True when the peer closes (or resets) the connection within the time-out without sending anything more.
 bool WaitForClose(SOCKET s, DWORD timeoutMs);
 // A port that was free a moment ago (for programs that read their port from settings).

@@ -101,8 +101,15 @@ HRESULT CSimpleHttpRequest::ReadResponse(size_t keep, ULONGLONG deadline, std::s
     char piece[kReadPiece];
     for (;;) {
         if (GetTickCount64() >= deadline) return HRESULT_FROM_WIN32(ERROR_INTERNET_TIMEOUT);
+        // Asked first for what has arrived, so that a read never waits to fill its piece: a server sending a byte
+        // now and then would otherwise hold the read far beyond the deadline.
+        DWORD available = 0;
+        if (!InternetQueryDataAvailable(m_request.Get(), &available, 0, 0)) return LastInternetError();
+        if (available == 0) return S_OK;
         DWORD read = 0;
-        if (!InternetReadFile(m_request.Get(), piece, sizeof(piece), &read)) return LastInternetError();
+        if (!InternetReadFile(m_request.Get(), piece, std::min<DWORD>(available, sizeof(piece)), &read)) {
+            return LastInternetError();
+        }
         if (read == 0) return S_OK;
         if (kept.size() < keep) kept.append(piece, std::min<size_t>(read, keep - kept.size()));
     }
