@@ -55,7 +55,7 @@ LAYERS = {
     'GVAgent/tests': ('agent tests', ['agent', 'relay', 'agentclient', 'agenttestsupport', 'wmi', 'fakewmi']),
     'GVAgent/benchmarks': ('agent benchmarks', ['agent', 'relay', 'agentclient']),
     'MPRelayAgent/tests': ('relay tests', ['relay', 'agent', 'agentclient', 'agenttestsupport']),
-    'Gavelin/MagicPacketSender/tests': ('sender tests', ['directhop', 'relayhop', 'webhop', 'agenttestsupport']),
+    'Gavelin/MagicPacketSender/tests': ('sender tests', ['directhop', 'relayhop', 'webhop', 'config', 'agenttestsupport']),
     'Gavelin/GavelinModule/tests': ('agentclient tests', ['agentclient', 'agent', 'agenttestsupport']),
     'Gavelin/VirtualMachineController/tests': ('VMCHostVirt tests', ['VMCHostVirt', 'fakewmi', 'testsupport']),
 }

@@ -3,7 +3,7 @@
 
 #include "SenderTestSupport.h"
 
-#include "base/FileVersionInfo.h"
+#include "config/MagicPacketSenderSetting.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +70,16 @@ TEST(ShippedSenders, AllThreeLoadWithTheirIdentities)
         }
     }
     EXPECT_EQ(senders.Manager().GetCount(), 3u) << "nothing else in the shipped sender folder";
+}
+
+TEST(ShippedSenders, TheDefaultSenderEntryFindsItsSender)
+{
+    // A fresh installation wakes every host through the default entry: its sender must be among the shipped ones.
+    ShippedSenders senders;
+    const CMagicPacketSenderSettingList entries;
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_NE(senders.Manager().Lookup(entries[0].SenderId), nullptr);
+    EXPECT_EQ(senders.Manager().Lookup(entries[0].SenderId), senders.Get(kDirectHopId));
 }
 
 TEST(ShippedSenders, MessageTexts)
