@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <thread>
@@ -112,6 +113,35 @@ std::wstring WindowText(HWND window)
     return text;
 }
 
+// The labels, check boxes and buttons of the dialog whose text is wider than the control shows, in its own font.
+std::vector<std::wstring> ClippedTexts(HWND dialog)
+{
+    std::vector<std::wstring> clipped;
+    for (HWND control = GetWindow(dialog, GW_CHILD); control; control = GetWindow(control, GW_HWNDNEXT)) {
+        wchar_t className[32] = {};
+        GetClassNameW(control, className, 32);
+        const bool button = _wcsicmp(className, L"Button") == 0;
+        if (!button && _wcsicmp(className, L"Static") != 0) continue;
+        std::wstring text = WindowText(control);
+        text.erase(std::remove(text.begin(), text.end(), L'&'), text.end());
+        if (text.empty()) continue;
+        RECT client = {};
+        GetClientRect(control, &client);
+        LONG room = client.right - client.left;
+        const LONG type = GetWindowLongW(control, GWL_STYLE) & BS_TYPEMASK;
+        if (button && (type == BS_AUTOCHECKBOX || type == BS_CHECKBOX)) room -= GetSystemMetrics(SM_CXMENUCHECK) + 4;
+        if (button && type == BS_GROUPBOX) room -= 16;
+        HDC dc = GetDC(control);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(control, WM_GETFONT, 0, 0)));
+        SIZE size = {};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        SelectObject(dc, old);
+        ReleaseDC(control, dc);
+        if (size.cx > room) clipped.push_back(text + L" (" + std::to_wstring(size.cx) + L" > " + std::to_wstring(room) + L")");
+    }
+    return clipped;
+}
+
 class SetupDialogTest : public testing::Test {
 protected:
     // Shows the sender's dialog on this thread with the options; the script drives it.
@@ -144,6 +174,7 @@ TEST_F(SetupDialogTest, RelayDialog)
     std::wstring options = L"HOSTNAME=old.example.test&PORT=8110&OTHER=1";
     int result = Show(kRelayHopId, options, [](DialogScript&, HWND dialog) {
         EXPECT_EQ(WindowText(dialog), L"Varud Ozurer Uvave Rodur");
+        EXPECT_EQ(ClippedTexts(dialog), std::vector<std::wstring>());
         EXPECT_EQ(ItemText(dialog, 1001), L"old.example.test");
         EXPECT_EQ(ItemText(dialog, 1002), L"8110");
         EXPECT_EQ(SendDlgItemMessageW(dialog, 1002, EM_GETLIMITTEXT, 0, 0), 5);
@@ -193,6 +224,7 @@ TEST_F(SetupDialogTest, DirectDialog)
     std::wstring options = L"PORT=7";
     int result = Show(kDirectHopId, options, [](DialogScript& script, HWND dialog) {
         EXPECT_EQ(WindowText(dialog), L"Magic Packet Direct Broadcast");
+        EXPECT_EQ(ClippedTexts(dialog), std::vector<std::wstring>());
         EXPECT_EQ(ItemText(dialog, 1002), L"7");
         EXPECT_EQ(SendDlgItemMessageW(dialog, 1002, EM_GETLIMITTEXT, 0, 0), 5);
         SetItem(dialog, 1002, L"99999");
@@ -219,6 +251,7 @@ TEST_F(SetupDialogTest, WebDialog)
                            L"&PROXYSERVER=proxy%3A8080&USEBROADCASTADDRESS=1";
     int result = Show(kWebHopId, options, [](DialogScript&, HWND dialog) {
         EXPECT_EQ(WindowText(dialog), L"Magic Packet Web Forwarder");
+        EXPECT_EQ(ClippedTexts(dialog), std::vector<std::wstring>());
         EXPECT_EQ(ItemText(dialog, 1001), L"http://wake.example.test/wol");
         EXPECT_EQ(ItemText(dialog, 1004), L"u");
         EXPECT_EQ(ItemText(dialog, 1003), L"proxy:8080");
