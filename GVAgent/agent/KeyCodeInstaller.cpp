@@ -4,6 +4,7 @@
 #include "KeyCodeCipher.h"
 
 #include "base/RegKeyEx.h"
+#include "base/ScopedHandle.h"
 #include "base/Text.h"
 
 #include <aclapi.h>
@@ -13,22 +14,6 @@ namespace {
 
 // Full control for SYSTEM and the Administrators, nothing inherited from the parent key.
 constexpr const wchar_t* kSettingsKeySecurity = L"D:P(A;OICI;KA;;;SY)(A;OICI;KA;;;BA)";
-
-class ScopedLocalMemory {
-public:
-    ScopedLocalMemory() = default;
-    ~ScopedLocalMemory()
-    {
-        if (m_memory) LocalFree(m_memory);
-    }
-    ScopedLocalMemory(const ScopedLocalMemory&) = delete;
-    ScopedLocalMemory& operator=(const ScopedLocalMemory&) = delete;
-    PSECURITY_DESCRIPTOR* Receive() { return &m_memory; }
-    PSECURITY_DESCRIPTOR Get() const { return m_memory; }
-
-private:
-    PSECURITY_DESCRIPTOR m_memory = nullptr;
-};
 
 bool RestrictToAdministrators(HKEY key)
 {

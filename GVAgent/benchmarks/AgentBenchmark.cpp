@@ -85,7 +85,7 @@ public:
     }
     ~CBareServer()
     {
-        m_listener.Close();
+        m_listener.Reset();
         m_thread.join();
         while (m_running) Sleep(10);
     }
@@ -227,7 +227,7 @@ public:
     }
     ~CDatagramCounter()
     {
-        m_socket.Close();
+        m_socket.Reset();
         m_thread.join();
     }
     USHORT Port() const { return m_port; }

@@ -3,68 +3,20 @@
 
 #include <wincrypt.h>
 
-#include <utility>
+#include "base/ScopedObject.h"
 
-// A CryptoAPI hash object, destroyed with its owner.
-class ScopedCryptHash {
-public:
-    ScopedCryptHash() = default;
-    ~ScopedCryptHash() { Reset(); }
-    ScopedCryptHash(ScopedCryptHash&& other) noexcept : m_hash(std::exchange(other.m_hash, 0)) {}
-    ScopedCryptHash& operator=(ScopedCryptHash&& other) noexcept
-    {
-        if (this != &other) {
-            Reset();
-            m_hash = std::exchange(other.m_hash, 0);
-        }
-        return *this;
-    }
-    ScopedCryptHash(const ScopedCryptHash&) = delete;
-    ScopedCryptHash& operator=(const ScopedCryptHash&) = delete;
-
-    HCRYPTHASH Get() const { return m_hash; }
-    HCRYPTHASH* Receive()
-    {
-        Reset();
-        return &m_hash;
-    }
-    void Reset()
-    {
-        if (m_hash) CryptDestroyHash(std::exchange(m_hash, 0));
-    }
-
-private:
-    HCRYPTHASH m_hash = 0;
-};
+// A CryptoAPI hash object.
+using CryptHashTraits = NullHandleTraits<HCRYPTHASH, CryptDestroyHash>;
+using ScopedCryptHash = ScopedObject<CryptHashTraits>;
 
 // A CryptoAPI key; a derived key lives only as long as one encipherment.
-class ScopedCryptKey {
-public:
-    ScopedCryptKey() = default;
-    ~ScopedCryptKey() { Reset(); }
-    ScopedCryptKey(ScopedCryptKey&& other) noexcept : m_key(std::exchange(other.m_key, 0)) {}
-    ScopedCryptKey& operator=(ScopedCryptKey&& other) noexcept
-    {
-        if (this != &other) {
-            Reset();
-            m_key = std::exchange(other.m_key, 0);
-        }
-        return *this;
-    }
-    ScopedCryptKey(const ScopedCryptKey&) = delete;
-    ScopedCryptKey& operator=(const ScopedCryptKey&) = delete;
+using CryptKeyTraits = NullHandleTraits<HCRYPTKEY, CryptDestroyKey>;
+using ScopedCryptKey = ScopedObject<CryptKeyTraits>;
 
-    HCRYPTKEY Get() const { return m_key; }
-    HCRYPTKEY* Receive()
-    {
-        Reset();
-        return &m_key;
-    }
-    void Reset()
-    {
-        if (m_key) CryptDestroyKey(std::exchange(m_key, 0));
-    }
-
-private:
-    HCRYPTKEY m_key = 0;
+// A CryptoAPI provider context.
+struct CryptProviderTraits {
+    using Handle = HCRYPTPROV;
+    static Handle Invalid() noexcept { return 0; }
+    static bool IsValid(Handle provider) noexcept { return provider != 0; }
+    static void Close(Handle provider) noexcept { CryptReleaseContext(provider, 0); }
 };

@@ -5,21 +5,24 @@
 
 HRESULT CCryptProvider::Open()
 {
-    Close();
     const DWORD flags = CRYPT_VERIFYCONTEXT | CRYPT_SILENT;
-    if (CryptAcquireContextW(&m_provider, nullptr, MS_DEF_PROV_W, PROV_RSA_FULL, flags)) return S_OK;
+    HCRYPTPROV provider = 0;
+    if (CryptAcquireContextW(&provider, nullptr, MS_DEF_PROV_W, PROV_RSA_FULL, flags)) {
+        Reset(provider);
+        return S_OK;
+    }
     if (GetLastError() != static_cast<DWORD>(NTE_BAD_KEYSET)) {
-        m_provider = 0;
+        Reset();
         return HResultFromLastError();
     }
-    if (CryptAcquireContextW(&m_provider, nullptr, MS_DEF_PROV_W, PROV_RSA_FULL, flags | CRYPT_NEWKEYSET)) return S_OK;
-    m_provider = 0;
-    return HResultFromLastError();
-}
-
-void CCryptProvider::Close()
-{
-    if (m_provider) CryptReleaseContext(std::exchange(m_provider, 0), 0);
+    provider = 0;
+    if (CryptAcquireContextW(&provider, nullptr, MS_DEF_PROV_W, PROV_RSA_FULL, flags | CRYPT_NEWKEYSET)) {
+        Reset(provider);
+        return S_OK;
+    }
+    const HRESULT hr = HResultFromLastError();
+    Reset();
+    return hr;
 }
 
 HRESULT CCryptProvider::Shared(HCRYPTPROV& provider)

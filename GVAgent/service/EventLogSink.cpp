@@ -16,21 +16,9 @@ SinkSlot& Slot()
     return slot;
 }
 
-// Closes an event source registration.
-class ScopedEventSource {
-public:
-    explicit ScopedEventSource(const std::wstring& source) : m_handle(RegisterEventSourceW(nullptr, source.c_str())) {}
-    ~ScopedEventSource()
-    {
-        if (m_handle) DeregisterEventSource(m_handle);
-    }
-    ScopedEventSource(const ScopedEventSource&) = delete;
-    ScopedEventSource& operator=(const ScopedEventSource&) = delete;
-    HANDLE Get() const { return m_handle; }
-
-private:
-    HANDLE m_handle;
-};
+// An event source registration.
+using EventSourceTraits = NullHandleTraits<HANDLE, DeregisterEventSource>;
+using ScopedEventSource = ScopedObject<EventSourceTraits>;
 
 } // namespace
 
@@ -48,8 +36,8 @@ CEventLogSink::CEventLogSink()
 
 void CEventLogSink::Report(const std::wstring& source, WORD type, DWORD eventId, const std::wstring& text)
 {
-    ScopedEventSource eventSource(source);
-    if (!eventSource.Get()) return;  // an unregistered source writes no event
+    ScopedEventSource eventSource(RegisterEventSourceW(nullptr, source.c_str()));
+    if (!eventSource) return;  // an unregistered source writes no event
     PSID sid = m_tokenUser ? reinterpret_cast<TOKEN_USER*>(m_tokenUser.get())->User.Sid : nullptr;
     LPCWSTR strings[1] = {text.c_str()};
     ReportEventW(eventSource.Get(), type, 0, eventId, sid, 1, 0, strings, nullptr);

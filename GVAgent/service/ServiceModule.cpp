@@ -6,6 +6,7 @@
 #include "base/LastError.h"
 #include "base/ProgramPaths.h"
 #include "base/RegKeyEx.h"
+#include "base/ScopedHandle.h"
 #include "base/ResourceString.h"
 #include "base/Text.h"
 
@@ -19,10 +20,9 @@ constexpr DWORD kStopWaitMs = 30000;
 
 std::wstring ProgramPath()
 {
-    wchar_t path[MAX_PATH + 1] = {};
-    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH + 1);
-    if (length == 0 || length > MAX_PATH) return std::wstring();
-    return std::wstring(path, length);
+    std::wstring path;
+    if (FAILED(GetModulePath(nullptr, path))) return std::wstring();
+    return path;
 }
 
 // HKEY_CLASSES_ROOT, or the user's own classes for a per-user registration.
@@ -79,9 +79,9 @@ HRESULT CServiceModule::WinMain(const wchar_t* commandLine)
 {
     int count = 0;
     LPWSTR* raw = CommandLineToArgvW(commandLine && *commandLine ? commandLine : L"program", &count);
+    ScopedLocalMemory rawMemory(raw);
     std::vector<std::wstring> arguments;
     for (int i = 1; raw && i < count; ++i) arguments.emplace_back(raw[i]);
-    if (raw) LocalFree(raw);
 
     HRESULT result = S_OK;
     if (ParseCommandLine(arguments, result)) return result;

@@ -4,6 +4,7 @@
 #include "ServiceLog.h"
 
 #include "base/ScopedSocket.h"
+#include "base/Thread.h"
 #include "base/Text.h"
 
 #include <atomic>
@@ -103,12 +104,10 @@ bool StartClientThread(ScopedSocket connection, AcceptContext& server, const std
     context->handler = server.handler;
     context->timeoutMs = server.limits.receiveTimeoutMs;
     if (TcpServerFaultInjector::TakeThreadStartFailure()) return false;
-    uintptr_t thread = _beginthreadex(nullptr, kConnectionStackBytes, ClientThreadProc, context.get(),
-                                      STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
-    if (!thread) return false;
-    context.release();
     // Connection threads are never joined: the client count tells when they have all ended.
-    CloseHandle(reinterpret_cast<HANDLE>(thread));
+    ScopedHandle thread;
+    if (FAILED(StartThread(ClientThreadProc, context.get(), thread, kConnectionStackBytes))) return false;
+    static_cast<void>(context.release());
     return true;
 }
 
@@ -215,7 +214,7 @@ unsigned AcceptLoop(AcceptContext& server)
     }
     WaitForSingleObject(stopEvent, INFINITE);
     // The port is free again once the accept thread has ended.
-    server.listener.Close();
+    server.listener.Reset();
     if (!count->Wait(server.limits.clientWaitMs)) {
         LogMessage(LOG_LEVEL_WARNING, 1002, L"Client thread timedout. (%lu sec)", server.limits.clientWaitMs);
     }
@@ -345,14 +344,14 @@ HRESULT CTcpServiceServer::Start()
     context->handler = std::move(handler);
     context->limits = m_limits;
     context->threadFailureLevel = m_profile.threadFailureLevel;
-    uintptr_t thread = _beginthreadex(nullptr, 0, AcceptThreadProc, context.get(), 0, nullptr);
-    if (!thread) {
+    ScopedHandle thread;
+    if (FAILED(StartThread(AcceptThreadProc, context.get(), thread))) {
         LogMessage(LOG_LEVEL_ERROR, 2004, L"_beginthreadex() error. ");
         return E_FAIL;
     }
-    context.release();
+    static_cast<void>(context.release());
 
-    m_acceptThread.Reset(reinterpret_cast<HANDLE>(thread));
+    m_acceptThread = std::move(thread);
     m_stopEvent = std::move(stopEvent);
     m_port = port;
     LogMessage(LOG_LEVEL_INFO, 1, m_profile.startedFormat, static_cast<int>(port));
@@ -368,7 +367,7 @@ HRESULT CTcpServiceServer::Stop()
     if (WaitForSingleObject(m_acceptThread.Get(), m_limits.acceptWaitMs) == WAIT_TIMEOUT) {
         LogMessage(LOG_LEVEL_WARNING, 1001, L"Listening socket timedout. (%lu sec)", m_limits.acceptWaitMs);
     }
-    m_acceptThread.Close();
+    m_acceptThread.Reset();
     // Connection threads hold their own reference: the event stays valid (and set) until the last one has ended.
     m_stopEvent.reset();
     LogMessage(LOG_LEVEL_INFO, 2, L"%ls", m_profile.stoppedText);

@@ -4,6 +4,7 @@
 #include "support/RecordingEventSink.h"
 #include "support/TestPaths.h"
 
+#include "base/ScopedHandle.h"
 #include "base/Text.h"
 
 #include <gtest/gtest.h>
@@ -28,13 +29,13 @@ protected:
     // The file's lines, read back from the ANSI code page.
     static std::vector<std::wstring> ReadLines(const std::wstring& path)
     {
-        HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ScopedHandle file(
+            CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
         std::string bytes;
-        if (file != INVALID_HANDLE_VALUE) {
+        if (file) {
             char buffer[4096];
             DWORD read = 0;
-            while (ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read) bytes.append(buffer, read);
-            CloseHandle(file);
+            while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read) bytes.append(buffer, read);
         }
         std::wstring text = FromCodePage(bytes, CP_ACP);
         std::vector<std::wstring> lines;

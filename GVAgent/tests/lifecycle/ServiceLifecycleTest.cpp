@@ -60,7 +60,7 @@ Started StartProgram(const ServiceProgram& program, const std::wstring& argument
         ADD_FAILURE() << "cannot start " << ToUtf8(commandLine) << ": " << GetLastError();
         return started;
     }
-    CloseHandle(info.hThread);
+    ScopedHandle thread(info.hThread);
     started.process.Reset(info.hProcess);
     started.threadId = info.dwThreadId;
     return started;
@@ -197,7 +197,7 @@ protected:
         SERVICE_STATUS status = {};
         EXPECT_TRUE(ControlService(service.Get(), SERVICE_CONTROL_STOP, &status)) << GetLastError();
         EXPECT_TRUE(WaitForState(service.Get(), SERVICE_STOPPED));
-        service.Close();
+        service.Reset();
         EXPECT_EQ(RunProgram(program, L"/UnregServer"), 0u);
         EXPECT_FALSE(OpenService(program, SERVICE_QUERY_STATUS).IsValid());
         ExpectRegistered(program, false);

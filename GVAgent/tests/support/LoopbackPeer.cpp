@@ -35,7 +35,7 @@ ScopedSocket ConnectLoopback(USHORT port)
     ScopedSocket s(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     if (!s.IsValid()) return s;
     sockaddr_in address = LoopbackAddress(port);
-    if (connect(s.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) s.Close();
+    if (connect(s.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) s.Reset();
     return s;
 }
 
@@ -86,7 +86,7 @@ CLoopbackListener::CLoopbackListener() : m_socket(socket(AF_INET, SOCK_STREAM, I
     sockaddr_in address = LoopbackAddress(0);
     if (bind(m_socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
         listen(m_socket.Get(), SOMAXCONN) != 0) {
-        m_socket.Close();
+        m_socket.Reset();
         return;
     }
     m_port = BoundPort(m_socket.Get());
@@ -123,7 +123,7 @@ CLoopbackDatagramListener::CLoopbackDatagramListener() : m_socket(socket(AF_INET
     setsockopt(m_socket.Get(), SOL_SOCKET, SO_RCVBUF, reinterpret_cast<const char*>(&size), sizeof(size));
     sockaddr_in address = LoopbackAddress(0);
     if (bind(m_socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-        m_socket.Close();
+        m_socket.Reset();
         return;
     }
     m_port = BoundPort(m_socket.Get());

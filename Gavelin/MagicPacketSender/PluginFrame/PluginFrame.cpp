@@ -5,6 +5,7 @@
 #include "base/ErrorText.h"
 #include "base/FileVersionInfo.h"
 #include "base/GavelinParams.h"
+#include "base/ProgramPaths.h"
 #include "base/ResourceString.h"
 
 #include <algorithm>
@@ -42,14 +43,9 @@ HMODULE GetPluginModule()
 
 std::wstring GetPluginPath()
 {
-    std::vector<wchar_t> buffer(MAX_PATH);
-    for (;;) {
-        DWORD n = GetModuleFileNameW(g_pluginModule, buffer.data(), static_cast<DWORD>(buffer.size()));
-        if (n == 0) return std::wstring();
-        if (n < buffer.size()) return std::wstring(buffer.data(), n);
-        if (buffer.size() >= 32768) return std::wstring();
-        buffer.resize(buffer.size() * 2);
-    }
+    std::wstring path;
+    if (FAILED(GetModulePath(g_pluginModule, path))) return std::wstring();
+    return path;
 }
 
 std::wstring LoadPluginString(UINT id)

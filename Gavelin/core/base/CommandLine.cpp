@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include "LastError.h"
+#include "ScopedHandle.h"
 
 #include <shellapi.h>
 
@@ -37,13 +38,13 @@ HRESULT SplitCommandLine(LPCWSTR commandLine, std::wstring& program, std::wstrin
     int count = 0;
     LPWSTR* args = CommandLineToArgvW(commandLine, &count);
     if (!args) return HResultFromLastError();
+    ScopedLocalMemory argsMemory(args);
     std::wstring first = count > 0 ? args[0] : L"";
     std::wstring rest;
     for (int i = 1; i < count; ++i) {
         if (i > 1) rest.push_back(L' ');
         rest += QuoteArgument(args[i]);
     }
-    LocalFree(args);
     if (first.empty()) return E_INVALIDARG;  // a line of blanks, or one that starts with a blank, names no program
     program = std::move(first);
     parameters = std::move(rest);
@@ -67,7 +68,7 @@ HRESULT LaunchProgram(LPCWSTR commandLine, LPCWSTR workingDirectory, HWND owner)
     info.nShow = SW_SHOWNORMAL;
     const BOOL started = ShellExecuteExW(&info);
     const HRESULT launchError = HResultFromLastError();
-    if (info.hProcess) CloseHandle(info.hProcess);
+    ScopedHandle process(info.hProcess);
     if (!started || reinterpret_cast<INT_PTR>(info.hInstApp) <= 32) return launchError;
     return S_OK;
 }

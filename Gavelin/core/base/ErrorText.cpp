@@ -1,24 +1,11 @@
 #include "ErrorText.h"
 
 #include "Module.h"
+#include "ScopedHandle.h"
 
 #include <cstring>
 
 namespace {
-
-// Frees a buffer that FormatMessageW allocated.
-class LocalText {
-public:
-    ~LocalText()
-    {
-        if (m_text) LocalFree(m_text);
-    }
-    LPWSTR* Receive() { return &m_text; }
-    LPCWSTR Get() const { return m_text; }
-
-private:
-    LPWSTR m_text = nullptr;
-};
 
 } // namespace
 
@@ -43,7 +30,7 @@ DWORD FormatErrorMessage(DWORD code, LPWSTR buffer, DWORD* bufferBytes, LPCWSTR 
         messageId = code;
     }
 
-    LocalText text;
+    ScopedLocalMemory text;
     DWORD length = FormatMessageW(flags, library.Get(), messageId, MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT),
                                   reinterpret_cast<LPWSTR>(text.Receive()), 0, nullptr);
     if (length == 0) {
@@ -54,7 +41,7 @@ DWORD FormatErrorMessage(DWORD code, LPWSTR buffer, DWORD* bufferBytes, LPCWSTR 
 
     const DWORD needed = (length + 1) * sizeof(wchar_t);
     if (buffer && bufferBytes && needed <= *bufferBytes) {
-        memcpy(buffer, text.Get(), needed);
+        memcpy(buffer, static_cast<const wchar_t*>(text.Get()), needed);
         return ERROR_SUCCESS;
     }
     if (bufferBytes) *bufferBytes = needed;

@@ -1,5 +1,6 @@
 #include "FileVersionInfo.h"
 
+#include "ProgramPaths.h"
 #include "Text.h"
 
 BOOL CFileVersionInfo::Load(const wchar_t* path)
@@ -9,10 +10,7 @@ BOOL CFileVersionInfo::Load(const wchar_t* path)
     if (path) {
         m_filePath.assign(path, wcsnlen(path, MAX_PATH));
     } else {
-        wchar_t buffer[MAX_PATH] = {};
-        DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-        if (n == 0 || n >= MAX_PATH) return FALSE;
-        m_filePath = buffer;
+        if (FAILED(GetModulePath(nullptr, m_filePath))) return FALSE;
     }
     DWORD handle = 0;
     DWORD size = GetFileVersionInfoSizeW(m_filePath.c_str(), &handle);

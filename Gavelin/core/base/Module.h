@@ -1,28 +1,18 @@
 #pragma once
 #include <windows.h>
 
-#include <utility>
+#include "ScopedObject.h"
+
+// A library the program loaded itself.
+using LibraryTraits = NullHandleTraits<HMODULE, FreeLibrary>;
+using ScopedLibrary = ScopedObject<LibraryTraits>;
 
 // A library loaded by name (a plug-in, a resource library, a system DLL looked up at run time), freed on destruction.
-class CModule {
+class CModule : public ScopedLibrary {
 public:
-    CModule() = default;
-    virtual ~CModule() { Free(); }
-    CModule(CModule&& other) noexcept : m_module(std::exchange(other.m_module, nullptr)) {}
-    CModule& operator=(CModule&& other) noexcept
-    {
-        if (this != &other) {
-            Free();
-            m_module = std::exchange(other.m_module, nullptr);
-        }
-        return *this;
-    }
-    CModule(const CModule&) = delete;
-    CModule& operator=(const CModule&) = delete;
-
     // LoadLibraryExW with the flags; a library held before is freed first. HRESULT_FROM_WIN32 of the last error.
     HRESULT Load(const wchar_t* name, DWORD flags = 0);
-    // FreeLibrary; the handle is cleared only when that succeeds.
+    // FreeLibrary; the handle is kept when that fails, so that the caller can tell an unload that did not happen.
     bool Free();
 
     // E_FAIL without a library; the name is looked up in the thread's ANSI code page.
@@ -35,11 +25,4 @@ public:
         if (SUCCEEDED(hr)) *proc = reinterpret_cast<F>(reinterpret_cast<void*>(raw));
         return hr;
     }
-
-    HMODULE Get() const { return m_module; }
-    bool IsLoaded() const { return m_module != nullptr; }
-    HMODULE Detach() { return std::exchange(m_module, nullptr); }
-
-private:
-    HMODULE m_module = nullptr;
 };

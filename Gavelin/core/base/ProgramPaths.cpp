@@ -1,31 +1,59 @@
 #include "ProgramPaths.h"
 
+#include "LastError.h"
+
 #include <shlobj.h>
 #include <shlwapi.h>
 
+#include <vector>
+
 namespace {
 
-bool ModulePath(wchar_t (&buffer)[MAX_PATH])
-{
-    DWORD n = GetModuleFileNameW(nullptr, buffer, MAX_PATH);
-    return n != 0 && n < MAX_PATH;
-}
+// The longest path the platform hands out, in characters with the terminator.
+constexpr DWORD kLongestPath = 32768;
 
 } // namespace
 
+HRESULT GetModulePath(HMODULE module, std::wstring& path)
+{
+    std::vector<wchar_t> buffer(MAX_PATH);
+    for (;;) {
+        SetLastError(ERROR_SUCCESS);
+        const DWORD n = GetModuleFileNameW(module, buffer.data(), static_cast<DWORD>(buffer.size()));
+        if (n == 0) return HResultFromLastError();
+        // A path that fills the buffer was cut short (older systems do not even say so).
+        if (n < buffer.size()) {
+            path.assign(buffer.data(), n);
+            return S_OK;
+        }
+        if (buffer.size() >= kLongestPath) return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+HRESULT GetModuleFolder(HMODULE module, std::wstring& folder)
+{
+    std::wstring path;
+    HRESULT hr = GetModulePath(module, path);
+    if (FAILED(hr)) return hr;
+    if (!PathRemoveFileSpecW(path.data())) return HRESULT_FROM_WIN32(ERROR_BAD_PATHNAME);
+    path.resize(wcslen(path.c_str()));
+    folder = std::move(path);
+    return S_OK;
+}
+
 std::wstring GetProgramFolder()
 {
-    wchar_t path[MAX_PATH] = {};
-    if (!ModulePath(path)) return std::wstring();
-    if (!PathRemoveFileSpecW(path)) return std::wstring();
-    return path;
+    std::wstring folder;
+    if (FAILED(GetModuleFolder(nullptr, folder))) return std::wstring();
+    return folder;
 }
 
 std::wstring GetProgramFileName()
 {
-    wchar_t path[MAX_PATH] = {};
-    if (!ModulePath(path)) return std::wstring();
-    return PathFindFileNameW(path);
+    std::wstring path;
+    if (FAILED(GetModulePath(nullptr, path))) return std::wstring();
+    return PathFindFileNameW(path.c_str());
 }
 
 HRESULT GetMyDocumentsFolder(HWND owner, std::wstring& path)

@@ -1,39 +1,27 @@
 #pragma once
 #include <windows.h>
 
-#include <utility>
+#include "ScopedObject.h"
 
-// Owns a kernel handle. Both NULL and INVALID_HANDLE_VALUE mean "none": the platform uses one or the other by call.
-class ScopedHandle {
-public:
-    ScopedHandle() = default;
-    explicit ScopedHandle(HANDLE handle) : m_handle(handle) {}
-    ~ScopedHandle() { Close(); }
-    ScopedHandle(ScopedHandle&& other) noexcept : m_handle(other.Release()) {}
-    ScopedHandle& operator=(ScopedHandle&& other) noexcept
-    {
-        if (this != &other) Reset(other.Release());
-        return *this;
-    }
-    ScopedHandle(const ScopedHandle&) = delete;
-    ScopedHandle& operator=(const ScopedHandle&) = delete;
-
-    static bool IsValidHandle(HANDLE h) { return h != nullptr && h != INVALID_HANDLE_VALUE; }
-
-    bool IsValid() const { return IsValidHandle(m_handle); }
-    HANDLE Get() const { return m_handle; }
-    void Reset(HANDLE handle = nullptr)
-    {
-        if (m_handle != handle) Close();
-        m_handle = handle;
-    }
-    HANDLE Release() { return std::exchange(m_handle, nullptr); }
-    void Close()
-    {
-        if (IsValid()) CloseHandle(m_handle);
-        m_handle = nullptr;
-    }
-
-private:
-    HANDLE m_handle = nullptr;
+// A kernel handle. Both NULL and INVALID_HANDLE_VALUE mean "none": the platform uses one or the other by call.
+struct HandleTraits {
+    using Handle = HANDLE;
+    static Handle Invalid() noexcept { return nullptr; }
+    static bool IsValid(Handle handle) noexcept { return handle != nullptr && handle != INVALID_HANDLE_VALUE; }
+    static void Close(Handle handle) noexcept { CloseHandle(handle); }
 };
+using ScopedHandle = ScopedObject<HandleTraits>;
+
+// A FindFirstFileW search.
+struct FindHandleTraits {
+    using Handle = HANDLE;
+    static Handle Invalid() noexcept { return INVALID_HANDLE_VALUE; }
+    static bool IsValid(Handle handle) noexcept { return handle != INVALID_HANDLE_VALUE && handle != nullptr; }
+    static void Close(Handle handle) noexcept { FindClose(handle); }
+};
+using ScopedFindHandle = ScopedObject<FindHandleTraits>;
+
+// Memory the platform allocated with LocalAlloc for the caller (FormatMessageW, CommandLineToArgvW, security
+// descriptors converted from text).
+using LocalMemoryTraits = NullHandleTraits<HLOCAL, LocalFree>;
+using ScopedLocalMemory = ScopedObject<LocalMemoryTraits>;

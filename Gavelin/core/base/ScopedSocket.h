@@ -1,41 +1,16 @@
 #pragma once
 #include <winsock2.h>
 
-#include <utility>
+#include "ScopedObject.h"
 
-class ScopedSocket {
-public:
-    ScopedSocket() = default;
-    explicit ScopedSocket(SOCKET s) : m_socket(s) {}
-    ~ScopedSocket() { Close(); }
-    ScopedSocket(ScopedSocket&& other) noexcept : m_socket(other.Release()) {}
-    ScopedSocket& operator=(ScopedSocket&& other) noexcept
-    {
-        if (this != &other) {
-            Close();
-            m_socket = other.Release();
-        }
-        return *this;
-    }
-    ScopedSocket(const ScopedSocket&) = delete;
-    ScopedSocket& operator=(const ScopedSocket&) = delete;
-
-    bool IsValid() const { return m_socket != INVALID_SOCKET; }
-    SOCKET Get() const { return m_socket; }
-    SOCKET Release() { return std::exchange(m_socket, INVALID_SOCKET); }
-    void Reset(SOCKET s = INVALID_SOCKET)
-    {
-        Close();
-        m_socket = s;
-    }
-    void Close()
-    {
-        if (m_socket != INVALID_SOCKET) closesocket(std::exchange(m_socket, INVALID_SOCKET));
-    }
-
-private:
-    SOCKET m_socket = INVALID_SOCKET;
+// A Winsock socket.
+struct SocketTraits {
+    using Handle = SOCKET;
+    static Handle Invalid() noexcept { return INVALID_SOCKET; }
+    static bool IsValid(Handle s) noexcept { return s != INVALID_SOCKET; }
+    static void Close(Handle s) noexcept { closesocket(s); }
 };
+using ScopedSocket = ScopedObject<SocketTraits>;
 
 // WSAStartup 2.2 for the life of the object.
 class WinsockInit {

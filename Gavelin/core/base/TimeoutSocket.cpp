@@ -19,7 +19,7 @@ public:
         }
         if (WSAEventSelect(m_socket, m_event.Get(), events) != 0) {
             m_error = WSAGetLastError();
-            m_event.Close();
+            m_event.Reset();
         }
     }
     ~ScopedEventSelect()

@@ -18,7 +18,7 @@ public:
 
     // A new IPv4 TCP socket (a socket held before is closed first).
     BOOL Create();
-    void Close() { m_socket.Close(); }
+    void Close() { m_socket.Reset(); }
     SOCKET Get() const { return m_socket.Get(); }
     bool IsValid() const { return m_socket.IsValid(); }
 

@@ -2,6 +2,8 @@
 
 #include <winnetwk.h>
 
+#include "base/ScopedObject.h"
+
 #include <new>
 
 namespace {
@@ -9,22 +11,9 @@ namespace {
 constexpr DWORD kInitialBufferSize = 16384;
 constexpr DWORD kMaximumBufferSize = 1024 * 1024;
 
-class ScopedNetEnum {
-public:
-    ScopedNetEnum() = default;
-    ~ScopedNetEnum()
-    {
-        if (m_handle) WNetCloseEnum(m_handle);
-    }
-    ScopedNetEnum(const ScopedNetEnum&) = delete;
-    ScopedNetEnum& operator=(const ScopedNetEnum&) = delete;
-
-    HANDLE* Receive() { return &m_handle; }
-    HANDLE Get() const { return m_handle; }
-
-private:
-    HANDLE m_handle = nullptr;
-};
+// A network resource enumeration.
+using NetEnumTraits = NullHandleTraits<HANDLE, WNetCloseEnum>;
+using ScopedNetEnum = ScopedObject<NetEnumTraits>;
 
 } // namespace
 

@@ -19,7 +19,7 @@ CSimplePing::~CSimplePing() { Unload(); }
 
 BOOL CSimplePing::Load()
 {
-    if (m_library.IsLoaded()) return FALSE;
+    if (m_library.IsValid()) return FALSE;
     CModule library;
     if (FAILED(LoadSystemLibrary(L"icmp.dll", library))) return FALSE;
     IcmpCreateFileFunction create = nullptr;

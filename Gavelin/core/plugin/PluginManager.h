@@ -3,29 +3,12 @@
 
 #include "base/Guid.h"
 #include "base/ProgramPaths.h"
+#include "base/ScopedHandle.h"
 
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
-
-// Closes a FindFirstFileW search however the loop below is left.
-class CFindHandle {
-public:
-    explicit CFindHandle(HANDLE handle) : m_handle(handle) {}
-    ~CFindHandle()
-    {
-        if (m_handle != INVALID_HANDLE_VALUE) FindClose(m_handle);
-    }
-    CFindHandle(const CFindHandle&) = delete;
-    CFindHandle& operator=(const CFindHandle&) = delete;
-
-    bool IsValid() const { return m_handle != INVALID_HANDLE_VALUE; }
-    HANDLE Get() const { return m_handle; }
-
-private:
-    HANDLE m_handle;
-};
 
 // The body the three plug-in managers share: a map from the plug-in's id (the PluginId of its information record) to
 // the owned wrapper, filled from one folder beside the program. During action runs the map is only read, by several
@@ -69,7 +52,7 @@ protected:
         if (programFolder.empty()) return;
         const std::wstring folder = CombinePath(programFolder, folderName);
         WIN32_FIND_DATAW found = {};
-        CFindHandle search(FindFirstFileW(CombinePath(folder, L"*.dll").c_str(), &found));
+        ScopedFindHandle search(FindFirstFileW(CombinePath(folder, L"*.dll").c_str(), &found));
         if (!search.IsValid()) return;
         do {
             auto wrapper = std::make_unique<Wrapper>();

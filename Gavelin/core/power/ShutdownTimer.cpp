@@ -1,6 +1,7 @@
 #include "ShutdownTimer.h"
 
 #include "base/LastError.h"
+#include "base/Thread.h"
 
 #include <ctime>
 
@@ -31,14 +32,9 @@ HRESULT CShutdownTimer::Start()
     StopThread();
     if (!m_stopEvent.IsValid()) return HResultFromWin32(m_stopEventError ? m_stopEventError : ERROR_INVALID_HANDLE);
     if (!ResetEvent(m_stopEvent.Get())) return HResultFromLastError();
-    HANDLE thread = CreateThread(nullptr, 0, ThreadProc, this, 0, nullptr);
-    if (!thread) {
-        HRESULT hr = HResultFromLastError();
-        SetEvent(m_stopEvent.Get());
-        return hr;
-    }
-    m_thread.Reset(thread);
-    return S_OK;
+    HRESULT hr = StartThread(ThreadProc, this, m_thread);
+    if (FAILED(hr)) SetEvent(m_stopEvent.Get());
+    return hr;
 }
 
 void CShutdownTimer::Stop()
@@ -52,7 +48,7 @@ void CShutdownTimer::StopThread()
     if (m_stopEvent.IsValid()) SetEvent(m_stopEvent.Get());
     if (m_thread.IsValid()) {
         WaitForSingleObject(m_thread.Get(), INFINITE);
-        m_thread.Close();
+        m_thread.Reset();
     }
     ScopedLock lock(m_stateLock);
     m_noticed = FALSE;
@@ -96,7 +92,7 @@ void CShutdownTimer::SetNotifyWindow(HWND window)
     m_notifyWindow = window;
 }
 
-DWORD WINAPI CShutdownTimer::ThreadProc(void* parameter)
+unsigned __stdcall CShutdownTimer::ThreadProc(void* parameter)
 {
     try {
         static_cast<CShutdownTimer*>(parameter)->Run();

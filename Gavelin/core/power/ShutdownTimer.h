@@ -49,7 +49,7 @@ public:
     void SetNotifyWindow(HWND window);
 
 private:
-    static DWORD WINAPI ThreadProc(void* parameter);
+    static unsigned __stdcall ThreadProc(void* parameter);
     void Run();
     void Post(ShutdownTimerEvent event, LPARAM value);
     void StopThread();

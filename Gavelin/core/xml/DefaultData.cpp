@@ -1,19 +1,13 @@
 #include "DefaultData.h"
 
 #include "GavelinDataXmlSerializer.h"
-#include "base/LastError.h"
-
-#include <shlwapi.h>
+#include "base/ProgramPaths.h"
 
 HRESULT LoadDefaultData(CGavelinData& data)
 {
-    wchar_t path[MAX_PATH] = {};
-    DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    if (length == 0) return HResultFromLastError();
-    if (length >= MAX_PATH) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
-    if (!PathRemoveFileSpecW(path) || !PathAppendW(path, kDefaultDataFileName)) {
-        return HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
-    }
+    std::wstring folder;
+    HRESULT hr = GetModuleFolder(nullptr, folder);
+    if (FAILED(hr)) return hr;
     CGavelinDataXmlSerializer serializer;
-    return serializer.LoadFromFile(path, data);
+    return serializer.LoadFromFile(CombinePath(folder, kDefaultDataFileName).c_str(), data);
 }

@@ -37,7 +37,7 @@ HRESULT ReplaceFileContents(const wchar_t* path, const std::string& bytes)
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid()) return HResultFromLastError();
     hr = WriteAll(file.Get(), bytes);
-    file.Close();
+    file.Reset();
     if (SUCCEEDED(hr) && !MoveFileExW(temporary.c_str(), path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         hr = HResultFromLastError();
     }

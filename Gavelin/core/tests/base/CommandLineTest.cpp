@@ -1,4 +1,5 @@
 #include "base/CommandLine.h"
+#include "base/ScopedHandle.h"
 
 #include <shellapi.h>
 
@@ -10,9 +11,9 @@ std::vector<std::wstring> Argv(const std::wstring& commandLine)
 {
     int count = 0;
     LPWSTR* args = CommandLineToArgvW(commandLine.c_str(), &count);
+    ScopedLocalMemory argsMemory(args);
     std::vector<std::wstring> result;
-    for (int i = 0; i < count; ++i) result.emplace_back(args[i]);
-    LocalFree(args);
+    for (int i = 0; args && i < count; ++i) result.emplace_back(args[i]);
     return result;
 }
 

@@ -19,10 +19,10 @@ TEST(Module, LoadsLooksUpAndFrees)
     EXPECT_EQ(module.GetProc(L"NoSuchExport", &proc), HRESULT_FROM_WIN32(ERROR_PROC_NOT_FOUND));
 
     CModule moved(std::move(module));
-    EXPECT_FALSE(module.IsLoaded());
-    EXPECT_TRUE(moved.IsLoaded());
+    EXPECT_FALSE(module.IsValid());
+    EXPECT_TRUE(moved.IsValid());
     EXPECT_TRUE(moved.Free());
-    EXPECT_FALSE(moved.IsLoaded());
+    EXPECT_FALSE(moved.IsValid());
 
     EXPECT_EQ(module.Load(FixturePath(L"Missing.dll").c_str()), HRESULT_FROM_WIN32(ERROR_MOD_NOT_FOUND));
 }

@@ -6,6 +6,7 @@
 #include "plugin/PluginManagerSet.h"
 
 #include "base/ResourceString.h"
+#include "base/ScopedHandle.h"
 #include "base/Text.h"
 
 #include <gtest/gtest.h>
@@ -27,12 +28,11 @@ std::vector<std::wstring> AllDllPaths()
     for (const wchar_t* folder : kFolders) {
         const std::wstring dir = CombinePath(GetProgramFolder(), folder);
         WIN32_FIND_DATAW found = {};
-        HANDLE search = FindFirstFileW(CombinePath(dir, L"*.dll").c_str(), &found);
-        if (search == INVALID_HANDLE_VALUE) continue;
+        ScopedFindHandle search(FindFirstFileW(CombinePath(dir, L"*.dll").c_str(), &found));
+        if (!search) continue;
         do {
             paths.push_back(CombinePath(dir, found.cFileName));
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
+        } while (FindNextFileW(search.Get(), &found));
     }
     return paths;
 }
@@ -122,7 +122,7 @@ TEST(PluginHosting, FilesThatAreNoUsableLibraryFailToLoad)
     for (const auto& c : cases) {
         CMagicPacketSender sender;
         EXPECT_TRUE(FAILED(sender.Load(KitPath(c.folder, c.file)))) << ToUtf8(c.file);
-        EXPECT_FALSE(sender.Module.IsLoaded());
+        EXPECT_FALSE(sender.Module.IsValid());
     }
     CMagicPacketSender missing;
     EXPECT_EQ(missing.Load(KitPath(L"MagicPacketSender", L"KitSenderMissingDependency.dll")),

@@ -5,6 +5,7 @@
 #include "plugin/PluginManagerSet.h"
 
 #include "base/Module.h"
+#include "base/ScopedHandle.h"
 #include "base/Text.h"
 
 #include <gtest/gtest.h>
@@ -68,9 +69,9 @@ TEST(PluginInterface, ExportsHavePlainNamesAtTheirFixedOrdinals)
 std::vector<std::string> ImportedDlls(const std::wstring& path)
 {
     std::vector<std::string> names;
-    HMODULE image = LoadLibraryExW(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    ScopedLibrary image(LoadLibraryExW(path.c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES));
     if (!image) return names;
-    auto* base = reinterpret_cast<const BYTE*>(image);
+    auto* base = reinterpret_cast<const BYTE*>(image.Get());
     auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
     auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS32*>(base + dos->e_lfanew);
     const IMAGE_DATA_DIRECTORY& directory = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
@@ -82,7 +83,6 @@ std::vector<std::string> ImportedDlls(const std::wstring& path)
             names.push_back(name);
         }
     }
-    FreeLibrary(image);
     return names;
 }
 
@@ -91,8 +91,8 @@ TEST(PluginInterface, PluginDllsNeedNoRuntimeDllBesideThem)
     for (const wchar_t* folder : {L"MagicPacketSender", L"VirtualMachineController", L"GavelinModule"}) {
         const std::wstring dir = CombinePath(GetProgramFolder(), folder);
         WIN32_FIND_DATAW found = {};
-        HANDLE search = FindFirstFileW(CombinePath(dir, L"Kit*.dll").c_str(), &found);
-        ASSERT_NE(search, INVALID_HANDLE_VALUE);
+        ScopedFindHandle search(FindFirstFileW(CombinePath(dir, L"Kit*.dll").c_str(), &found));
+        ASSERT_TRUE(search.IsValid());
         int checked = 0;
         do {
             const std::wstring file = found.cFileName;
@@ -107,8 +107,7 @@ TEST(PluginInterface, PluginDllsNeedNoRuntimeDllBesideThem)
                 std::find(imports.begin(), imports.end(), "gavelinmissingdependency.dll") != imports.end();
             EXPECT_EQ(importsMissing, file == L"KitSenderMissingDependency.dll") << ToUtf8(file);
             ++checked;
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
+        } while (FindNextFileW(search.Get(), &found));
         EXPECT_GT(checked, 0);
     }
 }
@@ -126,8 +125,9 @@ TEST(PluginInterface, RecordsArriveWithTheirFixedLayout)
     auto* controller = plugins.ControllerManager.Lookup(KitId(kKitControllerId));
     ASSERT_TRUE(sender && module && controller);
 
-    HANDLE cancel = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    ASSERT_NE(cancel, nullptr);
+    ScopedHandle cancelEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ASSERT_TRUE(cancelEvent.IsValid());
+    HANDLE cancel = cancelEvent.Get();
 
     SenderTarget senderTarget = {};
     const BYTE mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
@@ -149,7 +149,6 @@ TEST(PluginInterface, RecordsArriveWithTheirFixedLayout)
     DWORD state = 0;
     EXPECT_EQ(controller->GetState(&moduleTarget, L"STATE=6", &state), S_OK);
     EXPECT_EQ(state, DWORD(VmStatePaused));
-    CloseHandle(cancel);
 
     const auto macBytes = std::vector<BYTE>(mac, mac + 6);
     const auto cancelBytes = LittleEndian(Address(cancel));

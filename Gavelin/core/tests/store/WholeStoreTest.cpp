@@ -2,6 +2,8 @@
 // program operations.
 #include "StoreTestSupport.h"
 
+#include "base/ScopedHandle.h"
+
 #include <algorithm>
 #include <thread>
 
@@ -114,20 +116,20 @@ TEST_F(WholeStoreTest, ExistsDoesNotWaitForTheStoresLock)
             return S_OK;
         }
     };
-    HANDLE entered = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    HANDLE release = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    CGavelinRegistryDB store(kStoreVersion2015, BlockingLoader{entered, release});
+    ScopedHandle entered(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ScopedHandle release(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    CGavelinRegistryDB store(kStoreVersion2015, BlockingLoader{entered.Get(), release.Get()});
     CGavelinData data;
     std::thread importer([&] { store.ImportAll(data); });
-    ASSERT_EQ(WaitForSingleObject(entered, 10000), WAIT_OBJECT_0);
+    const DWORD wait = WaitForSingleObject(entered.Get(), 10000);
+    if (wait != WAIT_OBJECT_0) SetEvent(release.Get());
+    EXPECT_EQ(wait, DWORD(WAIT_OBJECT_0));
     // The importer holds the store's lock now.
     BOOL exists = FALSE;
     EXPECT_EQ(store.Exists(&exists), S_OK);
     EXPECT_TRUE(exists);
-    SetEvent(release);
+    SetEvent(release.Get());
     importer.join();
-    CloseHandle(entered);
-    CloseHandle(release);
 }
 
 TEST_F(WholeStoreTest, ExportThenImportGivesBackTheSameRecordsAndIds)

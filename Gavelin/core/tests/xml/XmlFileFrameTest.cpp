@@ -1,6 +1,7 @@
 #include "DataExpectations.h"
 #include "XmlTestFiles.h"
 #include "base/ScopedComInit.h"
+#include "base/ScopedHandle.h"
 #include "base/Text.h"
 #include "xml/GavelinDataXmlSerializer.h"
 #include "xml/XmlDom.h"
@@ -200,11 +201,10 @@ TEST_F(XmlFileFrame, SaveThatCannotReplaceTheFileLeavesItAndNoTemporaryFile)
     CGavelinDataXmlSerializer serializer;
     {
         // Another program holds the file open without letting it be replaced.
-        HANDLE other = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                   OPEN_EXISTING, 0, nullptr);
-        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        ScopedHandle other(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                       OPEN_EXISTING, 0, nullptr));
+        ASSERT_TRUE(other.IsValid());
         EXPECT_TRUE(FAILED(serializer.SaveToFile(path.c_str(), data)));
-        CloseHandle(other);
     }
     EXPECT_EQ(ReadBytes(path), old);
     EXPECT_EQ(ListFolder(m_folder.Path()), L"busy.gvdata");

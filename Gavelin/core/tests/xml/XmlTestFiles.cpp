@@ -29,14 +29,13 @@ std::wstring ListFolder(const std::wstring& folder)
 {
     std::wstring names;
     WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find == INVALID_HANDLE_VALUE) return names;
+    ScopedFindHandle find(FindFirstFileW((folder + L"\\*").c_str(), &data));
+    if (!find) return names;
     do {
         std::wstring name = data.cFileName;
         if (name == L"." || name == L"..") continue;
         if (!names.empty()) names += L"|";
         names += name;
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
+    } while (FindNextFileW(find.Get(), &data));
     return names;
 }

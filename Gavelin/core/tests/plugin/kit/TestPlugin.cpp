@@ -9,6 +9,7 @@
 
 #include "base/GavelinParams.h"
 #include "base/Guid.h"
+#include "base/ScopedHandle.h"
 #include "base/Text.h"
 
 #include <cstdlib>
@@ -87,19 +88,15 @@ void Record(CGavelinParams& fields)
 
     DWORD hash = 2166136261u;
     for (const wchar_t* p = path; *p; ++p) hash = (hash ^ static_cast<DWORD>(towupper(*p))) * 16777619u;
-    HANDLE mutex = CreateMutexW(nullptr, FALSE, Format(L"GavelinTestPluginLog-%08lX", hash).c_str());
-    if (mutex) WaitForSingleObject(mutex, 10000);
-    HANDLE file = CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) {
+    ScopedHandle mutex(CreateMutexW(nullptr, FALSE, Format(L"GavelinTestPluginLog-%08lX", hash).c_str()));
+    if (mutex) WaitForSingleObject(mutex.Get(), 10000);
+    {
+        ScopedHandle file(CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         DWORD written = 0;
-        WriteFile(file, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
-        CloseHandle(file);
+        if (file) WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
     }
-    if (mutex) {
-        ReleaseMutex(mutex);
-        CloseHandle(mutex);
-    }
+    if (mutex) ReleaseMutex(mutex.Get());
 }
 
 void RecordEvent(const wchar_t* event)
