@@ -314,6 +314,18 @@ LONG CRegKeyEx::RecurseDeleteKey(const wchar_t* name)
     return RegDeleteTreeW(m_key, name);
 }
 
+LONG CRegKeyEx::DeleteSubKeys()
+{
+    std::vector<std::wstring> names;
+    LONG error = EnumSubKeyNames(names);
+    if (error) return error;
+    for (const auto& name : names) {
+        error = RecurseDeleteKey(name.c_str());
+        if (error && error != ERROR_FILE_NOT_FOUND) return error;
+    }
+    return ERROR_SUCCESS;
+}
+
 LONG CRegKeyEx::EnumSubKeyNames(std::vector<std::wstring>& names) const
 {
     wchar_t name[kMaxKeyNameChars];

@@ -52,6 +52,9 @@ public:
     LONG DeleteSubKey(const wchar_t* name);
     // Deletes a subkey with everything below it.
     LONG RecurseDeleteKey(const wchar_t* name);
+    // Deletes every subkey with everything below it; the key and its values stay. A subkey gone since the listing is
+    // no failure; the first other failure ends the deletion.
+    LONG DeleteSubKeys();
 
     // Appends the names of the direct subkeys; ERROR_NO_MORE_ITEMS ends the walk with 0, any other error is returned
     // at once with the names so far appended.

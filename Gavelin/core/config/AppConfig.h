@@ -19,9 +19,57 @@ constexpr const wchar_t* kDefaultLogOutputFolder = L"%LOCALAPPDATA%\\Tanwick\\Ga
 // the 2015 key and never saves.
 enum class AppConfigVariant { Gui, Console };
 
+// Every setting as a plain value: copied whole and compared with ==, so that no setting can be left out of a copy.
+// How each is stored is in the field table (AppConfigFields.h). Group masks: bit 0 = group A.
+struct AppConfigValues {
+    DWORD DatabaseType = 0;               // 0 the registry store, 1 a database (no store is built for it)
+    std::wstring ConnectionString;
+    DWORD StayTasktray = 0;
+    DWORD IgnoreError = 0;
+    DWORD SkipPowerOff = 0;
+    DWORD SaveWindowPosition = 0;
+    DWORD AutoRefresh = 0;                // milliseconds; 0 = no refresh
+    DWORD AutorunDelay = 0;               // seconds
+    DWORD WindowWidth = 0;
+    DWORD WindowHeight = 0;
+    LONG WindowPosX = 0;
+    LONG WindowPosY = 0;
+    DWORD ShowToolbar = 1;
+    DWORD ShowStatusBar = 1;
+    DWORD ShowFolderBar = 1;
+    DWORD FolderBarWidth = 200;
+    DWORD HostListViewStyle = 0;
+    std::wstring HostListViewHeaderItems;
+    LONG HostListViewSortItemIndex = -1;  // -1 = no sort column
+    DWORD HostListViewSortOrderAscent = 1;
+    DWORD ShowNews = 0;
+    std::wstring NewsUrl = kDefaultNewsUrl;
+    DWORD StartupBootGroups = 0;
+    DWORD LogoffLinkedActionBySuspend = 0;
+    DWORD LogonLinkedActionByWakeup = 0;
+    DWORD SkipLogoffLinkedActionByLogoff = 0;
+    DWORD LogonLinkedActionGroupPowerOn = 0;
+    DWORD LogoffLinkedActionGroupPowerOff = 0;
+    DWORD LogoffLinkedActionGroupSuspend = 0;
+    DWORD LogoffLinkedActionGroupHibernate = 0;
+    DWORD PingTimeout = 1000;             // milliseconds
+    DWORD ActionThreads = 15;             // 2 in the console
+    std::wstring LogOutputFolder = kDefaultLogOutputFolder;  // kept unexpanded
+    DWORD ActionLogMaxViewItems = 1000;
+    DWORD ActionLogFileSizeLimitMB = 10;
+    DWORD EnableActionLog = 1;
+    DWORD HostListViewGroupingGroupSortItem = 0;
+    DWORD HostListViewGroupingSortOrderAscent = 1;
+    std::wstring HostListViewGroupingCustomSortKey;
+    std::vector<std::wstring> CreateProcessMRU;  // most recent first; CAppConfig writes it under Lock
+    CMagicPacketSenderSettingList MagicPacketSenders;  // stored apart, as keys of their own
+
+    bool operator==(const AppConfigValues&) const = default;
+};
+
 // The user's settings of the GUI and the console. Fields are read and written in place without the lock; Lock is
 // held only while one object is copied into another and around the run-program history.
-class CAppConfig {
+class CAppConfig : public AppConfigValues {
 public:
     explicit CAppConfig(AppConfigVariant variant = AppConfigVariant::Gui);
     virtual ~CAppConfig() = default;
@@ -62,53 +110,8 @@ public:
 
     AppConfigVariant Variant() const { return m_variant; }
 
-    // Each field is stored as the registry value of its own name. Group masks: bit 0 = group A.
-    DWORD DatabaseType = 0;               // 0 the registry store, 1 a database (no store is built for it)
-    std::wstring ConnectionString;
-    DWORD StayTasktray = 0;
-    DWORD IgnoreError = 0;
-    DWORD SkipPowerOff = 0;
-    DWORD SaveWindowPosition = 0;
-    DWORD AutoRefresh = 0;                // milliseconds; 0 = no refresh
-    DWORD AutorunDelay = 0;               // seconds
-    DWORD WindowWidth = 0;
-    DWORD WindowHeight = 0;
-    LONG WindowPosX = 0;
-    LONG WindowPosY = 0;
-    DWORD ShowToolbar = 1;
-    DWORD ShowStatusBar = 1;
-    DWORD ShowFolderBar = 1;
-    DWORD FolderBarWidth = 200;
-    DWORD HostListViewStyle = 0;
-    std::wstring HostListViewHeaderItems;
-    LONG HostListViewSortItemIndex = -1;  // -1 = no sort column
-    DWORD HostListViewSortOrderAscent = 1;
-    DWORD ShowNews = 0;
-    std::wstring NewsUrl = kDefaultNewsUrl;
-    DWORD StartupBootGroups = 0;
-    DWORD LogoffLinkedActionBySuspend = 0;
-    DWORD LogonLinkedActionByWakeup = 0;
-    DWORD SkipLogoffLinkedActionByLogoff = 0;
-    DWORD LogonLinkedActionGroupPowerOn = 0;
-    DWORD LogoffLinkedActionGroupPowerOff = 0;
-    DWORD LogoffLinkedActionGroupSuspend = 0;
-    DWORD LogoffLinkedActionGroupHibernate = 0;
-    DWORD PingTimeout = 1000;             // milliseconds
-    DWORD ActionThreads = 15;             // 2 in the console
-    std::wstring LogOutputFolder = kDefaultLogOutputFolder;  // kept unexpanded
-    DWORD ActionLogMaxViewItems = 1000;
-    DWORD ActionLogFileSizeLimitMB = 10;
-    DWORD EnableActionLog = 1;
-    DWORD HostListViewGroupingGroupSortItem = 0;
-    DWORD HostListViewGroupingSortOrderAscent = 1;
-    std::wstring HostListViewGroupingCustomSortKey;
-    std::vector<std::wstring> CreateProcessMRU;  // most recent first; written only under Lock
-    CMagicPacketSenderSettingList MagicPacketSenders;
-
     mutable CriticalSection Lock;
 
 private:
-    void CopySettingsFrom(const CAppConfig& other);
-
     AppConfigVariant m_variant;
 };

@@ -2,6 +2,8 @@
 
 #include "base/LastError.h"
 #include "base/RegKeyEx.h"
+#include "base/RegValueReader.h"
+#include "base/RegValueWriter.h"
 #include "base/Text.h"
 
 CMagicPacketSenderSettingList::CMagicPacketSenderSettingList()
@@ -24,11 +26,12 @@ HRESULT LoadMagicPacketSenderSetting(const wchar_t* settingsKey, const GUID& sub
     LONG error = key.Open(HKEY_CURRENT_USER, path.c_str(), KEY_READ | KEY_WRITE);
     if (error) return HResultFromWin32(error);
     CMagicPacketSenderSetting read;
-    error = key.QueryGUID(L"SenderId", read.SenderId);
-    if (!error) error = key.QueryString(L"DisplayName", read.DisplayName);
-    if (!error) error = key.QueryString(L"SenderOption", read.SenderOption);
-    if (!error) error = key.QueryDWORD(L"BroadcastAddress", read.BroadcastAddress);
-    if (error) return HResultFromWin32(error);
+    CRegValueReader values(key);
+    values.Guid(L"SenderId", read.SenderId);
+    values.String(L"DisplayName", read.DisplayName);
+    values.String(L"SenderOption", read.SenderOption);
+    values.Dword(L"BroadcastAddress", read.BroadcastAddress);
+    if (values.Error()) return values.Result();
     setting = std::move(read);
     return S_OK;
 }
@@ -69,14 +72,7 @@ HRESULT DeleteMagicPacketSenderSettings(const wchar_t* settingsKey)
     CRegKeyEx key;
     LONG error = key.Open(HKEY_CURRENT_USER, GetMagicPacketSendersKeyPath(settingsKey).c_str(), KEY_READ | KEY_WRITE);
     if (error) return HResultFromWin32(error);
-    std::vector<std::wstring> names;
-    error = key.EnumSubKeyNames(names);
-    if (error) return HResultFromWin32(error);
-    for (const auto& name : names) {
-        error = key.RecurseDeleteKey(name.c_str());
-        if (error && error != ERROR_FILE_NOT_FOUND) return HResultFromWin32(error);
-    }
-    return S_OK;
+    return HResultFromWin32(key.DeleteSubKeys());
 }
 
 HRESULT SaveMagicPacketSenderSettings(const std::vector<CMagicPacketSenderSetting>& list, const wchar_t* settingsKey)
@@ -105,11 +101,15 @@ HRESULT SaveMagicPacketSenderSettings(const std::vector<CMagicPacketSenderSettin
         const std::wstring name = GuidToString(id);
         CRegKeyEx key;
         error = key.Create(senders.Get(), name.c_str(), KEY_READ | KEY_WRITE);
-        if (!error) written.push_back(name);
-        if (!error) error = key.SetGUID(L"SenderId", entry.SenderId);
-        if (!error) error = key.SetString(L"DisplayName", entry.DisplayName);
-        if (!error) error = key.SetString(L"SenderOption", entry.SenderOption);
-        if (!error) error = key.SetDWORD(L"BroadcastAddress", entry.BroadcastAddress);
+        if (!error) {
+            written.push_back(name);
+            CRegValueWriter values(key);
+            values.Guid(L"SenderId", entry.SenderId);
+            values.String(L"DisplayName", entry.DisplayName);
+            values.String(L"SenderOption", entry.SenderOption);
+            values.Dword(L"BroadcastAddress", entry.BroadcastAddress);
+            error = values.Error();
+        }
         if (error) {
             key.Close();
             takeBack();

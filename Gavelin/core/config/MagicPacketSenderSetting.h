@@ -25,6 +25,8 @@ public:
     std::wstring SenderOption;   // the plug-in's option string, kept unparsed
     DWORD BroadcastAddress = 0;  // host byte order; 0 (0.0.0.0) is the entry for every address without its own
     std::wstring DisplayName;
+
+    bool operator==(const CMagicPacketSenderSetting&) const = default;
 };
 
 // The sender entries of the settings. A new list holds the default entry: the direct-broadcast sender for every

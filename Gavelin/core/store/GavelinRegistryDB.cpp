@@ -138,14 +138,7 @@ HRESULT CGavelinRegistryDB::DeleteAllSubkeys(const wchar_t* listName)
     CRegKeyEx key;
     HRESULT hr = OpenList(listName, KEY_READ | KEY_WRITE, key);
     if (FAILED(hr)) return hr;
-    std::vector<std::wstring> names;
-    hr = HResultFromWin32(key.EnumSubKeyNames(names));
-    if (FAILED(hr)) return hr;
-    for (const auto& name : names) {
-        hr = HResultFromWin32(key.RecurseDeleteKey(name.c_str()));
-        if (FAILED(hr)) return hr;
-    }
-    return S_OK;
+    return HResultFromWin32(key.DeleteSubKeys());
 }
 
 HRESULT CGavelinRegistryDB::ImportAll(CGavelinData& data)

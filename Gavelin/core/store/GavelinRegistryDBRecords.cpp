@@ -6,94 +6,11 @@
 
 #include "base/Guid.h"
 #include "base/LastError.h"
+#include "base/RegValueReader.h"
+#include "base/RegValueWriter.h"
 #include "RegistryStoreNames.h"
 
 namespace {
-
-// Keys of this folder are read in a sequence of typed values where the first failure ends the read; these keep that
-// sequence to one line per value.
-class ValueReader {
-public:
-    explicit ValueReader(const CRegKeyEx& key) : m_key(key) {}
-
-    void String(const wchar_t* name, std::wstring& field)
-    {
-        if (m_error) return;
-        m_error = m_key.QueryString(name, field);
-    }
-    void Dword(const wchar_t* name, DWORD& field)
-    {
-        if (m_error) return;
-        m_error = m_key.QueryDWORD(name, field);
-    }
-    void Guid(const wchar_t* name, GUID& field)
-    {
-        if (m_error) return;
-        m_error = m_key.QueryGUID(name, field);
-    }
-    // Values that records written by the 2010 edition lack: missing reads as the field's zero.
-    void OptionalDword(const wchar_t* name, DWORD& field)
-    {
-        if (m_error) return;
-        Dword(name, field);
-        if (m_error == ERROR_FILE_NOT_FOUND) {
-            field = 0;
-            m_error = ERROR_SUCCESS;
-        }
-    }
-    void OptionalGuid(const wchar_t* name, GUID& field)
-    {
-        if (m_error) return;
-        Guid(name, field);
-        if (m_error == ERROR_FILE_NOT_FOUND) {
-            field = GUID_NULL;
-            m_error = ERROR_SUCCESS;
-        }
-    }
-    void Mac(const wchar_t* name, BYTE (&field)[6])
-    {
-        if (m_error) return;
-        BYTE data[6] = {};
-        ULONG bytes = sizeof(data);
-        // More than 6 bytes is ERROR_MORE_DATA; fewer leave the rest zero.
-        m_error = m_key.QueryBinary(name, data, &bytes);
-        if (!m_error) memcpy(field, data, sizeof(data));
-    }
-
-    HRESULT Result() const { return HResultFromWin32(m_error); }
-
-private:
-    const CRegKeyEx& m_key;
-    LONG m_error = ERROR_SUCCESS;
-};
-
-class ValueWriter {
-public:
-    explicit ValueWriter(CRegKeyEx& key) : m_key(key) {}
-
-    void String(const wchar_t* name, const std::wstring& value)
-    {
-        if (!m_error) m_error = m_key.SetString(name, value);
-    }
-    void Dword(const wchar_t* name, DWORD value)
-    {
-        if (!m_error) m_error = m_key.SetDWORD(name, value);
-    }
-    void Guid(const wchar_t* name, const GUID& value)
-    {
-        if (!m_error) m_error = m_key.SetGUID(name, value);
-    }
-    void Binary(const wchar_t* name, const void* data, ULONG bytes)
-    {
-        if (!m_error) m_error = m_key.SetBinary(name, data, bytes);
-    }
-
-    HRESULT Result() const { return HResultFromWin32(m_error); }
-
-private:
-    CRegKeyEx& m_key;
-    LONG m_error = ERROR_SUCCESS;
-};
 
 HRESULT OpenRecord(HKEY list, const GUID& id, REGSAM access, CRegKeyEx& key)
 {
@@ -118,7 +35,7 @@ HRESULT CGavelinRegistryDB::ReadFolder(HKEY folders, const GUID& folderId, CFold
     CFolder read;
     read.ObjectId = folder.ObjectId;
     read.FolderId = folderId;
-    ValueReader values(key);
+    CRegValueReader values(key);
     values.Guid(L"ParentFolderId", read.ParentFolderId);
     values.Dword(L"FolderAttribute", read.FolderAttribute);
     values.String(L"FolderName", read.FolderName);
@@ -139,7 +56,7 @@ HRESULT CGavelinRegistryDB::ReadHost(HKEY hosts, const GUID& hostId, CHost& host
     DWORD updateAssetByModule = 0;
     GUID assetId = GUID_NULL;
     GUID refedAssetId = GUID_NULL;
-    ValueReader values(key);
+    CRegValueReader values(key);
     values.String(L"HostName", read.HostName);
     values.String(L"DisplayName", read.DisplayName);
     values.String(L"Comment", read.Comment);
@@ -236,7 +153,7 @@ HRESULT CGavelinRegistryDB::ReadPlacements(HKEY hostKey, std::vector<CExternalPr
         if (error) return HResultFromWin32(error);
         DWORD displayOrder = 0;
         GUID programId = GUID_NULL;
-        ValueReader values(key);
+        CRegValueReader values(key);
         values.Dword(L"DisplayOrder", displayOrder);
         values.Guid(L"ExternalProgramId", programId);
         HRESULT hr = values.Result();
@@ -285,7 +202,7 @@ HRESULT CGavelinRegistryDB::ReadGroup(HKEY groups, const GUID& groupId, CGroup& 
     CGroup read;
     read.ObjectId = group.ObjectId;
     read.GroupId = groupId;
-    ValueReader values(key);
+    CRegValueReader values(key);
     values.String(L"GroupName", read.GroupName);
     values.String(L"Comment", read.Comment);
     values.Dword(L"GroupFlag", read.GroupFlag);
@@ -302,7 +219,7 @@ HRESULT CGavelinRegistryDB::ReadNetwork(HKEY networks, const GUID& networkId, CN
     if (FAILED(hr)) return hr;
     CNetwork read;
     read.NetworkId = networkId;
-    ValueReader values(key);
+    CRegValueReader values(key);
     values.Dword(L"NetworkAddress", read.NetworkAddress);
     values.Dword(L"SubnetMask", read.SubnetMask);
     values.String(L"NetworkName", read.NetworkName);
@@ -320,7 +237,7 @@ HRESULT CGavelinRegistryDB::ReadExternalProgram(HKEY programs, const GUID& progr
     if (FAILED(hr)) return hr;
     CExternalProgram read;
     read.ExternalProgramId = programId;
-    ValueReader values(key);
+    CRegValueReader values(key);
     values.String(L"Title", read.Title);
     values.String(L"WorkingDirectory", read.WorkingDirectory);
     values.String(L"ProgramPath", read.ProgramPath);
@@ -354,7 +271,7 @@ HRESULT CGavelinRegistryDB::ReadAsset(HKEY assets, const GUID& assetId, CAssetIn
 
 HRESULT CGavelinRegistryDB::WriteFolderValues(CRegKeyEx& key, const CFolder& folder)
 {
-    ValueWriter values(key);
+    CRegValueWriter values(key);
     values.Guid(L"ParentFolderId", folder.ParentFolderId);
     values.Dword(L"FolderAttribute", folder.FolderAttribute);
     values.String(L"FolderName", folder.FolderName);
@@ -363,7 +280,7 @@ HRESULT CGavelinRegistryDB::WriteFolderValues(CRegKeyEx& key, const CFolder& fol
 
 HRESULT CGavelinRegistryDB::WriteHostValues(CRegKeyEx& key, const CHost& host, bool statusOnly)
 {
-    ValueWriter values(key);
+    CRegValueWriter values(key);
     values.Dword(L"IPAddress", host.IPAddress);
     values.Dword(L"BroadcastAddress", host.BroadcastAddress);
     values.Dword(L"PowerStatus", host.PowerStatus);
@@ -402,7 +319,7 @@ HRESULT CGavelinRegistryDB::WritePlacements(CRegKeyEx& hostKey, const std::vecto
         CRegKeyEx key;
         hr = HResultFromWin32(key.Create(hostKey.Get(), name.c_str(), KEY_READ | KEY_WRITE));
         if (FAILED(hr)) return hr;
-        ValueWriter values(key);
+        CRegValueWriter values(key);
         values.Guid(L"ExternalProgramId", placements[index].ExternalProgramId);
         values.Dword(L"DisplayOrder", static_cast<DWORD>(index));
         hr = values.Result();
@@ -413,7 +330,7 @@ HRESULT CGavelinRegistryDB::WritePlacements(CRegKeyEx& hostKey, const std::vecto
 
 HRESULT CGavelinRegistryDB::WriteGroupValues(CRegKeyEx& key, const CGroup& group)
 {
-    ValueWriter values(key);
+    CRegValueWriter values(key);
     values.String(L"GroupName", group.GroupName);
     values.String(L"Comment", group.Comment);
     values.Dword(L"GroupFlag", group.GroupFlag);
@@ -422,7 +339,7 @@ HRESULT CGavelinRegistryDB::WriteGroupValues(CRegKeyEx& key, const CGroup& group
 
 HRESULT CGavelinRegistryDB::WriteNetworkValues(CRegKeyEx& key, const CNetwork& network)
 {
-    ValueWriter values(key);
+    CRegValueWriter values(key);
     values.Dword(L"NetworkAddress", network.NetworkAddress);
     values.Dword(L"SubnetMask", network.SubnetMask);
     values.String(L"NetworkName", network.NetworkName);
@@ -432,7 +349,7 @@ HRESULT CGavelinRegistryDB::WriteNetworkValues(CRegKeyEx& key, const CNetwork& n
 
 HRESULT CGavelinRegistryDB::WriteExternalProgramValues(CRegKeyEx& key, const CExternalProgram& program)
 {
-    ValueWriter values(key);
+    CRegValueWriter values(key);
     values.String(L"Title", program.Title);
     values.String(L"WorkingDirectory", program.WorkingDirectory);
     values.String(L"ProgramPath", program.ProgramPath);
@@ -454,7 +371,7 @@ HRESULT CGavelinRegistryDB::WriteAssetValues(CRegKeyEx& key, const CAssetInfo& i
             if (FAILED(hr)) return hr;
         }
     }
-    ValueWriter values(key);
+    CRegValueWriter values(key);
     for (const auto& [name, value] : info.Properties) values.String(name.c_str(), value);
     return values.Result();
 }

@@ -3,102 +3,54 @@
 #include "XmlRecordReader.h"
 #include "XmlRecordWriter.h"
 #include "base/Text.h"
-
-#include <iterator>
+#include "config/AppConfigFields.h"
 
 namespace {
-
-enum class Form { Number, Signed, Flag, Text, AutoRefresh };
-
-// One child of "Configurations". Four element names differ in letter case from the fields (and registry values)
-// they carry: "AutoRunDelay", "DataBaseType", "ShowToolBar", "StayTaskTray".
-struct ConfigField {
-    const wchar_t* element;
-    Form form;
-    DWORD CAppConfig::*number = nullptr;
-    LONG CAppConfig::*signedNumber = nullptr;
-    std::wstring CAppConfig::*text = nullptr;
-};
-
-const ConfigField kFields[] = {
-    {L"AutoRefresh", Form::AutoRefresh, &CAppConfig::AutoRefresh},
-    {L"AutoRunDelay", Form::Number, &CAppConfig::AutorunDelay},
-    {L"ActionThreads", Form::Number, &CAppConfig::ActionThreads},
-    {L"ConnectionString", Form::Text, nullptr, nullptr, &CAppConfig::ConnectionString},
-    {L"DataBaseType", Form::Flag, &CAppConfig::DatabaseType},
-    {L"IgnoreError", Form::Flag, &CAppConfig::IgnoreError},
-    {L"LogoffLinkedActionBySuspend", Form::Flag, &CAppConfig::LogoffLinkedActionBySuspend},
-    {L"LogoffLinkedActionGroupHibernate", Form::Number, &CAppConfig::LogoffLinkedActionGroupHibernate},
-    {L"SkipLogoffLinkedActionByLogoff", Form::Flag, &CAppConfig::SkipLogoffLinkedActionByLogoff},
-    {L"LogoffLinkedActionGroupPowerOff", Form::Number, &CAppConfig::LogoffLinkedActionGroupPowerOff},
-    {L"LogoffLinkedActionGroupSuspend", Form::Number, &CAppConfig::LogoffLinkedActionGroupSuspend},
-    {L"LogonLinkedActionByWakeup", Form::Flag, &CAppConfig::LogonLinkedActionByWakeup},
-    {L"LogonLinkedActionGroupPowerOn", Form::Number, &CAppConfig::LogonLinkedActionGroupPowerOn},
-    {L"NewsUrl", Form::Text, nullptr, nullptr, &CAppConfig::NewsUrl},
-    {L"PingTimeout", Form::Number, &CAppConfig::PingTimeout},
-    {L"SaveWindowPosition", Form::Flag, &CAppConfig::SaveWindowPosition},
-    {L"ShowFolderBar", Form::Flag, &CAppConfig::ShowFolderBar},
-    {L"ShowNews", Form::Flag, &CAppConfig::ShowNews},
-    {L"ShowStatusBar", Form::Flag, &CAppConfig::ShowStatusBar},
-    {L"ShowToolBar", Form::Flag, &CAppConfig::ShowToolbar},
-    {L"SkipPowerOff", Form::Flag, &CAppConfig::SkipPowerOff},
-    {L"StayTaskTray", Form::Flag, &CAppConfig::StayTasktray},
-    {L"WindowHeight", Form::Number, &CAppConfig::WindowHeight},
-    {L"WindowPosX", Form::Signed, nullptr, &CAppConfig::WindowPosX},
-    {L"WindowPosY", Form::Signed, nullptr, &CAppConfig::WindowPosY},
-    {L"WindowWidth", Form::Number, &CAppConfig::WindowWidth},
-    {L"FolderBarWidth", Form::Number, &CAppConfig::FolderBarWidth},
-    {L"HostListViewStyle", Form::Number, &CAppConfig::HostListViewStyle},
-    {L"HostListViewHeaderItems", Form::Text, nullptr, nullptr, &CAppConfig::HostListViewHeaderItems},
-    {L"LogOutputFolder", Form::Text, nullptr, nullptr, &CAppConfig::LogOutputFolder},
-    {L"ActionLogMaxViewItems", Form::Number, &CAppConfig::ActionLogMaxViewItems},
-    {L"ActionLogFileSizeLimitMB", Form::Number, &CAppConfig::ActionLogFileSizeLimitMB},
-    {L"EnableActionLog", Form::Flag, &CAppConfig::EnableActionLog},
-    {L"HostListViewGroupingGroupSortItem", Form::Number, &CAppConfig::HostListViewGroupingGroupSortItem},
-    {L"HostListViewGroupingCustomSortKey", Form::Text, nullptr, nullptr,
-     &CAppConfig::HostListViewGroupingCustomSortKey},
-    {L"HostListViewGroupingSortOrderAscent", Form::Flag, &CAppConfig::HostListViewGroupingSortOrderAscent},
-    {L"HostListViewSortItemIndex", Form::Signed, nullptr, &CAppConfig::HostListViewSortItemIndex},
-    {L"HostListViewSortOrderAscent", Form::Flag, &CAppConfig::HostListViewSortOrderAscent},
-};
-static_assert(std::size(kFields) == 38);
 
 std::wstring SettingsPath(const wchar_t* name)
 {
     return Format(L"/%ls/%ls/%ls", L"Gavelin", L"Settings", name);
 }
 
-void WriteField(CXmlRecordWriter& w, const ConfigField& field, const CAppConfig& config)
+void WriteField(CXmlRecordWriter& w, const AppConfigField& field, const CAppConfig& config)
 {
-    switch (field.form) {
-    case Form::Number:
-    case Form::AutoRefresh: w.Number(field.element, config.*field.number); break;
+    const wchar_t* element = field.FileName();
+    switch (field.kind) {
+    case SettingKind::Number: w.Number(element, config.*field.number); break;
+    case SettingKind::Flag: w.Flag(element, config.*field.number); break;
     // The 32-bit pattern: -8 is written as 4294967288 and reads back as -8.
-    case Form::Signed: w.Number(field.element, static_cast<DWORD>(config.*field.signedNumber)); break;
-    case Form::Flag: w.Flag(field.element, config.*field.number); break;
-    case Form::Text: w.Text(field.element, config.*field.text); break;
+    case SettingKind::Signed: w.Number(element, static_cast<DWORD>(config.*field.signedNumber)); break;
+    case SettingKind::Text:
+    case SettingKind::ExpandText: w.Text(element, config.*field.text); break;
+    case SettingKind::Texts: break;
     }
 }
 
-void ReadField(CXmlRecordReader& r, const ConfigField& field, CAppConfig& config)
+void ReadField(CXmlRecordReader& r, const AppConfigField& field, CAppConfig& config)
 {
-    switch (field.form) {
+    const wchar_t* element = field.FileName();
+    switch (field.kind) {
     // Numbers and flags are taken as they come: a flag "2" stays 2, and ActionThreads keeps 0 and values from 15 up.
-    case Form::Number:
-    case Form::Flag: r.Number(field.element, config.*field.number); break;
-    case Form::Signed: {
+    case SettingKind::Number:
+    case SettingKind::Flag: {
+        if (field.rule != SettingRule::AutoRefresh) {
+            r.Number(element, config.*field.number);
+            break;
+        }
+        // As the registry load reads it: 0 to 60 are minutes, larger numbers milliseconds.
+        DWORD value = 0;
+        if (r.Number(element, value)) config.*field.number = value <= 60 ? value * 60000 : value;
+        break;
+    }
+    case SettingKind::Signed: {
         DWORD pattern = static_cast<DWORD>(config.*field.signedNumber);
-        r.Number(field.element, pattern);
+        r.Number(element, pattern);
         config.*field.signedNumber = static_cast<LONG>(pattern);
         break;
     }
-    case Form::AutoRefresh: {
-        // As the registry load reads it: 0 to 60 are minutes, larger numbers milliseconds.
-        DWORD value = 0;
-        if (r.Number(field.element, value)) config.*field.number = value <= 60 ? value * 60000 : value;
-        break;
-    }
-    case Form::Text: r.Text(field.element, config.*field.text); break;
+    case SettingKind::Text:
+    case SettingKind::ExpandText: r.Text(element, config.*field.text); break;
+    case SettingKind::Texts: break;
     }
 }
 
@@ -114,7 +66,9 @@ HRESULT CAppConfigXmlSerializer::Serialize(IXMLDOMDocument* document, const CApp
     hr = XmlCreateElement(document, L"Configurations", configurations);
     if (FAILED(hr)) return hr;
     CXmlRecordWriter writer(document, configurations.Get());
-    for (const ConfigField& field : kFields) WriteField(writer, field, config);
+    for (const AppConfigField& field : AppConfigFields()) {
+        if (field.InFile()) WriteField(writer, field, config);
+    }
     hr = writer.Result();
     if (FAILED(hr)) return hr;
 
@@ -171,7 +125,9 @@ HRESULT CAppConfigXmlSerializer::Deserialize(IXMLDOMDocument* document, CAppConf
     CAppConfig loaded(config);
     if (configurations) {
         CXmlRecordReader reader(configurations.Get());
-        for (const ConfigField& field : kFields) ReadField(reader, field, loaded);
+        for (const AppConfigField& field : AppConfigFields()) {
+            if (field.InFile()) ReadField(reader, field, loaded);
+        }
         hr = reader.Result();
         if (FAILED(hr)) return hr;
     }

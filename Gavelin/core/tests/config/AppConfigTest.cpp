@@ -62,49 +62,17 @@ CAppConfig Changed()
     return c;
 }
 
+// The table names the settings that differ; the comparison of the whole values catches anything outside it. Sender
+// entries come back in the registry's order and are compared apart.
 void ExpectSameSettings(const CAppConfig& a, const CAppConfig& b)
 {
-    EXPECT_EQ(a.DatabaseType, b.DatabaseType);
-    EXPECT_EQ(a.GetConnectionString(), b.GetConnectionString());
-    EXPECT_EQ(a.StayTasktray, b.StayTasktray);
-    EXPECT_EQ(a.IgnoreError, b.IgnoreError);
-    EXPECT_EQ(a.SkipPowerOff, b.SkipPowerOff);
-    EXPECT_EQ(a.SaveWindowPosition, b.SaveWindowPosition);
-    EXPECT_EQ(a.AutoRefresh, b.AutoRefresh);
-    EXPECT_EQ(a.AutorunDelay, b.AutorunDelay);
-    EXPECT_EQ(a.WindowWidth, b.WindowWidth);
-    EXPECT_EQ(a.WindowHeight, b.WindowHeight);
-    EXPECT_EQ(a.WindowPosX, b.WindowPosX);
-    EXPECT_EQ(a.WindowPosY, b.WindowPosY);
-    EXPECT_EQ(a.ShowToolbar, b.ShowToolbar);
-    EXPECT_EQ(a.ShowStatusBar, b.ShowStatusBar);
-    EXPECT_EQ(a.ShowFolderBar, b.ShowFolderBar);
-    EXPECT_EQ(a.FolderBarWidth, b.FolderBarWidth);
-    EXPECT_EQ(a.HostListViewStyle, b.HostListViewStyle);
-    EXPECT_EQ(a.GetHostListViewHeaderItems(), b.GetHostListViewHeaderItems());
-    EXPECT_EQ(a.HostListViewSortItemIndex, b.HostListViewSortItemIndex);
-    EXPECT_EQ(a.HostListViewSortOrderAscent, b.HostListViewSortOrderAscent);
-    EXPECT_EQ(a.ShowNews, b.ShowNews);
-    EXPECT_EQ(a.GetNewsUrl(), b.GetNewsUrl());
-    EXPECT_EQ(a.StartupBootGroups, b.StartupBootGroups);
-    EXPECT_EQ(a.LogoffLinkedActionBySuspend, b.LogoffLinkedActionBySuspend);
-    EXPECT_EQ(a.LogonLinkedActionByWakeup, b.LogonLinkedActionByWakeup);
-    EXPECT_EQ(a.SkipLogoffLinkedActionByLogoff, b.SkipLogoffLinkedActionByLogoff);
-    EXPECT_EQ(a.LogonLinkedActionGroupPowerOn, b.LogonLinkedActionGroupPowerOn);
-    EXPECT_EQ(a.LogoffLinkedActionGroupPowerOff, b.LogoffLinkedActionGroupPowerOff);
-    EXPECT_EQ(a.LogoffLinkedActionGroupSuspend, b.LogoffLinkedActionGroupSuspend);
-    EXPECT_EQ(a.LogoffLinkedActionGroupHibernate, b.LogoffLinkedActionGroupHibernate);
-    EXPECT_EQ(a.PingTimeout, b.PingTimeout);
-    EXPECT_EQ(a.ActionThreads, b.ActionThreads);
-    EXPECT_EQ(a.GetLogOutputFolder(), b.GetLogOutputFolder());
-    EXPECT_EQ(a.ActionLogMaxViewItems, b.ActionLogMaxViewItems);
-    EXPECT_EQ(a.ActionLogFileSizeLimitMB, b.ActionLogFileSizeLimitMB);
-    EXPECT_EQ(a.EnableActionLog, b.EnableActionLog);
-    EXPECT_EQ(a.HostListViewGroupingGroupSortItem, b.HostListViewGroupingGroupSortItem);
-    EXPECT_EQ(a.HostListViewGroupingSortOrderAscent, b.HostListViewGroupingSortOrderAscent);
-    EXPECT_EQ(a.GetHostListViewGroupingCustomSortKey(), b.GetHostListViewGroupingCustomSortKey());
-    EXPECT_EQ(a.CreateProcessMRU, b.CreateProcessMRU);
+    EXPECT_EQ(DescribeAppConfigDifferences(a, b), std::vector<std::wstring>());
     EXPECT_EQ(Describe(a.MagicPacketSenders), Describe(b.MagicPacketSenders));
+    AppConfigValues left = a;
+    AppConfigValues right = b;
+    left.MagicPacketSenders.clear();
+    right.MagicPacketSenders.clear();
+    EXPECT_TRUE(left == right);
 }
 
 class AppConfigTest : public testing::Test {

@@ -8,6 +8,7 @@
 #include "base/Guid.h"
 #include "base/RegKeyEx.h"
 #include "config/AppConfig.h"
+#include "config/AppConfigFields.h"
 
 #include "support/RawRegistry.h"
 #include "support/ScratchRegistry.h"

@@ -2,7 +2,10 @@
 #include "XmlTestFiles.h"
 #include "base/ScopedComInit.h"
 #include "base/Text.h"
+#include "config/AppConfigFields.h"
 #include "xml/AppConfigXmlSerializer.h"
+
+#include "support/ScratchRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -55,50 +58,13 @@ void ExpectSameSenders(const std::vector<CMagicPacketSenderSetting>& e, const st
     }
 }
 
-// Every setting the file carries, and the ones it does not carry.
+// Every setting the file carries, and the ones it does not carry: the table names the ones that differ, the
+// comparison of the whole values catches anything outside the table.
 void ExpectSameSettings(const CAppConfig& e, const CAppConfig& a)
 {
-    EXPECT_EQ(e.AutoRefresh, a.AutoRefresh);
-    EXPECT_EQ(e.AutorunDelay, a.AutorunDelay);
-    EXPECT_EQ(e.ActionThreads, a.ActionThreads);
-    EXPECT_EQ(e.ConnectionString, a.ConnectionString);
-    EXPECT_EQ(e.DatabaseType, a.DatabaseType);
-    EXPECT_EQ(e.IgnoreError, a.IgnoreError);
-    EXPECT_EQ(e.LogoffLinkedActionBySuspend, a.LogoffLinkedActionBySuspend);
-    EXPECT_EQ(e.LogoffLinkedActionGroupHibernate, a.LogoffLinkedActionGroupHibernate);
-    EXPECT_EQ(e.SkipLogoffLinkedActionByLogoff, a.SkipLogoffLinkedActionByLogoff);
-    EXPECT_EQ(e.LogoffLinkedActionGroupPowerOff, a.LogoffLinkedActionGroupPowerOff);
-    EXPECT_EQ(e.LogoffLinkedActionGroupSuspend, a.LogoffLinkedActionGroupSuspend);
-    EXPECT_EQ(e.LogonLinkedActionByWakeup, a.LogonLinkedActionByWakeup);
-    EXPECT_EQ(e.LogonLinkedActionGroupPowerOn, a.LogonLinkedActionGroupPowerOn);
-    EXPECT_EQ(e.NewsUrl, a.NewsUrl);
-    EXPECT_EQ(e.PingTimeout, a.PingTimeout);
-    EXPECT_EQ(e.SaveWindowPosition, a.SaveWindowPosition);
-    EXPECT_EQ(e.ShowFolderBar, a.ShowFolderBar);
-    EXPECT_EQ(e.ShowNews, a.ShowNews);
-    EXPECT_EQ(e.ShowStatusBar, a.ShowStatusBar);
-    EXPECT_EQ(e.ShowToolbar, a.ShowToolbar);
-    EXPECT_EQ(e.SkipPowerOff, a.SkipPowerOff);
-    EXPECT_EQ(e.StayTasktray, a.StayTasktray);
-    EXPECT_EQ(e.WindowHeight, a.WindowHeight);
-    EXPECT_EQ(e.WindowPosX, a.WindowPosX);
-    EXPECT_EQ(e.WindowPosY, a.WindowPosY);
-    EXPECT_EQ(e.WindowWidth, a.WindowWidth);
-    EXPECT_EQ(e.FolderBarWidth, a.FolderBarWidth);
-    EXPECT_EQ(e.HostListViewStyle, a.HostListViewStyle);
-    EXPECT_EQ(e.HostListViewHeaderItems, a.HostListViewHeaderItems);
-    EXPECT_EQ(e.LogOutputFolder, a.LogOutputFolder);
-    EXPECT_EQ(e.ActionLogMaxViewItems, a.ActionLogMaxViewItems);
-    EXPECT_EQ(e.ActionLogFileSizeLimitMB, a.ActionLogFileSizeLimitMB);
-    EXPECT_EQ(e.EnableActionLog, a.EnableActionLog);
-    EXPECT_EQ(e.HostListViewGroupingGroupSortItem, a.HostListViewGroupingGroupSortItem);
-    EXPECT_EQ(e.HostListViewGroupingCustomSortKey, a.HostListViewGroupingCustomSortKey);
-    EXPECT_EQ(e.HostListViewGroupingSortOrderAscent, a.HostListViewGroupingSortOrderAscent);
-    EXPECT_EQ(e.HostListViewSortItemIndex, a.HostListViewSortItemIndex);
-    EXPECT_EQ(e.HostListViewSortOrderAscent, a.HostListViewSortOrderAscent);
+    EXPECT_EQ(DescribeAppConfigDifferences(e, a), std::vector<std::wstring>());
     ExpectSameSenders(e.MagicPacketSenders, a.MagicPacketSenders);
-    EXPECT_EQ(e.StartupBootGroups, a.StartupBootGroups);
-    EXPECT_EQ(e.CreateProcessMRU, a.CreateProcessMRU);
+    EXPECT_TRUE(static_cast<const AppConfigValues&>(e) == a);
 }
 
 // What settings-v301.gvconfig holds, on top of a loading object whose history and start-up groups stay.
@@ -308,6 +274,54 @@ TEST_F(SettingsFile, SenderTextsThatCannotBeWrittenFailTheSaveAndKeepTheOldFile)
     config.MagicPacketSenders[0].SenderOption = std::wstring(L"a\x01b");
     EXPECT_EQ(Save(path, config), E_XML_INVALID_DATA);
     EXPECT_EQ(ReadBytes(path), "old");
+}
+
+// One setting away from its default, to a value every rule of its kind keeps as it is.
+void ChangeOne(const AppConfigField& field, AppConfigValues& values)
+{
+    switch (field.kind) {
+    case SettingKind::Number:
+        values.*field.number = field.rule == SettingRule::DatabaseType  ? 1
+                               : field.rule == SettingRule::AutoRefresh ? 61000
+                               : field.rule == SettingRule::ActionThreads ? 3
+                                                                          : 0x2000007;
+        break;
+    case SettingKind::Flag: values.*field.number = values.*field.number ? 0 : 1; break;
+    case SettingKind::Signed: values.*field.signedNumber = -7; break;
+    case SettingKind::Text:
+    case SettingKind::ExpandText: values.*field.text = std::wstring(L"値 ") + field.registryName; break;
+    case SettingKind::Texts: values.*field.texts = {L"一", field.registryName}; break;
+    }
+}
+
+// Each setting alone, through the registry and through the file: a table line with a wrong member, name or kind
+// shows as a setting that does not come back or as another one that changes with it.
+TEST_F(SettingsFile, EverySettingOfTheTableComesBackAloneThroughTheRegistryAndTheFile)
+{
+    ScratchRegistry scratch;
+    const std::wstring path = m_folder.Path(L"one.gvconfig");
+    size_t inFile = 0;
+    for (const AppConfigField& field : AppConfigFields()) {
+        SCOPED_TRACE(ToUtf8(field.registryName));
+        CAppConfig changed;
+        ChangeOne(field, changed);
+        ASSERT_FALSE(field.Equal(changed, CAppConfig()));
+
+        ASSERT_EQ(changed.SaveToRegistry(), S_OK);
+        CAppConfig fromRegistry;
+        ASSERT_EQ(fromRegistry.LoadFromRegistry(), S_OK);
+        EXPECT_EQ(DescribeAppConfigDifferences(changed, fromRegistry), std::vector<std::wstring>());
+        EXPECT_TRUE(static_cast<const AppConfigValues&>(changed) == fromRegistry);
+
+        ASSERT_EQ(Save(path, changed), S_OK);
+        CAppConfig fromFile;
+        ASSERT_EQ(Load(path, fromFile), S_OK);
+        const std::vector<std::wstring> expected =
+            field.InFile() ? std::vector<std::wstring>() : DescribeAppConfigDifferences(changed, CAppConfig());
+        EXPECT_EQ(DescribeAppConfigDifferences(changed, fromFile), expected);
+        if (field.InFile()) ++inFile;
+    }
+    EXPECT_EQ(inFile, 38u);
 }
 
 } // namespace
