@@ -408,7 +408,8 @@ TEST_F(AgentServerTest, ExtraConnectionsAreClosedAtOnce)
     StartServer(L"secret", KeyCodeState::Deciphered, limits);
     ScopedSocket first = ConnectLoopback(m_port);
     ScopedSocket second = ConnectLoopback(m_port);
-    Sleep(300);
+    // Both are counted once their threads have taken them.
+    ASSERT_TRUE(m_sink->WaitFor(L"Request Recieved from 127.0.0.1.", 5000, 2));
     ScopedSocket third = ConnectLoopback(m_port);
     ASSERT_TRUE(third.IsValid());
     EXPECT_TRUE(WaitForClose(third.Get(), 3000));
@@ -423,8 +424,7 @@ TEST_F(AgentServerTest, StopEndsIdleConnectionsAtOnce)
     StartServer(L"secret", KeyCodeState::Deciphered, limits);
     std::vector<ScopedSocket> idle;
     for (int i = 0; i < 5; ++i) idle.push_back(ConnectLoopback(m_port));
-    ASSERT_TRUE(m_sink->WaitFor(L"Request Recieved from 127.0.0.1.", 5000));
-    Sleep(300);
+    ASSERT_TRUE(m_sink->WaitFor(L"Request Recieved from 127.0.0.1.", 5000, idle.size()));
     ULONGLONG start = GetTickCount64();
     EXPECT_EQ(m_server->Stop(), S_OK);
     EXPECT_LT(GetTickCount64() - start, 2000u);
@@ -446,8 +446,7 @@ TEST_F(AgentServerTest, StopDoesNotWaitForeverForALongCommand)
         CGVAgentClient client;
         if (SUCCEEDED(client.Connect(L"127.0.0.1", m_port, L"secret"))) client.ExecuteCommand(TEST_CMD_SLEEP, result);
     });
-    ASSERT_TRUE(m_sink->WaitFor(L"Request Recieved", 5000));
-    Sleep(500);
+    ASSERT_EQ(WaitForSingleObject(m_dispatcher->sleeping.Get(), 5000), WAIT_OBJECT_0);
     ULONGLONG start = GetTickCount64();
     m_server->Stop();
     EXPECT_LT(GetTickCount64() - start, 2500u);

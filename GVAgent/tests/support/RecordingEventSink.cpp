@@ -4,6 +4,7 @@ void CRecordingEventSink::Report(const std::wstring& source, WORD type, DWORD ev
 {
     ScopedLock hold(m_lock);
     m_events.push_back({source, type, eventId, text});
+    SetEvent(m_reported.Get());
 }
 
 std::vector<CRecordingEventSink::Event> CRecordingEventSink::Events()
@@ -22,13 +23,16 @@ size_t CRecordingEventSink::Count(const std::wstring& part)
     return count;
 }
 
-bool CRecordingEventSink::WaitFor(const std::wstring& part, DWORD timeoutMs)
+bool CRecordingEventSink::WaitFor(const std::wstring& part, DWORD timeoutMs, size_t count)
 {
-    ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     for (;;) {
-        if (Count(part)) return true;
-        if (GetTickCount64() >= deadline) return false;
-        Sleep(20);
+        // Reset before counting: a report after the count sets the event again and ends the wait below.
+        ResetEvent(m_reported.Get());
+        if (Count(part) >= count) return true;
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline) return false;
+        WaitForSingleObject(m_reported.Get(), static_cast<DWORD>(deadline - now));
     }
 }
 

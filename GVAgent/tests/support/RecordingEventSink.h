@@ -2,6 +2,7 @@
 #include "service/EventLogSink.h"
 
 #include "base/CriticalSection.h"
+#include "base/ScopedHandle.h"
 
 #include <string>
 #include <vector>
@@ -20,13 +21,15 @@ public:
     std::vector<Event> Events();
     // Events whose text holds `part`.
     size_t Count(const std::wstring& part);
-    // Waits up to the time-out for an event whose text holds `part`.
-    bool WaitFor(const std::wstring& part, DWORD timeoutMs);
+    // Waits up to the time-out for an event whose text holds `part` (for `count` of them).
+    bool WaitFor(const std::wstring& part, DWORD timeoutMs, size_t count = 1);
     void Clear();
 
 private:
     CriticalSection m_lock;
     std::vector<Event> m_events;
+    // Set at every report, so that a waiter wakes at the event it waits for.
+    ScopedHandle m_reported{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 
 // Installs a recording sink for its life and puts the system's sink back afterwards.

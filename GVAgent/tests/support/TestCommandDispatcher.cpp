@@ -20,6 +20,7 @@ HRESULT CTestCommandDispatcher::DispatchCommand(CAgentChannel& channel, DWORD co
         hr = ReceiveDataText(channel, commandCode, text);
         return FAILED(hr) ? hr : static_cast<HRESULT>(text.size());
     case TEST_CMD_SLEEP:
+        SetEvent(sleeping.Get());
         Sleep(sleepMs);
         return S_OK;
     default:

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -14,13 +16,17 @@ namespace {
 class TimeoutSocketTest : public testing::Test {
 protected:
     // A connected socket to a peer running `script`.
-    void ConnectTo(CScriptedPeer& peer)
+    void ConnectTo(std::function<void(SOCKET)> script)
     {
+        m_peer = std::make_unique<CScriptedPeer>(std::move(script));
         ASSERT_TRUE(m_socket.Create());
-        ASSERT_TRUE(m_socket.Connect(L"127.0.0.1", peer.Port(), 5000)) << WSAGetLastError();
+        ASSERT_TRUE(m_socket.Connect(L"127.0.0.1", m_peer->Port(), 5000)) << WSAGetLastError();
     }
 
     WinsockInit m_winsock;
+    // Declared before the socket, so that the socket is closed first: a peer waiting for the close then ends at once
+    // instead of at its own time-out.
+    std::unique_ptr<CScriptedPeer> m_peer;
     CTimeoutSocket m_socket;
 };
 
@@ -62,19 +68,17 @@ TEST_F(TimeoutSocketTest, BindTakesOnlyDottedAddresses)
 
 TEST_F(TimeoutSocketTest, PeerThatClosesEarlyGivesWhatArrived)
 {
-    CScriptedPeer peer([](SOCKET s) {
+    ConnectTo([](SOCKET s) {
         char bytes[100] = {};
         SendBytes(s, bytes, sizeof(bytes));
     });
-    ConnectTo(peer);
     char buffer[276];
     EXPECT_EQ(m_socket.Receive(buffer, sizeof(buffer), 0, 5000), 100);
 }
 
 TEST_F(TimeoutSocketTest, SilentPeerTimesOut)
 {
-    CScriptedPeer peer([](SOCKET s) { WaitForClose(s, 5000); });
-    ConnectTo(peer);
+    ConnectTo([](SOCKET s) { WaitForClose(s, 5000); });
     char buffer[276];
     ULONGLONG start = GetTickCount64();
     EXPECT_EQ(m_socket.Receive(buffer, sizeof(buffer), 0, 1000), SOCKET_ERROR);
@@ -84,14 +88,13 @@ TEST_F(TimeoutSocketTest, SilentPeerTimesOut)
 
 TEST_F(TimeoutSocketTest, PacketInTwoPiecesIsReceivedWhole)
 {
-    CScriptedPeer peer([](SOCKET s) {
+    ConnectTo([](SOCKET s) {
         std::vector<char> bytes(276, 'x');
         SendBytes(s, bytes.data(), 100);
         Sleep(3000);
         SendBytes(s, bytes.data() + 100, 176);
         WaitForClose(s, 5000);
     });
-    ConnectTo(peer);
     char buffer[276];
     EXPECT_EQ(m_socket.Receive(buffer, sizeof(buffer), 0, 5000), 276);
 }
@@ -99,10 +102,9 @@ TEST_F(TimeoutSocketTest, PacketInTwoPiecesIsReceivedWhole)
 TEST_F(TimeoutSocketTest, TimeOutBoundsTheWholeReceive)
 {
     // A byte every 300 ms never lets one wait run out; the receive as a whole still ends on time.
-    CScriptedPeer peer([](SOCKET s) {
+    ConnectTo([](SOCKET s) {
         for (int i = 0; i < 20 && send(s, "x", 1, 0) == 1; ++i) Sleep(300);
     });
-    ConnectTo(peer);
     char buffer[276];
     ULONGLONG start = GetTickCount64();
     EXPECT_EQ(m_socket.Receive(buffer, sizeof(buffer), 0, 1000), SOCKET_ERROR);
@@ -112,8 +114,7 @@ TEST_F(TimeoutSocketTest, TimeOutBoundsTheWholeReceive)
 
 TEST_F(TimeoutSocketTest, CancelEventEndsTheWait)
 {
-    CScriptedPeer peer([](SOCKET s) { WaitForClose(s, 5000); });
-    ConnectTo(peer);
+    ConnectTo([](SOCKET s) { WaitForClose(s, 5000); });
     ScopedHandle cancel(CreateEventW(nullptr, TRUE, TRUE, nullptr));
     m_socket.SetCancelEvent(cancel.Get());
     char buffer[276];
@@ -126,11 +127,10 @@ TEST_F(TimeoutSocketTest, SendReturnsTheCountSent)
 {
     std::vector<char> received(276);
     int count = 0;
-    CScriptedPeer peer([&](SOCKET s) { count = ReceiveBytes(s, received.data(), 276, 5000); });
-    ConnectTo(peer);
+    ConnectTo([&](SOCKET s) { count = ReceiveBytes(s, received.data(), 276, 5000); });
     std::vector<char> bytes(276, 'y');
     EXPECT_EQ(m_socket.Send(bytes.data(), 276, 0, 5000), 276);
-    peer.Join();
+    m_peer->Join();
     EXPECT_EQ(count, 276);
     EXPECT_EQ(received, bytes);
 }
