@@ -18,4 +18,6 @@ public:
     GUID AssetId = GUID_NULL;
     // Ordered only so that files and lists come out the same each time; the order carries no meaning.
     std::map<std::wstring, std::wstring> Properties;
+
+    bool operator==(const CAssetInfo&) const = default;
 };

@@ -13,4 +13,6 @@ public:
     std::wstring WorkingDirectory;
     GUID ExternalProgramId = GUID_NULL;
     std::wstring Description;
+
+    bool operator==(const CExternalProgram&) const = default;
 };

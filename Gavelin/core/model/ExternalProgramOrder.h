@@ -6,4 +6,6 @@ class CExternalProgramOrder : public CExternalProgram {
 public:
     GUID ExternalProgramOrderId = GUID_NULL;
     DWORD DisplayOrder = 0;
+
+    bool operator==(const CExternalProgramOrder&) const = default;
 };

@@ -10,4 +10,6 @@ public:
     GUID FolderId = GUID_NULL;
     std::wstring FolderName;
     DWORD FolderAttribute = 0;
+
+    bool operator==(const CFolder&) const = default;
 };

@@ -8,4 +8,6 @@ public:
 
     // Copied with the record; the store and the data file never set it.
     GUID ObjectId = GUID_NULL;
+
+    bool operator==(const CGavelinObject&) const = default;
 };

@@ -10,6 +10,8 @@ public:
     std::wstring GroupName;
     std::wstring Comment;
     DWORD GroupFlag = 0;
+
+    bool operator==(const CGroup&) const = default;
 };
 
 // The letters of the set bits 0 to 25, "A" for bit 0, joined by ",": "A,B" for 3.

@@ -48,4 +48,6 @@ public:
     GUID RefedAssetId = GUID_NULL;
     CAssetInfo AssetInfo;
     DWORD UpdateAssetByModule = 0;
+
+    bool operator==(const CHost&) const = default;
 };

@@ -13,4 +13,6 @@ public:
     std::wstring Comment;
     DWORD NetworkAddress = 0;
     DWORD SubnetMask = 0;
+
+    bool operator==(const CNetwork&) const = default;
 };

@@ -8,15 +8,15 @@
 
 #include "base/CriticalSection.h"
 #include "base/RegKeyEx.h"
+#include "model/RecordFields.h"
 #include "GavelinDB.h"
 
 // Reads the initial data (the 26 groups and whatever else a first run starts with) into a container. The programs
 // pass the reader of "Gavelin.gvdata" beside the program; without a loader the initial data counts as unreadable.
 using DefaultDataLoader = std::function<HRESULT(CGavelinData&)>;
 
-// Store versions: the current layout, and the layout of the 2010 edition, read once to move its data.
-constexpr DWORD kStoreVersion2015 = 300;
-constexpr DWORD kStoreVersion2010 = 200;
+// Store versions (model/RecordFields.h): the current layout, and the layout of the 2010 edition, read once to move
+// its data.
 
 // The data store in the registry of the current user: one key per record below
 // HKEY_CURRENT_USER\Software\Tanwick\<product>\Settings\<list>, named by the record's id.

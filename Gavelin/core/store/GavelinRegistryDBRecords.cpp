@@ -17,6 +17,52 @@ HRESULT OpenRecord(HKEY list, const GUID& id, REGSAM access, CRegKeyEx& key)
     return HResultFromWin32(key.Open(list, GuidToString(id).c_str(), access));
 }
 
+// Reads the values of the record's table that a store of this version holds. A value that a later version brought
+// may be missing from a record an older edition wrote: a missing number or id then reads as zero.
+template <typename R>
+void ReadFields(CRegValueReader& values, R& record, DWORD storeVersion)
+{
+    for (const RecordField<R>& field : FieldsOf<R>()) {
+        if (!field.registryName || storeVersion < field.since) continue;
+        const bool optional = field.since > kStoreVersion2010;
+        switch (field.kind) {
+        case FieldKind::Text: values.String(field.registryName, record.*field.text); break;
+        case FieldKind::Number:
+        case FieldKind::Flag:
+        case FieldKind::IPv4:
+            if (optional) values.OptionalDword(field.registryName, record.*field.number);
+            else values.Dword(field.registryName, record.*field.number);
+            break;
+        case FieldKind::Guid:
+            if (optional) values.OptionalGuid(field.registryName, record.*field.guid);
+            else values.Guid(field.registryName, record.*field.guid);
+            break;
+        case FieldKind::Mac: values.Mac(field.registryName, record.*field.mac); break;
+        }
+    }
+}
+
+enum class WhichFields { All, StatusOnly, AllButStatus };
+
+template <typename R>
+void WriteFields(CRegValueWriter& values, const R& record, DWORD storeVersion, WhichFields which = WhichFields::All)
+{
+    for (const RecordField<R>& field : FieldsOf<R>()) {
+        if (!field.registryName) continue;
+        if (storeVersion < field.since && !field.writtenBefore) continue;
+        if (which == WhichFields::StatusOnly && !field.status) continue;
+        if (which == WhichFields::AllButStatus && field.status) continue;
+        switch (field.kind) {
+        case FieldKind::Text: values.String(field.registryName, record.*field.text); break;
+        case FieldKind::Number:
+        case FieldKind::Flag:
+        case FieldKind::IPv4: values.Dword(field.registryName, record.*field.number); break;
+        case FieldKind::Guid: values.Guid(field.registryName, record.*field.guid); break;
+        case FieldKind::Mac: values.Binary(field.registryName, record.*field.mac, sizeof(record.*field.mac)); break;
+        }
+    }
+}
+
 } // namespace
 
 HRESULT CGavelinRegistryDB::ReadFolder(HKEY folders, const GUID& folderId, CFolder& folder)
@@ -36,9 +82,7 @@ HRESULT CGavelinRegistryDB::ReadFolder(HKEY folders, const GUID& folderId, CFold
     read.ObjectId = folder.ObjectId;
     read.FolderId = folderId;
     CRegValueReader values(key);
-    values.Guid(L"ParentFolderId", read.ParentFolderId);
-    values.Dword(L"FolderAttribute", read.FolderAttribute);
-    values.String(L"FolderName", read.FolderName);
+    ReadFields(values, read, m_storeVersion);
     hr = values.Result();
     if (FAILED(hr)) return hr;
     folder = std::move(read);
@@ -53,31 +97,8 @@ HRESULT CGavelinRegistryDB::ReadHost(HKEY hosts, const GUID& hostId, CHost& host
 
     CHost read;
     read.HostId = hostId;
-    DWORD updateAssetByModule = 0;
-    GUID assetId = GUID_NULL;
-    GUID refedAssetId = GUID_NULL;
     CRegValueReader values(key);
-    values.String(L"HostName", read.HostName);
-    values.String(L"DisplayName", read.DisplayName);
-    values.String(L"Comment", read.Comment);
-    values.Guid(L"FolderId", read.FolderId);
-    values.Dword(L"IPAddress", read.IPAddress);
-    values.Dword(L"BroadcastAddress", read.BroadcastAddress);
-    values.Dword(L"SubnetMask", read.SubnetMask);
-    values.Mac(L"MACAddress", read.MACAddress);
-    values.Guid(L"ModuleId", read.ModuleId);
-    values.String(L"ModuleOption", read.ModuleOption);
-    values.Guid(L"VirtualMachineControllerId", read.VirtualMachineControllerId);
-    values.String(L"VirtualMachineControllerOption", read.VirtualMachineControllerOption);
-    values.Dword(L"GroupFlag", read.GroupFlag);
-    values.Dword(L"DHCPClient", read.DHCPClient);
-    values.Dword(L"SyncBroadcastAddress", read.SyncBroadcastAddress);
-    values.Dword(L"PowerCheckMethod", read.PowerCheckMethod);
-    values.Dword(L"PowerOnMethod", read.PowerOnMethod);
-    values.Dword(L"PowerStatus", read.PowerStatus);
-    values.OptionalDword(L"UpdateAssetByModule", updateAssetByModule);
-    values.OptionalGuid(L"AssetId", assetId);
-    values.OptionalGuid(L"RefedAssetId", refedAssetId);
+    ReadFields(values, read, m_storeVersion);
     hr = values.Result();
     if (FAILED(hr)) return hr;
 
@@ -86,9 +107,6 @@ HRESULT CGavelinRegistryDB::ReadHost(HKEY hosts, const GUID& hostId, CHost& host
     if (FAILED(hr)) return hr;
 
     if (HasAssets()) {
-        read.UpdateAssetByModule = updateAssetByModule;
-        read.AssetId = assetId;
-        read.RefedAssetId = refedAssetId;
         hr = ReadHostAsset(read, cache);
         if (FAILED(hr)) return hr;
     }
@@ -203,9 +221,7 @@ HRESULT CGavelinRegistryDB::ReadGroup(HKEY groups, const GUID& groupId, CGroup& 
     read.ObjectId = group.ObjectId;
     read.GroupId = groupId;
     CRegValueReader values(key);
-    values.String(L"GroupName", read.GroupName);
-    values.String(L"Comment", read.Comment);
-    values.Dword(L"GroupFlag", read.GroupFlag);
+    ReadFields(values, read, m_storeVersion);
     hr = values.Result();
     if (FAILED(hr)) return hr;
     group = std::move(read);
@@ -220,10 +236,7 @@ HRESULT CGavelinRegistryDB::ReadNetwork(HKEY networks, const GUID& networkId, CN
     CNetwork read;
     read.NetworkId = networkId;
     CRegValueReader values(key);
-    values.Dword(L"NetworkAddress", read.NetworkAddress);
-    values.Dword(L"SubnetMask", read.SubnetMask);
-    values.String(L"NetworkName", read.NetworkName);
-    values.String(L"Comment", read.Comment);
+    ReadFields(values, read, m_storeVersion);
     hr = values.Result();
     if (FAILED(hr)) return hr;
     network = std::move(read);
@@ -238,11 +251,7 @@ HRESULT CGavelinRegistryDB::ReadExternalProgram(HKEY programs, const GUID& progr
     CExternalProgram read;
     read.ExternalProgramId = programId;
     CRegValueReader values(key);
-    values.String(L"Title", read.Title);
-    values.String(L"WorkingDirectory", read.WorkingDirectory);
-    values.String(L"ProgramPath", read.ProgramPath);
-    // The 2010 edition wrote a Description but never showed it; it is not carried over.
-    if (HasAssets()) values.String(L"Description", read.Description);
+    ReadFields(values, read, m_storeVersion);
     hr = values.Result();
     if (FAILED(hr)) return hr;
     program = std::move(read);
@@ -272,38 +281,17 @@ HRESULT CGavelinRegistryDB::ReadAsset(HKEY assets, const GUID& assetId, CAssetIn
 HRESULT CGavelinRegistryDB::WriteFolderValues(CRegKeyEx& key, const CFolder& folder)
 {
     CRegValueWriter values(key);
-    values.Guid(L"ParentFolderId", folder.ParentFolderId);
-    values.Dword(L"FolderAttribute", folder.FolderAttribute);
-    values.String(L"FolderName", folder.FolderName);
+    WriteFields(values, folder, m_storeVersion);
     return values.Result();
 }
 
 HRESULT CGavelinRegistryDB::WriteHostValues(CRegKeyEx& key, const CHost& host, bool statusOnly)
 {
+    // The status values first: a status update writes them alone.
     CRegValueWriter values(key);
-    values.Dword(L"IPAddress", host.IPAddress);
-    values.Dword(L"BroadcastAddress", host.BroadcastAddress);
-    values.Dword(L"PowerStatus", host.PowerStatus);
+    WriteFields(values, host, m_storeVersion, WhichFields::StatusOnly);
     if (statusOnly) return values.Result();
-    values.String(L"HostName", host.HostName);
-    values.String(L"DisplayName", host.DisplayName);
-    values.String(L"Comment", host.Comment);
-    values.Guid(L"FolderId", host.FolderId);
-    values.Dword(L"SubnetMask", host.SubnetMask);
-    values.Binary(L"MACAddress", host.MACAddress, sizeof(host.MACAddress));
-    values.Guid(L"ModuleId", host.ModuleId);
-    values.String(L"ModuleOption", host.ModuleOption);
-    values.Guid(L"VirtualMachineControllerId", host.VirtualMachineControllerId);
-    values.String(L"VirtualMachineControllerOption", host.VirtualMachineControllerOption);
-    values.Dword(L"GroupFlag", host.GroupFlag);
-    values.Dword(L"DHCPClient", host.DHCPClient);
-    values.Dword(L"SyncBroadcastAddress", host.SyncBroadcastAddress);
-    values.Dword(L"PowerCheckMethod", host.PowerCheckMethod);
-    values.Dword(L"PowerOnMethod", host.PowerOnMethod);
-    if (!HasAssets()) return values.Result();
-    values.Dword(L"UpdateAssetByModule", host.UpdateAssetByModule);
-    values.Guid(L"AssetId", host.AssetId);
-    values.Guid(L"RefedAssetId", host.RefedAssetId);
+    WriteFields(values, host, m_storeVersion, WhichFields::AllButStatus);
     return values.Result();
 }
 
@@ -331,29 +319,21 @@ HRESULT CGavelinRegistryDB::WritePlacements(CRegKeyEx& hostKey, const std::vecto
 HRESULT CGavelinRegistryDB::WriteGroupValues(CRegKeyEx& key, const CGroup& group)
 {
     CRegValueWriter values(key);
-    values.String(L"GroupName", group.GroupName);
-    values.String(L"Comment", group.Comment);
-    values.Dword(L"GroupFlag", group.GroupFlag);
+    WriteFields(values, group, m_storeVersion);
     return values.Result();
 }
 
 HRESULT CGavelinRegistryDB::WriteNetworkValues(CRegKeyEx& key, const CNetwork& network)
 {
     CRegValueWriter values(key);
-    values.Dword(L"NetworkAddress", network.NetworkAddress);
-    values.Dword(L"SubnetMask", network.SubnetMask);
-    values.String(L"NetworkName", network.NetworkName);
-    values.String(L"Comment", network.Comment);
+    WriteFields(values, network, m_storeVersion);
     return values.Result();
 }
 
 HRESULT CGavelinRegistryDB::WriteExternalProgramValues(CRegKeyEx& key, const CExternalProgram& program)
 {
     CRegValueWriter values(key);
-    values.String(L"Title", program.Title);
-    values.String(L"WorkingDirectory", program.WorkingDirectory);
-    values.String(L"ProgramPath", program.ProgramPath);
-    values.String(L"Description", program.Description);
+    WriteFields(values, program, m_storeVersion);
     return values.Result();
 }
 

@@ -3,6 +3,7 @@
 #include "XmlRecordReader.h"
 #include "XmlRecordWriter.h"
 #include "base/Text.h"
+#include "model/RecordFields.h"
 
 namespace {
 
@@ -88,6 +89,39 @@ HRESULT WriteRecords(IXMLDOMDocument* document, IXMLDOMNode* list, const wchar_t
     return S_OK;
 }
 
+// The fields of the record's table, each as one child element in the table's order.
+template <typename R>
+void WriteFields(CXmlRecordWriter& w, const R& record)
+{
+    for (const RecordField<R>& field : FieldsOf<R>()) {
+        const wchar_t* name = field.FileName();
+        switch (field.kind) {
+        case FieldKind::Text: w.Text(name, record.*field.text); break;
+        case FieldKind::Number: w.Number(name, record.*field.number); break;
+        case FieldKind::Flag: w.Flag(name, record.*field.number); break;
+        case FieldKind::IPv4: w.IPv4(name, record.*field.number); break;
+        case FieldKind::Guid: w.Guid(name, record.*field.guid); break;
+        case FieldKind::Mac: w.Mac(name, record.*field.mac); break;
+        }
+    }
+}
+
+template <typename R>
+void ReadFields(CXmlRecordReader& r, R& record)
+{
+    for (const RecordField<R>& field : FieldsOf<R>()) {
+        const wchar_t* name = field.FileName();
+        switch (field.kind) {
+        case FieldKind::Text: r.Text(name, record.*field.text); break;
+        case FieldKind::Number:
+        case FieldKind::Flag: r.Number(name, record.*field.number); break;
+        case FieldKind::IPv4: r.IPv4(name, record.*field.number); break;
+        case FieldKind::Guid: r.Guid(name, record.*field.guid); break;
+        case FieldKind::Mac: r.Mac(name, record.*field.mac); break;
+        }
+    }
+}
+
 template <typename R>
 using ListWriter = HRESULT (*)(IXMLDOMDocument*, IXMLDOMNode*, const std::vector<R>&);
 
@@ -160,28 +194,7 @@ HRESULT CGavelinDataXmlSerializer::WriteHostElements(IXMLDOMDocument* document, 
 {
     return WriteRecords(document, list, L"Host", hosts,
                         [document](CXmlRecordWriter& w, IXMLDOMElement* element, const CHost& host) {
-                            w.IPv4(L"BroadcastAddress", host.BroadcastAddress);
-                            w.Text(L"Comment", host.Comment);
-                            w.Text(L"DisplayName", host.DisplayName);
-                            w.Guid(L"FolderId", host.FolderId);
-                            w.Number(L"GroupFlag", host.GroupFlag);
-                            w.Guid(L"HostId", host.HostId);
-                            w.Text(L"HostName", host.HostName);
-                            w.IPv4(L"IPAddress", host.IPAddress);
-                            w.Mac(L"MACAddress", host.MACAddress);
-                            w.Guid(L"ModuleId", host.ModuleId);
-                            w.Text(L"ModuleOption", host.ModuleOption);
-                            w.Guid(L"VirtualMachineControllerId", host.VirtualMachineControllerId);
-                            w.Text(L"VirtualMachineControllerOption", host.VirtualMachineControllerOption);
-                            w.Number(L"PowerCheckMethod", host.PowerCheckMethod);
-                            w.Number(L"PowerOnMethod", host.PowerOnMethod);
-                            w.Number(L"PowerStatus", host.PowerStatus);
-                            w.IPv4(L"SubnetMask", host.SubnetMask);
-                            w.Flag(L"DHCPClient", host.DHCPClient);
-                            w.Flag(L"SyncBroadcastAddress", host.SyncBroadcastAddress);
-                            w.Flag(L"UpdateAssetByModule", host.UpdateAssetByModule);
-                            w.Guid(L"AssetId", host.AssetId);
-                            w.Guid(L"RefedAssetId", host.RefedAssetId);
+                            WriteFields(w, host);
                             HRESULT hr = w.Result();
                             if (FAILED(hr)) return hr;
                             return WriteList<CExternalProgramOrder>(document, element, L"ExternalProgramOrders",
@@ -207,10 +220,7 @@ HRESULT CGavelinDataXmlSerializer::WriteFolderElements(IXMLDOMDocument* document
 {
     return WriteRecords(document, list, L"Folder", folders,
                         [](CXmlRecordWriter& w, IXMLDOMElement*, const CFolder& folder) {
-                            w.Number(L"FolderAttribute", folder.FolderAttribute);
-                            w.Guid(L"FolderId", folder.FolderId);
-                            w.Text(L"FolderName", folder.FolderName);
-                            w.Guid(L"ParentFolderId", folder.ParentFolderId);
+                            WriteFields(w, folder);
                             return w.Result();
                         });
 }
@@ -220,10 +230,7 @@ HRESULT CGavelinDataXmlSerializer::WriteGroupElements(IXMLDOMDocument* document,
 {
     return WriteRecords(document, list, L"Group", groups,
                         [](CXmlRecordWriter& w, IXMLDOMElement*, const CGroup& group) {
-                            w.Guid(L"GroupId", group.GroupId);
-                            w.Text(L"Comment", group.Comment);
-                            w.Text(L"GroupName", group.GroupName);
-                            w.Number(L"GroupFlag", group.GroupFlag);
+                            WriteFields(w, group);
                             return w.Result();
                         });
 }
@@ -233,11 +240,7 @@ HRESULT CGavelinDataXmlSerializer::WriteNetworkElements(IXMLDOMDocument* documen
 {
     return WriteRecords(document, list, L"Network", networks,
                         [](CXmlRecordWriter& w, IXMLDOMElement*, const CNetwork& network) {
-                            w.Guid(L"NetworkId", network.NetworkId);
-                            w.IPv4(L"NetworkAddress", network.NetworkAddress);
-                            w.IPv4(L"SubnetMask", network.SubnetMask);
-                            w.Text(L"NetworkName", network.NetworkName);
-                            w.Text(L"Comment", network.Comment);
+                            WriteFields(w, network);
                             return w.Result();
                         });
 }
@@ -247,11 +250,7 @@ HRESULT CGavelinDataXmlSerializer::WriteExternalProgramElements(IXMLDOMDocument*
 {
     return WriteRecords(document, list, L"ExternalProgram", programs,
                         [](CXmlRecordWriter& w, IXMLDOMElement*, const CExternalProgram& program) {
-                            w.Guid(L"ExternalProgramId", program.ExternalProgramId);
-                            w.Text(L"ProgramPath", program.ProgramPath);
-                            w.Text(L"Title", program.Title);
-                            w.Text(L"WorkingDirectory", program.WorkingDirectory);
-                            w.Text(L"Description", program.Description);
+                            WriteFields(w, program);
                             return w.Result();
                         });
 }
@@ -279,28 +278,7 @@ HRESULT CGavelinDataXmlSerializer::WriteAssetElements(IXMLDOMDocument* document,
 HRESULT CGavelinDataXmlSerializer::ReadHostElements(IXMLDOMNode* list, std::vector<CHost>& hosts)
 {
     return ReadRecords(list, hosts, [](CXmlRecordReader& r, IXMLDOMNode* element, CHost& host) {
-        r.IPv4(L"BroadcastAddress", host.BroadcastAddress);
-        r.Text(L"Comment", host.Comment);
-        r.Text(L"DisplayName", host.DisplayName);
-        r.Guid(L"FolderId", host.FolderId);
-        r.Number(L"GroupFlag", host.GroupFlag);
-        r.Guid(L"HostId", host.HostId);
-        r.Text(L"HostName", host.HostName);
-        r.IPv4(L"IPAddress", host.IPAddress);
-        r.Mac(L"MACAddress", host.MACAddress);
-        r.Guid(L"ModuleId", host.ModuleId);
-        r.Text(L"ModuleOption", host.ModuleOption);
-        r.Guid(L"VirtualMachineControllerId", host.VirtualMachineControllerId);
-        r.Text(L"VirtualMachineControllerOption", host.VirtualMachineControllerOption);
-        r.Number(L"PowerCheckMethod", host.PowerCheckMethod);
-        r.Number(L"PowerOnMethod", host.PowerOnMethod);
-        r.Number(L"PowerStatus", host.PowerStatus);
-        r.IPv4(L"SubnetMask", host.SubnetMask);
-        r.Number(L"DHCPClient", host.DHCPClient);
-        r.Number(L"SyncBroadcastAddress", host.SyncBroadcastAddress);
-        r.Number(L"UpdateAssetByModule", host.UpdateAssetByModule);
-        r.Guid(L"AssetId", host.AssetId);
-        r.Guid(L"RefedAssetId", host.RefedAssetId);
+        ReadFields(r, host);
         // A damaged placement list costs the host its remaining placements, never the host itself.
         ComPtr<IXMLDOMNodeList> orders;
         if (XmlSelectNodes(element, Format(L"%ls/%ls", L"ExternalProgramOrders", L"ExternalProgramOrder").c_str(),
@@ -330,31 +308,21 @@ HRESULT CGavelinDataXmlSerializer::ReadProgramOrderElements(IXMLDOMNodeList* nod
 HRESULT CGavelinDataXmlSerializer::ReadFolderElements(IXMLDOMNode* list, std::vector<CFolder>& folders)
 {
     return ReadRecords(list, folders, [](CXmlRecordReader& r, IXMLDOMNode*, CFolder& folder) {
-        r.Number(L"FolderAttribute", folder.FolderAttribute);
-        r.Guid(L"FolderId", folder.FolderId);
-        r.Text(L"FolderName", folder.FolderName);
-        r.Guid(L"ParentFolderId", folder.ParentFolderId);
+        ReadFields(r, folder);
     });
 }
 
 HRESULT CGavelinDataXmlSerializer::ReadGroupElements(IXMLDOMNode* list, std::vector<CGroup>& groups)
 {
     return ReadRecords(list, groups, [](CXmlRecordReader& r, IXMLDOMNode*, CGroup& group) {
-        r.Guid(L"GroupId", group.GroupId);
-        r.Text(L"Comment", group.Comment);
-        r.Text(L"GroupName", group.GroupName);
-        r.Number(L"GroupFlag", group.GroupFlag);
+        ReadFields(r, group);
     });
 }
 
 HRESULT CGavelinDataXmlSerializer::ReadNetworkElements(IXMLDOMNode* list, std::vector<CNetwork>& networks)
 {
     return ReadRecords(list, networks, [](CXmlRecordReader& r, IXMLDOMNode*, CNetwork& network) {
-        r.Guid(L"NetworkId", network.NetworkId);
-        r.IPv4(L"NetworkAddress", network.NetworkAddress);
-        r.IPv4(L"SubnetMask", network.SubnetMask);
-        r.Text(L"NetworkName", network.NetworkName);
-        r.Text(L"Comment", network.Comment);
+        ReadFields(r, network);
     });
 }
 
@@ -362,11 +330,7 @@ HRESULT CGavelinDataXmlSerializer::ReadExternalProgramElements(IXMLDOMNode* list
                                                                std::vector<CExternalProgram>& programs)
 {
     return ReadRecords(list, programs, [](CXmlRecordReader& r, IXMLDOMNode*, CExternalProgram& program) {
-        r.Guid(L"ExternalProgramId", program.ExternalProgramId);
-        r.Text(L"ProgramPath", program.ProgramPath);
-        r.Text(L"Title", program.Title);
-        r.Text(L"WorkingDirectory", program.WorkingDirectory);
-        r.Text(L"Description", program.Description);
+        ReadFields(r, program);
     });
 }
 

@@ -6,7 +6,12 @@
 #include "xml/GavelinDataXmlSerializer.h"
 #include "XmlTestFiles.h"
 
+#include "base/Text.h"
+#include "model/RecordFields.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -90,6 +95,63 @@ TEST_F(DataFileAndStore, FileWithBadIdsIsRefusedByTheImport)
     ASSERT_EQ(serializer.LoadFromFile(XmlFixture(L"data-bad-fields.gvdata").c_str(), data), S_OK);
     EXPECT_EQ(store.ImportAll(data), HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
     ExpectSameData(before, Export(store));
+}
+
+// Whether some record of the list holds each field of its table away from the default.
+template <typename R>
+void ExpectEveryFieldSet(const char* list, const std::vector<R>& records)
+{
+    for (const RecordField<R>& field : FieldsOf<R>()) {
+        const bool set = std::any_of(records.begin(), records.end(), [&](const R& r) { return !field.Equal(r, R()); });
+        EXPECT_TRUE(set) << list << ": " << ToUtf8(field.FileName());
+    }
+}
+
+// Every field of every record table through the store and the file: records that set each field somewhere come
+// back from an import and export and from a save and load the same.
+TEST_F(DataFileAndStore, EveryFieldOfEveryRecordComesBackThroughTheStoreAndTheFile)
+{
+    CGavelinDataXmlSerializer serializer;
+    CGavelinData data;
+    ASSERT_EQ(serializer.LoadFromFile(XmlFixture(L"data-v300.gvdata").c_str(), data), S_OK);
+    // Flags go into the file as 1.
+    data.Hosts[0].DHCPClient = 1;
+    data.Hosts[0].SyncBroadcastAddress = 1;
+    data.Hosts[1].UpdateAssetByModule = 1;
+    ExpectEveryFieldSet("Hosts", data.Hosts);
+    ExpectEveryFieldSet("Folders", data.Folders);
+    ExpectEveryFieldSet("Groups", data.Groups);
+    ExpectEveryFieldSet("Networks", data.Networks);
+    ExpectEveryFieldSet("ExternalPrograms", data.ExternalPrograms);
+
+    CGavelinRegistryDB store(kStoreVersion2015, LoadDefaultData);
+    ASSERT_EQ(store.Initialize(), S_OK);
+    ASSERT_EQ(store.ImportAll(data), S_OK);
+    const CGavelinData exported = Export(store);
+    for (const CHost& host : data.Hosts) {
+        auto found = std::find_if(exported.Hosts.begin(), exported.Hosts.end(),
+                                  [&](const CHost& h) { return IsEqualGUID(h.HostId, host.HostId); });
+        ASSERT_NE(found, exported.Hosts.end());
+        EXPECT_EQ(DescribeRecordDifferences(host, *found), std::vector<std::wstring>());
+    }
+    auto expectStored = [](const auto& imported, const auto& stored, auto id) {
+        for (const auto& record : imported) {
+            auto found = std::find_if(stored.begin(), stored.end(),
+                                      [&](const auto& r) { return IsEqualGUID(r.*id, record.*id); });
+            ASSERT_NE(found, stored.end());
+            EXPECT_EQ(DescribeRecordDifferences(record, *found), std::vector<std::wstring>());
+        }
+    };
+    expectStored(data.Folders, exported.Folders, &CFolder::FolderId);
+    expectStored(data.Groups, exported.Groups, &CGroup::GroupId);
+    expectStored(data.Networks, exported.Networks, &CNetwork::NetworkId);
+    expectStored(data.ExternalPrograms, exported.ExternalPrograms, &CExternalProgram::ExternalProgramId);
+
+    const std::wstring path = m_folder.Path(L"every-field.gvdata");
+    ASSERT_EQ(serializer.SaveToFile(path.c_str(), exported), S_OK);
+    CGavelinData loaded;
+    ASSERT_EQ(serializer.LoadFromFile(path.c_str(), loaded), S_OK);
+    ExpectSameData(exported, loaded);
 }
 
 } // namespace
