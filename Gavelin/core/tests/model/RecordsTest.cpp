@@ -2,6 +2,9 @@
 #include "model/Group.h"
 #include "model/Host.h"
 #include "model/Network.h"
+#include "model/RecordFields.h"
+
+#include "base/Text.h"
 
 #include <gtest/gtest.h>
 
@@ -25,20 +28,6 @@ CExternalProgramOrder Placement(const wchar_t* title, DWORD order)
     p.ExternalProgramOrderId = NewId();
     p.DisplayOrder = order;
     return p;
-}
-
-void ExpectSamePlacements(const std::vector<CExternalProgramOrder>& a, const std::vector<CExternalProgramOrder>& b)
-{
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i) {
-        EXPECT_EQ(a[i].Title, b[i].Title);
-        EXPECT_EQ(a[i].ProgramPath, b[i].ProgramPath);
-        EXPECT_EQ(a[i].WorkingDirectory, b[i].WorkingDirectory);
-        EXPECT_EQ(a[i].Description, b[i].Description);
-        EXPECT_TRUE(GuidEquals(a[i].ExternalProgramId, b[i].ExternalProgramId));
-        EXPECT_TRUE(GuidEquals(a[i].ExternalProgramOrderId, b[i].ExternalProgramOrderId));
-        EXPECT_EQ(a[i].DisplayOrder, b[i].DisplayOrder);
-    }
 }
 
 TEST(Records, DefaultHost)
@@ -100,7 +89,8 @@ TEST(Records, AssigningFewerPlacementsLeavesExactlyThose)
     five.AssetInfo.SetProperty(L"Old", L"1");
 
     five = three;
-    ExpectSamePlacements(five.ExternalProgramOrders, three.ExternalProgramOrders);
+    EXPECT_TRUE(five.ExternalProgramOrders == three.ExternalProgramOrders);
+    EXPECT_TRUE(five == three);
     EXPECT_TRUE(five.AssetInfo.Properties.empty()) << "assignment replaces the properties, it does not merge";
 }
 
@@ -160,6 +150,44 @@ TEST(Records, GroupFlagToLetters)
         {(1u << 2) | (1u << 26), L"C"},
     };
     for (const auto& c : cases) EXPECT_EQ(GroupFlagToLetters(c.mask), c.letters) << std::hex << c.mask;
+}
+
+// Changes one field of the table away from its default.
+template <typename R>
+void ChangeField(const RecordField<R>& field, R& record)
+{
+    switch (field.kind) {
+    case FieldKind::Text: record.*field.text = L"変更"; break;
+    case FieldKind::Number:
+    case FieldKind::Flag:
+    case FieldKind::IPv4: record.*field.number ^= 0x5A5A; break;
+    case FieldKind::Guid: record.*field.guid = NewId(); break;
+    case FieldKind::Mac: (record.*field.mac)[5] ^= 0xFF; break;
+    }
+}
+
+// Each field of a table changed alone is that one difference and nothing else: a line naming another line's member,
+// or a field missing from the comparison, shows here.
+template <typename R>
+void ExpectEachFieldIsItsOwnDifference()
+{
+    for (const RecordField<R>& field : FieldsOf<R>()) {
+        R changed;
+        ChangeField(field, changed);
+        const std::vector<std::wstring> differences = DescribeRecordDifferences(R(), changed);
+        ASSERT_EQ(differences.size(), 1u) << ToUtf8(field.FileName());
+        EXPECT_EQ(differences[0].rfind(std::wstring(field.FileName()) + L":", 0), 0u) << ToUtf8(differences[0]);
+        EXPECT_FALSE(R() == changed) << ToUtf8(field.FileName());
+    }
+}
+
+TEST(Records, EveryTableFieldIsItsOwnDifference)
+{
+    ExpectEachFieldIsItsOwnDifference<CHost>();
+    ExpectEachFieldIsItsOwnDifference<CFolder>();
+    ExpectEachFieldIsItsOwnDifference<CGroup>();
+    ExpectEachFieldIsItsOwnDifference<CNetwork>();
+    ExpectEachFieldIsItsOwnDifference<CExternalProgram>();
 }
 
 } // namespace

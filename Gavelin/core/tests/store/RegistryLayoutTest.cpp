@@ -54,30 +54,10 @@ CExternalProgram Program(const wchar_t* title)
     return program;
 }
 
+// Every field of the host's table, named when it differs.
 void ExpectSameHostFields(const CHost& expected, const CHost& actual)
 {
-    EXPECT_EQ(actual.PowerStatus, expected.PowerStatus);
-    EXPECT_EQ(actual.DHCPClient, expected.DHCPClient);
-    EXPECT_EQ(actual.PowerCheckMethod, expected.PowerCheckMethod);
-    EXPECT_EQ(actual.PowerOnMethod, expected.PowerOnMethod);
-    EXPECT_EQ(actual.SyncBroadcastAddress, expected.SyncBroadcastAddress);
-    EXPECT_EQ(actual.HostName, expected.HostName);
-    EXPECT_EQ(actual.IPAddress, expected.IPAddress);
-    EXPECT_EQ(actual.BroadcastAddress, expected.BroadcastAddress);
-    EXPECT_EQ(actual.SubnetMask, expected.SubnetMask);
-    EXPECT_EQ(memcmp(actual.MACAddress, expected.MACAddress, 6), 0);
-    EXPECT_EQ(actual.GroupFlag, expected.GroupFlag);
-    EXPECT_EQ(actual.Comment, expected.Comment);
-    EXPECT_TRUE(GuidEquals(actual.ModuleId, expected.ModuleId));
-    EXPECT_EQ(actual.ModuleOption, expected.ModuleOption);
-    EXPECT_EQ(actual.DisplayName, expected.DisplayName);
-    EXPECT_TRUE(GuidEquals(actual.FolderId, expected.FolderId));
-    EXPECT_TRUE(GuidEquals(actual.HostId, expected.HostId));
-    EXPECT_TRUE(GuidEquals(actual.VirtualMachineControllerId, expected.VirtualMachineControllerId));
-    EXPECT_EQ(actual.VirtualMachineControllerOption, expected.VirtualMachineControllerOption);
-    EXPECT_TRUE(GuidEquals(actual.AssetId, expected.AssetId));
-    EXPECT_TRUE(GuidEquals(actual.RefedAssetId, expected.RefedAssetId));
-    EXPECT_EQ(actual.UpdateAssetByModule, expected.UpdateAssetByModule);
+    EXPECT_EQ(DescribeRecordDifferences(expected, actual), std::vector<std::wstring>());
 }
 
 std::map<std::wstring, DWORD> TypesOf(const std::wstring& path)
