@@ -2,9 +2,13 @@
 
 #include "base/LastError.h"
 
+#include <atomic>
+
 namespace {
 
 constexpr ULONGLONG kNoDeadline = ~0ull;
+
+std::atomic<unsigned long> g_partialReceives{0};
 
 ULONGLONG DeadlineAfter(DWORD timeoutMs)
 {
@@ -50,6 +54,11 @@ HRESULT CAgentChannel::Complete(OVERLAPPED& overlapped, int started, ULONGLONG d
         return HRESULT_FROM_WIN32(WSAGetLastError());
     }
     return S_OK;
+}
+
+unsigned long CAgentChannel::PartialReceiveCount()
+{
+    return g_partialReceives.load(std::memory_order_relaxed);
 }
 
 HRESULT CAgentChannel::SendOverlapped(const void* data, DWORD length, DWORD& transferred)
@@ -108,6 +117,7 @@ HRESULT CAgentChannel::ReceiveAll(void* buffer, DWORD length, DWORD& received)
         hr = ReceiveOverlapped(bytes + received, length - received, n);
         if (FAILED(hr) || n == 0) break;  // 0 bytes: the peer has closed
         received += n;
+        if (received < length) g_partialReceives.fetch_add(1, std::memory_order_relaxed);
     }
     m_deadline = kNoDeadline;
     return hr;

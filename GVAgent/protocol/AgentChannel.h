@@ -26,6 +26,10 @@ public:
     HRESULT SendAll(const void* data, DWORD length);
     HRESULT ReceiveAll(void* buffer, DWORD length, DWORD& received);
 
+    // Receives of ReceiveAll that brought only part of what was still missing, process-wide. Tests that send a packet
+    // in pieces wait for it to rise before they send the rest.
+    static unsigned long PartialReceiveCount();
+
     HRESULT SendPacket(const AgentPacket& packet);
     // Receives 276 bytes and makes the checks of every received packet (CheckAgentPacket).
     HRESULT ReceivePacket(AgentPacket& packet, DWORD expectedType);

@@ -1,6 +1,7 @@
 // The relay service's server on 127.0.0.1, with its broadcasts going to a UDP listener on 127.0.0.1 that the settings
 // name in place of the real broadcast address.
 
+#include "protocol/AgentChannel.h"
 #include "protocol/AgentPacket.h"
 #include "relay/MPRelayAgent.h"
 #include "relay/RelayMagicPacket.h"
@@ -163,9 +164,10 @@ TEST_F(RelayServerTest, PacketInTwoSegmentsIsRelayed)
 {
     // Remote subnets are where a packet arrives in pieces; the relay waits for the rest.
     std::vector<BYTE> packet = PacketBytes(kMac);
+    const unsigned long seen = CAgentChannel::PartialReceiveCount();
     Exchange([&](SOCKET s) {
         SendBytes(s, packet.data(), 51);
-        Sleep(500);
+        EXPECT_TRUE(WaitForPartialReceive(seen, 5000)) << "the first half is taken on its own";
         SendBytes(s, packet.data() + 51, 51);
     });
     auto datagrams = Broadcasts();

@@ -2,6 +2,7 @@
 
 #include "agent/GVAgentServer.h"
 #include "GavelinModule/GVAgentClient.h"
+#include "protocol/AgentChannel.h"
 #include "protocol/AgentCommands.h"
 #include "protocol/AgentPacket.h"
 #include "service/ServiceLog.h"
@@ -294,8 +295,10 @@ TEST_F(AgentServerTest, PacketSplitIntoTwoSegmentsIsPutTogether)
     setsockopt(s.Get(), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char*>(&noDelay), sizeof(noDelay));
     AgentPacket request = MakeAgentPacket(PT_REQUEST, CMD_NOOP);
     const char* bytes = reinterpret_cast<const char*>(&request);
+    // Each first piece is taken on its own before the rest follows, so the server really puts the packet together.
+    unsigned long seen = CAgentChannel::PartialReceiveCount();
     ASSERT_TRUE(SendBytes(s.Get(), bytes, 100));
-    Sleep(500);
+    ASSERT_TRUE(WaitForPartialReceive(seen, 5000));
     ASSERT_TRUE(SendBytes(s.Get(), bytes + 100, 176));
     AgentPacket challenge;
     ASSERT_TRUE(ReceiveAgentPacket(s.Get(), challenge));
@@ -304,8 +307,9 @@ TEST_F(AgentServerTest, PacketSplitIntoTwoSegmentsIsPutTogether)
     // The authentication in two pieces as well.
     AgentPacket auth = MakeAuthPacket("secret", challenge, CMD_NOOP);
     const char* authBytes = reinterpret_cast<const char*>(&auth);
+    seen = CAgentChannel::PartialReceiveCount();
     ASSERT_TRUE(SendBytes(s.Get(), authBytes, 10));
-    Sleep(500);
+    ASSERT_TRUE(WaitForPartialReceive(seen, 5000));
     ASSERT_TRUE(SendBytes(s.Get(), authBytes + 10, 266));
     AgentPacket result;
     ASSERT_TRUE(ReceiveAgentPacket(s.Get(), result));

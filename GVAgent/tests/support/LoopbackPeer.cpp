@@ -1,5 +1,7 @@
 #include "LoopbackPeer.h"
 
+#include "protocol/AgentChannel.h"
+
 namespace {
 
 sockaddr_in LoopbackAddress(USHORT port)
@@ -73,6 +75,16 @@ bool WaitForClose(SOCKET s, DWORD timeoutMs)
     char byte;
     int n = recv(s, &byte, 1, 0);
     return n == 0 || n == SOCKET_ERROR;
+}
+
+bool WaitForPartialReceive(unsigned long seen, DWORD timeoutMs)
+{
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    while (CAgentChannel::PartialReceiveCount() <= seen) {
+        if (GetTickCount64() >= deadline) return false;
+        Sleep(5);
+    }
+    return true;
 }
 
 USHORT FindFreeTcpPort()

@@ -19,6 +19,9 @@ int ReceiveBytes(SOCKET s, void* buffer, int length, DWORD timeoutMs);
 bool WaitReadable(SOCKET s, DWORD timeoutMs);
 // True when the peer closes (or resets) the connection within the time-out without sending anything more.
 bool WaitForClose(SOCKET s, DWORD timeoutMs);
+// Waits up to the time-out until the service's channels have received part of a packet once more than `seen`, i.e.
+// until the first piece of a packet sent in pieces has been taken on its own.
+bool WaitForPartialReceive(unsigned long seen, DWORD timeoutMs);
 // A port that was free a moment ago (for programs that read their port from settings).
 USHORT FindFreeTcpPort();
 
