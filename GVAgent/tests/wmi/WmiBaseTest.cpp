@@ -5,6 +5,7 @@
 #include "wmi/WmiWin32OpSys.h"
 #include "wmi/WmiWin32Processor.h"
 
+#include "base/RegKeyEx.h"
 #include "base/ScopedComInit.h"
 #include "base/Text.h"
 
@@ -214,14 +215,12 @@ TEST_F(WmiBaseTest, PropertyReadersConvertAndReportMissingProperties)
 TEST_F(WmiBaseTest, ExecMethodPassesInParametersAndReturnsOutParameters)
 {
     const std::wstring subKey = Format(L"Software\\GavelinTests\\Wmi-%lu", GetCurrentProcessId());
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, subKey.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
     const std::wstring stored = L"値 value";
-    RegSetValueExW(key, L"Probe", 0, REG_SZ, reinterpret_cast<const BYTE*>(stored.c_str()),
-                   static_cast<DWORD>((stored.size() + 1) * sizeof(wchar_t)));
-    RegCloseKey(key);
+    {
+        CRegKeyEx key;
+        ASSERT_EQ(key.Create(HKEY_CURRENT_USER, subKey.c_str(), KEY_ALL_ACCESS), ERROR_SUCCESS);
+        ASSERT_EQ(key.SetString(L"Probe", stored), ERROR_SUCCESS);
+    }
 
     CWmiTestClass wmi(L"\\root\\default");
     ASSERT_EQ(wmi.Connect(L".", nullptr, nullptr), S_OK);

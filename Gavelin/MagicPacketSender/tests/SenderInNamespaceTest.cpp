@@ -6,6 +6,8 @@
 #include "support/LoopbackPeer.h"
 
 #include "base/MagicPacket.h"
+#include "base/RegKeyEx.h"
+#include "base/RegValueWriter.h"
 #include "base/ScopedHandle.h"
 #include "base/Text.h"
 
@@ -130,20 +132,15 @@ class CRelayServiceProcess {
 public:
     CRelayServiceProcess(USHORT magicPacketPort)
     {
-        HKEY key = nullptr;
-        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tanwick\\Varud Ozurer Uvave Rodur\\Settings", 0, nullptr,
-                            0, KEY_WRITE, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+        CRegKeyEx key;
+        if (key.Create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tanwick\\Varud Ozurer Uvave Rodur\\Settings", KEY_WRITE) !=
+            ERROR_SUCCESS) {
             return;
         }
-        const DWORD port = magicPacketPort;
-        const wchar_t broadcast[] = L"127.0.0.1";
-        const bool written =
-            RegSetValueExW(key, L"MagicPacketPort", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&port),
-                           sizeof(port)) == ERROR_SUCCESS &&
-            RegSetValueExW(key, L"BroadcastAddress", 0, REG_SZ, reinterpret_cast<const BYTE*>(broadcast),
-                           sizeof(broadcast)) == ERROR_SUCCESS;
-        RegCloseKey(key);
-        if (!written) return;
+        CRegValueWriter values(key);
+        values.Dword(L"MagicPacketPort", DWORD(magicPacketPort));
+        values.String(L"BroadcastAddress", L"127.0.0.1");
+        if (values.Error()) return;
 
         std::wstring commandLine = L"\"" + BinPath(L"GVRelaySvc.exe") + L"\"";
         STARTUPINFOW startup = {sizeof(startup)};
@@ -153,7 +150,7 @@ public:
             return;
         }
         m_process.Reset(info.hProcess);
-        CloseHandle(info.hThread);
+        ScopedHandle thread(info.hThread);
         m_threadId = info.dwThreadId;
     }
     ~CRelayServiceProcess()

@@ -51,7 +51,7 @@ CTestHttpServer::CTestHttpServer(Handler handler)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (bind(m_listener.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
         listen(m_listener.Get(), SOMAXCONN) != 0) {
-        m_listener.Close();
+        m_listener.Reset();
         return;
     }
     int length = sizeof(address);
