@@ -1,4 +1,5 @@
 #include "base/ProgramPaths.h"
+#include "base/ScopedGdi.h"
 #include "base/ScopedHandle.h"
 #include "base/ScopedObject.h"
 #include "base/Text.h"
@@ -63,6 +64,30 @@ TEST(ScopedObject, KernelHandlesTakeBothNoneValues)
     HANDLE raw = event.Get();
     event.Reset();
     EXPECT_FALSE(SetEvent(raw)) << "the event was closed";
+}
+
+TEST(ScopedObject, WindowLayerHandlesAreDestroyedWithTheirOwner)
+{
+    HBRUSH brushHandle = CreateSolidBrush(RGB(1, 2, 3));
+    HFONT fontHandle =
+        CreateFontW(-12, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS UI Gothic");
+    HMENU menuHandle = CreatePopupMenu();
+    HICON iconHandle = CopyIcon(LoadIconW(nullptr, IDI_APPLICATION));
+    {
+        ScopedBrush brush(brushHandle);
+        ScopedFont font(fontHandle);
+        ScopedMenu menu(menuHandle);
+        ScopedIcon icon(iconHandle);
+        ASSERT_TRUE(brush && font && menu && icon);
+        EXPECT_EQ(GetObjectType(brush.Get()), DWORD(OBJ_BRUSH));
+        EXPECT_EQ(GetObjectType(font.Get()), DWORD(OBJ_FONT));
+        EXPECT_TRUE(IsMenu(menu.Get()));
+    }
+    EXPECT_EQ(GetObjectType(brushHandle), 0u);
+    EXPECT_EQ(GetObjectType(fontHandle), 0u);
+    EXPECT_FALSE(IsMenu(menuHandle));
+    ICONINFO info = {};
+    EXPECT_FALSE(GetIconInfo(iconHandle, &info));
 }
 
 unsigned __stdcall SignalEvent(void* argument)
