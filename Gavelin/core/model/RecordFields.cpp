@@ -115,6 +115,14 @@ const RecordField<CExternalProgram> kExternalProgramFields[] = {
     }(),
 };
 
+// The store names each placement's key by a new id whenever it writes the host, and writes its position in the
+// host's list as DisplayOrder.
+const RecordField<CExternalProgramOrder> kExternalProgramOrderFields[] = {
+    Id<CExternalProgramOrder>(L"ExternalProgramOrderId", &CExternalProgramOrder::ExternalProgramOrderId),
+    Guid<CExternalProgramOrder>(L"ExternalProgramId", &CExternalProgramOrder::ExternalProgramId),
+    Number<CExternalProgramOrder>(L"DisplayOrder", &CExternalProgramOrder::DisplayOrder),
+};
+
 } // namespace
 
 std::span<const RecordField<CHost>> HostFields() { return kHostFields; }
@@ -122,6 +130,10 @@ std::span<const RecordField<CFolder>> FolderFields() { return kFolderFields; }
 std::span<const RecordField<CGroup>> GroupFields() { return kGroupFields; }
 std::span<const RecordField<CNetwork>> NetworkFields() { return kNetworkFields; }
 std::span<const RecordField<CExternalProgram>> ExternalProgramFields() { return kExternalProgramFields; }
+std::span<const RecordField<CExternalProgramOrder>> ExternalProgramOrderFields()
+{
+    return kExternalProgramOrderFields;
+}
 
 template <typename R>
 bool RecordField<R>::Equal(const R& a, const R& b) const
@@ -156,3 +168,4 @@ template struct RecordField<CFolder>;
 template struct RecordField<CGroup>;
 template struct RecordField<CNetwork>;
 template struct RecordField<CExternalProgram>;
+template struct RecordField<CExternalProgramOrder>;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ExternalProgram.h"
+#include "ExternalProgramOrder.h"
 #include "Folder.h"
 #include "Group.h"
 #include "Host.h"
@@ -58,6 +59,8 @@ std::span<const RecordField<CFolder>> FolderFields();
 std::span<const RecordField<CGroup>> GroupFields();
 std::span<const RecordField<CNetwork>> NetworkFields();
 std::span<const RecordField<CExternalProgram>> ExternalProgramFields();
+// A host's placement of a program: its own fields only; the program's are read from the program record.
+std::span<const RecordField<CExternalProgramOrder>> ExternalProgramOrderFields();
 
 template <typename R>
 std::span<const RecordField<R>> FieldsOf();
@@ -71,6 +74,11 @@ template <>
 inline std::span<const RecordField<CNetwork>> FieldsOf<CNetwork>() { return NetworkFields(); }
 template <>
 inline std::span<const RecordField<CExternalProgram>> FieldsOf<CExternalProgram>() { return ExternalProgramFields(); }
+template <>
+inline std::span<const RecordField<CExternalProgramOrder>> FieldsOf<CExternalProgramOrder>()
+{
+    return ExternalProgramOrderFields();
+}
 
 // The fields of the table that differ, each with both values ("Name: a | b"), for messages.
 template <typename R>

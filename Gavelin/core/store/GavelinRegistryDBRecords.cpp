@@ -169,21 +169,17 @@ HRESULT CGavelinRegistryDB::ReadPlacements(HKEY hostKey, std::vector<CExternalPr
         CRegKeyEx key;
         error = key.Open(orders.Get(), name.c_str(), KEY_READ);
         if (error) return HResultFromWin32(error);
-        DWORD displayOrder = 0;
-        GUID programId = GUID_NULL;
         CRegValueReader values(key);
-        values.Dword(L"DisplayOrder", displayOrder);
-        values.Guid(L"ExternalProgramId", programId);
+        ReadFields(values, placement, m_storeVersion);
         HRESULT hr = values.Result();
         if (FAILED(hr)) return hr;
 
         CExternalProgram program;
-        hr = LookupExternalProgram(programId, program, cache);
+        hr = LookupExternalProgram(placement.ExternalProgramId, program, cache);
         // The program was deleted: the stale placement stays in the registry until the host is written again.
         if (hr == HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND)) continue;
         if (FAILED(hr)) return hr;
         static_cast<CExternalProgram&>(placement) = program;
-        placement.DisplayOrder = displayOrder;
         read.push_back(std::move(placement));
     }
     std::sort(read.begin(), read.end(), [](const CExternalProgramOrder& a, const CExternalProgramOrder& b) {
@@ -307,9 +303,11 @@ HRESULT CGavelinRegistryDB::WritePlacements(CRegKeyEx& hostKey, const std::vecto
         CRegKeyEx key;
         hr = HResultFromWin32(key.Create(hostKey.Get(), name.c_str(), KEY_READ | KEY_WRITE));
         if (FAILED(hr)) return hr;
+        CExternalProgramOrder placement;
+        placement.ExternalProgramId = placements[index].ExternalProgramId;
+        placement.DisplayOrder = static_cast<DWORD>(index);
         CRegValueWriter values(key);
-        values.Guid(L"ExternalProgramId", placements[index].ExternalProgramId);
-        values.Dword(L"DisplayOrder", static_cast<DWORD>(index));
+        WriteFields(values, placement, m_storeVersion);
         hr = values.Result();
         if (FAILED(hr)) return hr;
     }

@@ -208,9 +208,7 @@ HRESULT CGavelinDataXmlSerializer::WriteProgramOrderElements(IXMLDOMDocument* do
 {
     return WriteRecords(document, list, L"ExternalProgramOrder", orders,
                         [](CXmlRecordWriter& w, IXMLDOMElement*, const CExternalProgramOrder& order) {
-                            w.Guid(L"ExternalProgramOrderId", order.ExternalProgramOrderId);
-                            w.Guid(L"ExternalProgramId", order.ExternalProgramId);
-                            w.Number(L"DisplayOrder", order.DisplayOrder);
+                            WriteFields(w, order);
                             return w.Result();
                         });
 }
@@ -295,9 +293,7 @@ HRESULT CGavelinDataXmlSerializer::ReadProgramOrderElements(IXMLDOMNodeList* nod
     return ForEachElement(nodes, [&](IXMLDOMNode* element) {
         CExternalProgramOrder order;
         CXmlRecordReader r(element);
-        r.Guid(L"ExternalProgramOrderId", order.ExternalProgramOrderId);
-        r.Guid(L"ExternalProgramId", order.ExternalProgramId);
-        r.Number(L"DisplayOrder", order.DisplayOrder);
+        ReadFields(r, order);
         HRESULT hr = r.Result();
         if (FAILED(hr)) return hr;
         orders.push_back(std::move(order));

@@ -188,6 +188,7 @@ TEST(Records, EveryTableFieldIsItsOwnDifference)
     ExpectEachFieldIsItsOwnDifference<CGroup>();
     ExpectEachFieldIsItsOwnDifference<CNetwork>();
     ExpectEachFieldIsItsOwnDifference<CExternalProgram>();
+    ExpectEachFieldIsItsOwnDifference<CExternalProgramOrder>();
 }
 
 } // namespace

@@ -1,8 +1,7 @@
 #include "DataExpectations.h"
 
-#include "base/AddressText.h"
-#include "model/RecordFields.h"
 #include "base/Guid.h"
+#include "model/RecordFields.h"
 
 #include <gtest/gtest.h>
 
@@ -23,19 +22,6 @@ void ExpectSameRecords(const char* list, const std::vector<R>& e, const std::vec
     }
 }
 
-void ExpectSamePlacements(const CHost& e, const CHost& a)
-{
-    SCOPED_TRACE(testing::Message() << "host " << G(e.HostId).c_str());
-    ASSERT_EQ(e.ExternalProgramOrders.size(), a.ExternalProgramOrders.size());
-    for (size_t i = 0; i < e.ExternalProgramOrders.size(); ++i) {
-        const auto& eo = e.ExternalProgramOrders[i];
-        const auto& ao = a.ExternalProgramOrders[i];
-        EXPECT_EQ(G(eo.ExternalProgramOrderId), G(ao.ExternalProgramOrderId));
-        EXPECT_EQ(G(eo.ExternalProgramId), G(ao.ExternalProgramId));
-        EXPECT_EQ(eo.DisplayOrder, ao.DisplayOrder);
-    }
-}
-
 } // namespace
 
 GUID Id(const wchar_t* text)
@@ -49,7 +35,10 @@ void ExpectSameData(const CGavelinData& e, const CGavelinData& a)
 {
     ExpectSameRecords("Hosts", e.Hosts, a.Hosts);
     if (e.Hosts.size() == a.Hosts.size()) {
-        for (size_t i = 0; i < e.Hosts.size(); ++i) ExpectSamePlacements(e.Hosts[i], a.Hosts[i]);
+        for (size_t i = 0; i < e.Hosts.size(); ++i) {
+            ExpectSameRecords("ExternalProgramOrders", e.Hosts[i].ExternalProgramOrders,
+                              a.Hosts[i].ExternalProgramOrders);
+        }
     }
     ExpectSameRecords("Folders", e.Folders, a.Folders);
     ExpectSameRecords("Groups", e.Groups, a.Groups);

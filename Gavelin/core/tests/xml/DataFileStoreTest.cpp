@@ -123,6 +123,11 @@ TEST_F(DataFileAndStore, EveryFieldOfEveryRecordComesBackThroughTheStoreAndTheFi
     ExpectEveryFieldSet("Groups", data.Groups);
     ExpectEveryFieldSet("Networks", data.Networks);
     ExpectEveryFieldSet("ExternalPrograms", data.ExternalPrograms);
+    std::vector<CExternalProgramOrder> placements;
+    for (const CHost& host : data.Hosts) {
+        placements.insert(placements.end(), host.ExternalProgramOrders.begin(), host.ExternalProgramOrders.end());
+    }
+    ExpectEveryFieldSet("ExternalProgramOrders", placements);
 
     CGavelinRegistryDB store(kStoreVersion2015, LoadDefaultData);
     ASSERT_EQ(store.Initialize(), S_OK);
