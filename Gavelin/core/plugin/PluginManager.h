@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+// The name this owner had before every handle owner became one template.
+using CFindHandle = ScopedFindHandle;
+
 // The body the three plug-in managers share: a map from the plug-in's id (the PluginId of its information record) to
 // the owned wrapper, filled from one folder beside the program. During action runs the map is only read, by several
 // worker threads at once; loading and unloading happen on the main thread before and after.
