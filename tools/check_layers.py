@@ -21,6 +21,7 @@ LAYERS = {
     'Gavelin/core/plugin': ('plugin', ['model']),
     'Gavelin/core/power': ('power', ['model']),
     'Gavelin/core/power/platform': ('power/platform', ['power']),
+    'Gavelin/core/engine': ('engine', ['config', 'net', 'plugin']),
     # The agent protocol, the service frame, the services and the agent client.
     'GVAgent/protocol': ('protocol', ['base']),
     'GVAgent/service': ('service', ['protocol']),
@@ -49,7 +50,8 @@ LAYERS = {
     'Gavelin/core/tests/power': ('power tests', ['power', 'testsupport']),
     'Gavelin/core/tests/plugin': ('plugin tests', ['plugin', 'pluginframe', 'testpluginkit', 'testsupport']),
     'Gavelin/core/tests/plugin/kit': ('testpluginkit', ['pluginframe']),
-    'Gavelin/core/benchmarks': ('core benchmarks', ['store', 'xml', 'testsupport']),
+    'Gavelin/core/tests/engine': ('engine tests', ['engine', 'testpluginkit', 'testsupport']),
+    'Gavelin/core/benchmarks': ('core benchmarks', ['store', 'xml', 'engine', 'testsupport']),
     'GVAgent/tests/support': ('agenttestsupport', ['agent', 'testsupport']),
     'GVAgent/tests/fakewmi': ('fakewmi', ['base']),
     'GVAgent/tests': ('agent tests', ['agent', 'relay', 'agentclient', 'agenttestsupport', 'wmi', 'fakewmi']),

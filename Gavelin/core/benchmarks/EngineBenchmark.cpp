@@ -1,0 +1,119 @@
+// Runs 10,000 action items through a power module that answers at once (the test plug-in kit's module beside the
+// program), with 1, 2, 4, 8 and 15 workers, the action log off and on, and prints items per second and microseconds
+// per item, beside the bare cost of one plug-in call and of one log line. Run with tools/bench.sh EngineBenchmark
+// [items] [rounds].
+#include "support/TestPaths.h"
+#include "engine/ActionLogFileWriter.h"
+#include "engine/ActionManager.h"
+
+#include "config/AppConfig.h"
+#include "model/AssetMasterDB.h"
+#include "plugin/PluginManagerSet.h"
+
+#include "base/Guid.h"
+#include "base/Text.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// The kit module that tests/engine puts into benchmarks/GavelinModule.
+const wchar_t* const kBenchmarkModuleId = L"{2B0D3F4E-6A71-4C0B-9E55-0D8A9C3B1F31}";
+
+double Seconds(const LARGE_INTEGER& start, const LARGE_INTEGER& end)
+{
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+LARGE_INTEGER Now()
+{
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int itemCount = argc > 1 ? atoi(argv[1]) : 10000;
+    const int rounds = argc > 2 ? std::max(1, atoi(argv[2])) : 3;
+
+    CPluginManagerSet plugins;
+    plugins.LoadAll();
+    GUID moduleId = GUID_NULL;
+    GuidFromString(kBenchmarkModuleId, &moduleId);
+    const CGavelinModule* module = plugins.ModuleManager.Lookup(moduleId);
+    if (!module || !module->Shutdown) {
+        fwprintf(stderr, L"the kit module is not beside the benchmark (GavelinModule\\EngineBenchmarkModule.dll)\n");
+        return 2;
+    }
+    SetEnvironmentVariableW(L"GAVELIN_TEST_PLUGIN_LOG", nullptr);  // the kit records nothing
+
+    std::vector<CHost> hosts(static_cast<size_t>(itemCount));
+    for (int i = 0; i < itemCount; ++i) {
+        CreateGuid(hosts[i].HostId);
+        hosts[i].DisplayName = Format(L"ホスト%05d", i);
+        hosts[i].HostName = Format(L"pc%05d", i);
+        hosts[i].IPAddress = 0x0A000000 | static_cast<DWORD>(i);
+        hosts[i].ModuleId = moduleId;
+    }
+    ScratchFolder scratch;
+    CAssetMasterDB assets;
+
+    // Bare costs: one plug-in call, one log line.
+    {
+        ModuleTarget target = {};
+        target.HostName = L"pc";
+        ModuleRequest request = {};
+        request.Size = kModuleRequestSize;
+        request.InputText = L"";
+        const LARGE_INTEGER start = Now();
+        for (int i = 0; i < itemCount; ++i) module->Shutdown(&target, L"", &request);
+        wprintf(L"bare plug-in call: %.2f us\n", Seconds(start, Now()) * 1e6 / itemCount);
+
+        const int lines = std::min(itemCount, 2000);
+        CActionItem item;
+        item.Host = hosts[0];
+        const LARGE_INTEGER logStart = Now();
+        for (int i = 0; i < lines; ++i) CActionLogFileWriter(scratch.Path(L"bare").c_str(), 10).Write(item);
+        wprintf(L"bare log line (one thread): %.2f us\n\n", Seconds(logStart, Now()) * 1e6 / lines);
+    }
+
+    wprintf(L"%d items, best of %d rounds\n", itemCount, rounds);
+    wprintf(L"| workers | log | items/s | us/item |\n");
+    for (DWORD log : {0u, 1u}) {
+        for (DWORD workers : {1u, 2u, 4u, 8u, 15u}) {
+            double best = 0;
+            for (int round = 0; round < rounds; ++round) {
+                CAppConfig config;
+                config.ActionThreads = workers;
+                config.EnableActionLog = log;
+                config.LogOutputFolder = scratch.Path(Format(L"log-%lu-%lu-%d", workers, log, round));
+                CActionManager manager(&config, &plugins.ModuleManager, &plugins.SenderManager,
+                                       &plugins.ControllerManager, &assets);
+                manager.AddAction(3, hosts, nullptr);
+                const LARGE_INTEGER start = Now();
+                manager.Start();
+                manager.Wait();
+                const double seconds = Seconds(start, Now());
+                if (best == 0 || seconds < best) best = seconds;
+                if (manager.GetStartedItemCount() != static_cast<UINT>(itemCount) || manager.HasFailedItem()) {
+                    fwprintf(stderr, L"the run did not finish every item\n");
+                    return 1;
+                }
+                CActionLogFileWriter(config.LogOutputFolder.c_str(), 10).Clear();
+            }
+            wprintf(L"| %lu | %ls | %.0f | %.1f |\n", workers, log ? L"on" : L"off", itemCount / best,
+                    best * 1e6 / itemCount);
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The action log on disk: the folder, its two files, and the line format that the writer and the reader share.
+#include "engine/ActionItem.h"
+
+#include <windows.h>
+
+#include <string>
+
+constexpr const wchar_t* kActionLogFileName = L"ActionLog.log";
+constexpr const wchar_t* kActionLogBackupFileName = L"ActionLog.bak";
+constexpr DWORD kActionLogFieldCount = 14;
+
+// The folder with its environment references expanded; an empty folder is the default one (the default of the
+// LogOutputFolder setting).
+std::wstring ResolveActionLogFolder(const std::wstring& folder);
+
+// A text field of a line: every double quote doubled, CR and LF removed, enclosed in double quotes.
+std::wstring QuoteCsvField(const wchar_t* text);
+
+// The identity of the writer that goes into every line.
+struct ActionLogWriterIdentity {
+    std::wstring UserName;     // DOMAIN\user
+    std::wstring ProgramName;  // the program's file name
+    DWORD ProcessId = 0;
+    DWORD ThreadId = 0;
+};
+ActionLogWriterIdentity GetActionLogWriterIdentity();
+
+// One line of the log, LF included: the item's fields and the writer's, 14 in all.
+std::wstring FormatActionLogLine(const CActionItem& item, const ActionLogWriterIdentity& writer);
+
+// The calling thread's account, domain and user joined by a backslash; empty when it cannot be read.
+std::wstring GetCurrentUserSamName();
+// The size of an existing file, opened with read and write sharing.
+HRESULT GetFileSize64(LPCWSTR path, ULARGE_INTEGER& size);
+// Appends the bytes to the file (created when absent). A write that fails part-way cuts the file back to its old
+// end, so that no half line is left for the next one to be glued to.
+HRESULT AppendToFile(LPCWSTR path, const BYTE* data, DWORD length);

@@ -1,0 +1,98 @@
+#include "ActionLogMutex.h"
+
+#include "base/CriticalSection.h"
+
+#include <aclapi.h>
+
+namespace {
+
+// Threads of one process queue here first, so that only one of them at a time competes with other processes.
+CriticalSection& ProcessLock()
+{
+    static CriticalSection lock;
+    return lock;
+}
+
+// A DACL that admits Everyone and the Administrators group to the mutex, so that processes of other users and
+// sessions can open it too.
+class LogMutexSecurity {
+public:
+    DWORD Build()
+    {
+        DWORD everyoneSize = sizeof(m_everyone);
+        DWORD adminsSize = sizeof(m_admins);
+        if (!CreateWellKnownSid(WinWorldSid, nullptr, m_everyone, &everyoneSize)) return Error();
+        if (!CreateWellKnownSid(WinBuiltinAdministratorsSid, nullptr, m_admins, &adminsSize)) return Error();
+        if (!InitializeAcl(reinterpret_cast<PACL>(m_acl), sizeof(m_acl), ACL_REVISION)) return Error();
+        if (!AddAccessAllowedAce(reinterpret_cast<PACL>(m_acl), ACL_REVISION, MUTEX_ALL_ACCESS, m_everyone)) {
+            return Error();
+        }
+        if (!AddAccessAllowedAce(reinterpret_cast<PACL>(m_acl), ACL_REVISION, MUTEX_ALL_ACCESS, m_admins)) {
+            return Error();
+        }
+        if (!InitializeSecurityDescriptor(&m_descriptor, SECURITY_DESCRIPTOR_REVISION)) return Error();
+        if (!SetSecurityDescriptorDacl(&m_descriptor, TRUE, reinterpret_cast<PACL>(m_acl), FALSE)) return Error();
+        m_attributes.nLength = sizeof(m_attributes);
+        m_attributes.lpSecurityDescriptor = &m_descriptor;
+        m_attributes.bInheritHandle = FALSE;
+        return ERROR_SUCCESS;
+    }
+
+    SECURITY_ATTRIBUTES* Attributes() { return &m_attributes; }
+
+private:
+    static DWORD Error()
+    {
+        DWORD error = GetLastError();
+        return error != ERROR_SUCCESS ? error : ERROR_INVALID_SECURITY_DESCR;
+    }
+
+    alignas(DWORD) BYTE m_everyone[SECURITY_MAX_SID_SIZE] = {};
+    alignas(DWORD) BYTE m_admins[SECURITY_MAX_SID_SIZE] = {};
+    alignas(DWORD) BYTE m_acl[256] = {};
+    SECURITY_DESCRIPTOR m_descriptor = {};
+    SECURITY_ATTRIBUTES m_attributes = {};
+};
+
+} // namespace
+
+DWORD CActionLogMutex::Acquire()
+{
+    if (IsHeld()) return ERROR_SUCCESS;
+    LogMutexSecurity security;
+    DWORD error = security.Build();
+    if (error != ERROR_SUCCESS) return error;
+
+    ProcessLock().Lock();
+    m_processLockHeld = true;
+    for (unsigned attempt = 0;; ++attempt) {
+        SetLastError(ERROR_SUCCESS);
+        ScopedHandle mutex(CreateMutexW(security.Attributes(), TRUE, kName));
+        error = GetLastError();
+        if (!mutex.IsValid()) break;
+        if (error == ERROR_SUCCESS) {
+            m_mutex = std::move(mutex);
+            return ERROR_SUCCESS;
+        }
+        if (error != ERROR_ALREADY_EXISTS) break;
+        // Someone holds it. Waiting on this handle would keep the mutex alive after its holder lets go, and with
+        // three or more contenders it then never disappears, so nobody could ever create it again. Let go and retry.
+        mutex.Close();
+        Sleep(attempt < 8 ? 0 : 1);
+    }
+    if (error == ERROR_SUCCESS) error = ERROR_INVALID_HANDLE;
+    Release();
+    return error;
+}
+
+void CActionLogMutex::Release()
+{
+    if (m_mutex.IsValid()) {
+        ReleaseMutex(m_mutex.Get());
+        m_mutex.Close();
+    }
+    if (m_processLockHeld) {
+        m_processLockHeld = false;
+        ProcessLock().Unlock();
+    }
+}

@@ -1,0 +1,385 @@
+#include "ActionManager.h"
+
+#include "engine/ActionExecuter.h"
+#include "engine/ActionLogFileWriter.h"
+
+#include "config/AppConfig.h"
+#include "model/ResultCodes.h"
+
+#include "base/LastError.h"
+
+#include <process.h>
+
+#include <algorithm>
+#include <ctime>
+#include <new>
+
+namespace {
+
+CriticalSection g_faultLock;
+unsigned g_passThreadStarts = 0;
+unsigned g_failThreadStarts = 0;
+
+__int64 Now()
+{
+    return static_cast<__int64>(_time64(nullptr));
+}
+
+constexpr UINT kMaxWorkers = 15;
+
+// _beginthreadex, suspended; null with the last error set when it (or the fault injector) refuses.
+HANDLE StartSuspendedThread(unsigned(__stdcall* proc)(void*), void* argument)
+{
+    if (ActionThreadFaultInjector::TakeThreadStartFailure()) {
+        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+        return nullptr;
+    }
+    const uintptr_t thread = _beginthreadex(nullptr, 0, proc, argument, CREATE_SUSPENDED, nullptr);
+    if (thread == 0 && GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return reinterpret_cast<HANDLE>(thread);
+}
+
+} // namespace
+
+void ActionThreadFaultInjector::FailThreadStarts(unsigned count, unsigned after)
+{
+    ScopedLock lock(g_faultLock);
+    g_passThreadStarts = after;
+    g_failThreadStarts = count;
+}
+
+void ActionThreadFaultInjector::Clear()
+{
+    FailThreadStarts(0, 0);
+}
+
+bool ActionThreadFaultInjector::TakeThreadStartFailure()
+{
+    ScopedLock lock(g_faultLock);
+    if (g_failThreadStarts == 0) return false;
+    if (g_passThreadStarts > 0) {
+        --g_passThreadStarts;
+        return false;
+    }
+    --g_failThreadStarts;
+    return true;
+}
+
+CActionManager::CActionManager(const CAppConfig* config, const CGavelinModuleManager* moduleManager,
+                               const CMagicPacketSenderManager* senderManager,
+                               const CVirtualMachineControllerManager* controllerManager,
+                               const CAssetMasterDB* assetMaster)
+    : m_config(config),
+      m_moduleManager(moduleManager),
+      m_senderManager(senderManager),
+      m_controllerManager(controllerManager),
+      m_assetMaster(assetMaster),
+      m_cancelEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      m_runningEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+{
+    // No exception leaves the constructor: a manager without its events refuses to start instead.
+    if (!m_cancelEvent.IsValid() || !m_runningEvent.IsValid()) m_createResult = HResultFromLastError();
+}
+
+CActionManager::~CActionManager()
+{
+    Stop();
+}
+
+HRESULT CActionManager::AddAction(DWORD type, const std::vector<CHost>& hosts, const wchar_t* parameter)
+{
+    try {
+        std::vector<CActionItem> added(hosts.size());
+        for (size_t i = 0; i < hosts.size(); ++i) {
+            added[i].Host = hosts[i];
+            added[i].Type = type;
+            added[i].Parameter = parameter ? parameter : L"";
+        }
+        ScopedLock lock(m_itemLock);
+        m_items.reserve(m_items.size() + added.size());
+        for (auto& item : added) m_items.push_back(std::move(item));
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+void CActionManager::SetListener(CActionListener* listener)
+{
+    ScopedLock lock(m_itemLock);
+    m_listener = listener;
+}
+
+UINT CActionManager::GetItemCount()
+{
+    ScopedLock lock(m_itemLock);
+    return static_cast<UINT>(m_items.size());
+}
+
+HRESULT CActionManager::GetActionItem(UINT index, CActionItem& item)
+{
+    ScopedLock lock(m_itemLock);
+    if (index >= m_items.size()) return E_FAIL;
+    try {
+        item = m_items[index];
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return S_OK;
+}
+
+UINT CActionManager::GetStartedItemCount()
+{
+    ScopedLock lock(m_itemLock);
+    return m_startedCount;
+}
+
+BOOL CActionManager::HasFailedItem()
+{
+    ScopedLock lock(m_itemLock);
+    return m_failedCount > 0;
+}
+
+BOOL CActionManager::IsRunning()
+{
+    return m_runningEvent.IsValid() && WaitForSingleObject(m_runningEvent.Get(), 0) == WAIT_OBJECT_0;
+}
+
+HRESULT CActionManager::Start()
+{
+    ScopedLock lock(m_threadLock);
+    if (FAILED(m_createResult)) return m_createResult;
+    if (m_controllerThread.IsValid()) return E_FAIL;
+    if (!m_config) return E_POINTER;
+    try {
+        // The run's own settings: the copy is taken under the source's lock, and the workers never look at the
+        // caller's object, which the GUI may replace while the run goes on.
+        m_runConfig = std::make_unique<CAppConfig>(*m_config);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    ScopedHandle thread(StartSuspendedThread(ControllerThreadProc, this));
+    if (!thread.IsValid()) return HResultFromLastError();
+    m_controllerThread = std::move(thread);
+    ResumeThread(m_controllerThread.Get());
+    return S_OK;
+}
+
+HRESULT CActionManager::Wait()
+{
+    ScopedLock lock(m_threadLock);
+    if (!m_controllerThread.IsValid()) return S_OK;
+    WaitForSingleObject(m_controllerThread.Get(), INFINITE);
+    m_controllerThread.Close();
+    return S_OK;
+}
+
+HRESULT CActionManager::Stop()
+{
+    ScopedLock lock(m_threadLock);
+    if (!m_controllerThread.IsValid()) return S_OK;
+    if (WaitForSingleObject(m_controllerThread.Get(), 0) == WAIT_TIMEOUT) Cancel();
+    WaitForSingleObject(m_controllerThread.Get(), INFINITE);
+    m_controllerThread.Close();
+    return S_OK;
+}
+
+void CActionManager::Cancel()
+{
+    if (m_cancelEvent.IsValid()) SetEvent(m_cancelEvent.Get());
+}
+
+const CAppConfig& CActionManager::RunConfig() const
+{
+    return m_runConfig ? *m_runConfig : *m_config;
+}
+
+HRESULT CActionManager::WriteActionLog(const CActionItem& item)
+{
+    if (!m_runConfig && !m_config) return E_POINTER;
+    const CAppConfig& config = RunConfig();
+    CActionLogFileWriter writer(config.LogOutputFolder.c_str(), config.ActionLogFileSizeLimitMB);
+    return writer.Write(item);
+}
+
+unsigned __stdcall CActionManager::ControllerThreadProc(void* argument)
+{
+    if (!argument) return static_cast<unsigned>(E_POINTER);
+    try {
+        static_cast<CActionManager*>(argument)->RunController();
+    } catch (...) {
+    }
+    return 0;
+}
+
+unsigned __stdcall CActionManager::WorkerThreadProc(void* argument)
+{
+    if (!argument) return static_cast<unsigned>(E_POINTER);
+    try {
+        static_cast<CActionManager*>(argument)->RunWorker();
+    } catch (...) {
+    }
+    return 0;
+}
+
+void CActionManager::RunController()
+{
+    SetEvent(m_runningEvent.Get());
+    Notify(ActionEventRunStarted, 0);
+    try {
+        RunWorkers();
+    } catch (...) {
+        // The run still ends with RunFinished and the running event reset.
+    }
+    Notify(ActionEventRunFinished, 0);
+    ResetEvent(m_runningEvent.Get());
+}
+
+void CActionManager::RunWorkers()
+{
+    const UINT wanted = std::min<UINT>(RunConfig().ActionThreads, kMaxWorkers);
+    std::vector<ScopedHandle> workers;
+    workers.reserve(wanted);
+    HRESULT startFailure = S_OK;
+    for (UINT i = 0; i < wanted; ++i) {
+        ScopedHandle worker(StartSuspendedThread(WorkerThreadProc, this));
+        if (!worker.IsValid()) {
+            // The run goes on with the workers it has.
+            startFailure = HResultFromLastError();
+            continue;
+        }
+        workers.push_back(std::move(worker));
+    }
+    if (workers.empty()) {
+        // Without a worker the run would end with every item still waiting and nothing failed, which the front
+        // ends would report as success.
+        FailWaitingItems(wanted == 0 ? E_INVALIDARG : startFailure);
+        return;
+    }
+
+    HANDLE handles[kMaxWorkers] = {};
+    for (size_t i = 0; i < workers.size(); ++i) {
+        handles[i] = workers[i].Get();
+        ResumeThread(handles[i]);
+    }
+    WaitForMultipleObjects(static_cast<DWORD>(workers.size()), handles, TRUE, INFINITE);
+}
+
+void CActionManager::RunWorker()
+{
+    UINT position = 0;
+    if (GetItemCount() == 0) return;
+    for (;;) {
+        CActionItem item;
+        if (TakeNextWaitingItem(position, item) != S_OK) return;
+        ExecuteItem(item, position);
+        ++position;
+        if (position >= GetItemCount()) return;
+    }
+}
+
+HRESULT CActionManager::TakeNextWaitingItem(UINT& position, CActionItem& item)
+{
+    ScopedLock lock(m_itemLock);
+    if (position >= m_items.size()) return E_INVALIDARG;
+    for (UINT i = position; i < m_items.size(); ++i) {
+        if (m_items[i].State != ActionItemWaiting) continue;
+        item = m_items[i];
+        CountState(m_items[i].State, -1);
+        m_items[i].State = ActionItemRunning;
+        CountState(ActionItemRunning, +1);
+        position = i;
+        return S_OK;
+    }
+    return S_FALSE;
+}
+
+void CActionManager::ExecuteItem(CActionItem& item, UINT index)
+{
+    item.StartTime = Now();
+    Notify(ActionEventItemStarted, index);
+
+    if (WaitForSingleObject(m_cancelEvent.Get(), 0) == WAIT_OBJECT_0) {
+        item.State = ActionItemCancelled;
+        StoreItem(index, item);
+    } else {
+        item.State = ActionItemRunning;
+        StoreItem(index, item);
+        Notify(ActionEventItemUpdated, index);
+
+        CActionExecuter executer(&RunConfig(), m_moduleManager, m_senderManager, m_controllerManager, m_assetMaster,
+                                 m_cancelEvent.Get());
+        HRESULT hr = E_OUTOFMEMORY;
+        try {
+            hr = executer.Execute(item);
+        } catch (const std::bad_alloc&) {
+            item.Result = hr;
+        }
+        if (hr == S_OK) {
+            item.State = ActionItemSucceeded;
+        } else if (hr == S_FALSE) {
+            item.State = ActionItemCancelled;
+        } else if (hr == S_ACTION_SKIPPED) {
+            item.State = ActionItemSkipped;
+        } else {
+            item.State = ActionItemFailed;
+        }
+        StoreItem(index, item);
+    }
+    Notify(ActionEventItemUpdated, index);
+
+    item.EndTime = Now();  // the worker's copy only: the log line carries it
+    Notify(ActionEventItemFinished, index);
+
+    if (RunConfig().EnableActionLog) WriteActionLog(item);
+}
+
+void CActionManager::FailWaitingItems(HRESULT reason)
+{
+    const std::wstring message = GetResultMessage(reason);
+    const UINT count = GetItemCount();
+    for (UINT index = 0; index < count; ++index) {
+        CActionItem item;
+        {
+            ScopedLock lock(m_itemLock);
+            if (index >= m_items.size() || m_items[index].State != ActionItemWaiting) continue;
+            item = m_items[index];
+        }
+        item.StartTime = Now();
+        Notify(ActionEventItemStarted, index);
+        item.State = ActionItemFailed;
+        item.Result = reason;
+        item.Message = message;
+        StoreItem(index, item);
+        Notify(ActionEventItemUpdated, index);
+        item.EndTime = Now();
+        Notify(ActionEventItemFinished, index);
+        if (RunConfig().EnableActionLog) WriteActionLog(item);
+    }
+}
+
+void CActionManager::StoreItem(UINT index, const CActionItem& item)
+{
+    ScopedLock lock(m_itemLock);
+    if (index >= m_items.size()) return;
+    CountState(m_items[index].State, -1);
+    m_items[index] = item;
+    CountState(item.State, +1);
+}
+
+void CActionManager::CountState(DWORD state, int delta)
+{
+    if (state != ActionItemWaiting) m_startedCount += delta;
+    if (state == ActionItemFailed) m_failedCount += delta;
+}
+
+void CActionManager::Notify(ActionEvent event, UINT index)
+{
+    ScopedLock lock(m_itemLock);
+    if (!m_listener) return;
+    try {
+        m_listener->OnActionEvent(event, index);
+    } catch (...) {
+        // A listener's failure must not end the worker with its item half done.
+    }
+}

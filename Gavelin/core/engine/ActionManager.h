@@ -1,0 +1,109 @@
+#pragma once
+#include "engine/ActionItem.h"
+#include "engine/ActionListener.h"
+
+#include "base/CriticalSection.h"
+#include "base/ScopedHandle.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+class CAppConfig;
+class CAssetMasterDB;
+class CGavelinModuleManager;
+class CMagicPacketSenderManager;
+class CVirtualMachineControllerManager;
+
+// Lets tests make the manager's thread starts fail, as exhausted memory or handles would: after `after` more starts
+// succeed, the next `count` fail.
+class ActionThreadFaultInjector {
+public:
+    static void FailThreadStarts(unsigned count, unsigned after = 0);
+    static void Clear();
+    // Called before each thread start: true when this one is to fail.
+    static bool TakeThreadStartFailure();
+};
+
+// Runs a queue of action items in parallel: one controller thread starts up to 15 workers; each worker takes the next
+// waiting item, has it executed, stores the outcome back into the queue, tells the listener and, when logging is on,
+// writes the item's log line. A manager serves one run: its cancel event is never reset.
+//
+// The run works on a copy of the settings taken at Start, under the settings' lock; the caller's object may change
+// meanwhile. Plug-in calls of different items run in parallel without any lock of ours.
+class CActionManager {
+public:
+    // The settings, the plug-in managers and the asset master data stay the caller's and must outlive the manager.
+    CActionManager(const CAppConfig* config, const CGavelinModuleManager* moduleManager,
+                   const CMagicPacketSenderManager* senderManager,
+                   const CVirtualMachineControllerManager* controllerManager, const CAssetMasterDB* assetMaster);
+    // Stops a run that is still going (cancelling what has not started) and waits for it.
+    virtual ~CActionManager();
+    CActionManager(const CActionManager&) = delete;
+    CActionManager& operator=(const CActionManager&) = delete;
+
+    // Appends one waiting item per host, in array order. parameter null gives an empty text. E_OUTOFMEMORY adds
+    // nothing.
+    HRESULT AddAction(DWORD type, const std::vector<CHost>& hosts, const wchar_t* parameter);
+    // Null detaches. Taken under the item lock, so no callback is running when this returns.
+    void SetListener(CActionListener* listener);
+
+    UINT GetItemCount();
+    // E_FAIL for an index past the end.
+    HRESULT GetActionItem(UINT index, CActionItem& item);
+    // Items that are no longer waiting; kept as items change, so asking costs nothing.
+    UINT GetStartedItemCount();
+    BOOL HasFailedItem();
+    BOOL IsRunning();
+
+    // Starts the controller thread; E_FAIL when one exists (until Wait or Stop), or the failure to start it.
+    HRESULT Start();
+    // Waits for the run's end; S_OK.
+    HRESULT Wait();
+    // Cancels a run that is still going and waits for its end; S_OK.
+    HRESULT Stop();
+    // Items that have not started end Cancelled; running items finish.
+    void Cancel();
+
+    // Writes the item's line to the action log in the run's log folder.
+    HRESULT WriteActionLog(const CActionItem& item);
+
+private:
+    static unsigned __stdcall ControllerThreadProc(void* argument);
+    static unsigned __stdcall WorkerThreadProc(void* argument);
+
+    void RunController();
+    void RunWorkers();
+    void RunWorker();
+    // S_OK with the item set Running and copied out, S_FALSE when none is waiting at or after *position.
+    HRESULT TakeNextWaitingItem(UINT& position, CActionItem& item);
+    void ExecuteItem(CActionItem& item, UINT index);
+    // Ends every waiting item Failed with the code: the run had no worker to run them.
+    void FailWaitingItems(HRESULT reason);
+    // Stores the worker's copy into the queue (when the index is still inside it), keeping the counters.
+    void StoreItem(UINT index, const CActionItem& item);
+    void Notify(ActionEvent event, UINT index);
+    void CountState(DWORD state, int delta);
+    const CAppConfig& RunConfig() const;
+
+    const CAppConfig* m_config;
+    const CGavelinModuleManager* m_moduleManager;
+    const CMagicPacketSenderManager* m_senderManager;
+    const CVirtualMachineControllerManager* m_controllerManager;
+    const CAssetMasterDB* m_assetMaster;
+
+    CriticalSection m_itemLock;  // Items, Listener, the counters; held around every listener call
+    std::vector<CActionItem> m_items;
+    CActionListener* m_listener = nullptr;
+    UINT m_startedCount = 0;
+    UINT m_failedCount = 0;
+
+    CriticalSection m_threadLock;  // the controller thread; never taken together with the item lock
+    ScopedHandle m_controllerThread;
+    std::unique_ptr<CAppConfig> m_runConfig;  // the run's settings, taken at Start
+
+    ScopedHandle m_cancelEvent;   // manual reset, never reset
+    ScopedHandle m_runningEvent;  // signalled while the controller thread runs
+    HRESULT m_createResult = S_OK;
+};
