@@ -1,6 +1,6 @@
 // Runs 10,000 action items through a power module that answers at once (the test plug-in kit's module beside the
 // program), with 1, 2, 4, 8 and 15 workers, the action log off and on, and prints items per second and microseconds
-// per item, beside the bare cost of one plug-in call and of one log line. Run with tools/bench.sh EngineBenchmark
+// per item, beside the bare cost of one plug-in call and of one log line (from 1 to 15 threads at once). Run with tools/bench.sh EngineBenchmark
 // [items] [rounds].
 #include "support/TestPaths.h"
 #include "engine/ActionLogFileWriter.h"
@@ -37,6 +37,20 @@ LARGE_INTEGER Now()
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     return now;
+}
+
+constexpr int kLinesPerWriter = 200;
+
+struct WriterArg {
+    std::wstring folder;
+    CActionItem item;
+};
+
+DWORD WINAPI WriterThread(void* argument)
+{
+    const WriterArg* arg = static_cast<const WriterArg*>(argument);
+    for (int i = 0; i < kLinesPerWriter; ++i) CActionLogFileWriter(arg->folder.c_str(), 10).Write(arg->item);
+    return 0;
 }
 
 } // namespace
@@ -84,8 +98,22 @@ int main(int argc, char** argv)
         item.Host = hosts[0];
         const LARGE_INTEGER logStart = Now();
         for (int i = 0; i < lines; ++i) CActionLogFileWriter(scratch.Path(L"bare").c_str(), 10).Write(item);
-        wprintf(L"bare log line (one thread): %.2f us\n\n", Seconds(logStart, Now()) * 1e6 / lines);
+        wprintf(L"bare log line (main thread): %.2f us\n", Seconds(logStart, Now()) * 1e6 / lines);
     }
+
+    // The log alone: lines written by 1 to 15 threads at once, 200 each.
+    for (int threads : {1, 2, 4, 8, 15}) {
+        WriterArg arg{scratch.Path(Format(L"threads-%d", threads)), CActionItem()};
+        arg.item.Host = hosts[0];
+        std::vector<HANDLE> writers;
+        const LARGE_INTEGER start = Now();
+        for (int t = 0; t < threads; ++t) writers.push_back(CreateThread(nullptr, 0, WriterThread, &arg, 0, nullptr));
+        WaitForMultipleObjects(static_cast<DWORD>(writers.size()), writers.data(), TRUE, INFINITE);
+        for (HANDLE writer : writers) CloseHandle(writer);
+        wprintf(L"log lines from %d threads: %.1f us per line\n", threads,
+                Seconds(start, Now()) * 1e6 / (kLinesPerWriter * threads));
+    }
+    wprintf(L"\n");
 
     wprintf(L"%d items, best of %d rounds\n", itemCount, rounds);
     wprintf(L"| workers | log | items/s | us/item |\n");

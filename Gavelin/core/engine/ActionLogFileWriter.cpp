@@ -37,29 +37,37 @@ CActionLogFileWriter::CActionLogFileWriter(const wchar_t* folder, DWORD sizeLimi
 
 HRESULT CActionLogFileWriter::Write(const CActionItem& item)
 {
-    CActionLogMutex mutex;
-    const DWORD error = mutex.Acquire();
-    if (error != ERROR_SUCCESS) return HRESULT_FROM_WIN32(error);
-
+    // The line is made before the mutex is taken: every writer of the machine waits while it is held.
     CUtf8Buffer line;
     HRESULT hr = line.SetString(FormatActionLogLine(item, GetActionLogWriterIdentity()).c_str());
     if (FAILED(hr)) return hr;
+
+    CActionLogMutex mutex;
+    const DWORD error = mutex.Acquire();
+    if (error != ERROR_SUCCESS) return HRESULT_FROM_WIN32(error);
 
     const std::wstring folder = ResolveActionLogFolder(m_folder);
     hr = EnsureFolder(folder);
     if (FAILED(hr)) return hr;
 
-    // The limit in 64 bits: 4096 MB and more must not wrap to a limit near 0.
+    // The log is opened once per line; its size is read from that handle.
     const std::wstring log = CombinePath(folder, kActionLogFileName);
+    ScopedHandle file;
+    hr = OpenForAppend(log.c_str(), file);
+    if (FAILED(hr)) return hr;
+    // The limit in 64 bits: 4096 MB and more must not wrap to a limit near 0.
     const ULONGLONG limit = static_cast<ULONGLONG>(m_sizeLimitMB) * 1048576ull;
-    ULARGE_INTEGER size = {};
-    if (SUCCEEDED(GetFileSize64(log.c_str(), size)) && size.QuadPart > limit) {
+    LARGE_INTEGER size = {};
+    if (GetFileSizeEx(file.Get(), &size) && static_cast<ULONGLONG>(size.QuadPart) > limit) {
+        file.Close();
         // Unchecked on purpose: when the move fails the line still goes into the old log.
         const std::wstring backup = CombinePath(folder, kActionLogBackupFileName);
         if (FileExists(backup)) DeleteFileW(backup.c_str());
         MoveFileW(log.c_str(), backup.c_str());
+        hr = OpenForAppend(log.c_str(), file);
+        if (FAILED(hr)) return hr;
     }
-    return AppendToFile(log.c_str(), line.Data(), line.Length());
+    return AppendToOpenFile(file.Get(), line.Data(), line.Length());
 }
 
 HRESULT CActionLogFileWriter::Clear()

@@ -65,27 +65,27 @@ std::wstring FormatActionLogLine(const CActionItem& item, const ActionLogWriterI
                   static_cast<unsigned long>(writer.ThreadId));
 }
 
-HRESULT GetFileSize64(LPCWSTR path, ULARGE_INTEGER& size)
+HRESULT OpenForAppend(LPCWSTR path, ScopedHandle& file)
 {
-    ScopedHandle file(CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsValid()) return HResultFromLastError();
-    LARGE_INTEGER value = {};
-    if (!GetFileSizeEx(file.Get(), &value)) return HResultFromLastError();
-    size.QuadPart = static_cast<ULONGLONG>(value.QuadPart);
-    return S_OK;
+    file.Reset(CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return file.IsValid() ? S_OK : HResultFromLastError();
+}
+
+HRESULT AppendToOpenFile(HANDLE file, const BYTE* data, DWORD length)
+{
+    LARGE_INTEGER end = {};
+    if (!SetFilePointerEx(file, LARGE_INTEGER{}, &end, FILE_END)) return HResultFromLastError();
+    DWORD written = 0;
+    if (WriteFile(file, data, length, &written, nullptr) && written == length) return S_OK;
+    const HRESULT hr = written == length ? HResultFromLastError() : HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
+    if (SetFilePointerEx(file, end, nullptr, FILE_BEGIN)) SetEndOfFile(file);
+    return hr;
 }
 
 HRESULT AppendToFile(LPCWSTR path, const BYTE* data, DWORD length)
 {
-    ScopedHandle file(CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                                  nullptr));
-    if (!file.IsValid()) return HResultFromLastError();
-    LARGE_INTEGER end = {};
-    if (!SetFilePointerEx(file.Get(), LARGE_INTEGER{}, &end, FILE_END)) return HResultFromLastError();
-    DWORD written = 0;
-    if (WriteFile(file.Get(), data, length, &written, nullptr) && written == length) return S_OK;
-    const HRESULT hr = written == length ? HResultFromLastError() : HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
-    if (SetFilePointerEx(file.Get(), end, nullptr, FILE_BEGIN)) SetEndOfFile(file.Get());
-    return hr;
+    ScopedHandle file;
+    const HRESULT hr = OpenForAppend(path, file);
+    if (FAILED(hr)) return hr;
+    return AppendToOpenFile(file.Get(), data, length);
 }

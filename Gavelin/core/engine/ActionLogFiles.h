@@ -2,6 +2,8 @@
 // The action log on disk: the folder, its two files, and the line format that the writer and the reader share.
 #include "engine/ActionItem.h"
 
+#include "base/ScopedHandle.h"
+
 #include <windows.h>
 
 #include <string>
@@ -31,8 +33,10 @@ std::wstring FormatActionLogLine(const CActionItem& item, const ActionLogWriterI
 
 // The calling thread's account, domain and user joined by a backslash; empty when it cannot be read.
 std::wstring GetCurrentUserSamName();
-// The size of an existing file, opened with read and write sharing.
-HRESULT GetFileSize64(LPCWSTR path, ULARGE_INTEGER& size);
-// Appends the bytes to the file (created when absent). A write that fails part-way cuts the file back to its old
-// end, so that no half line is left for the next one to be glued to.
+// Opens the file for appending (created when absent), sharing it with readers only.
+HRESULT OpenForAppend(LPCWSTR path, ScopedHandle& file);
+// Appends the bytes at the file's end. A write that fails part-way cuts the file back to its old end, so that no
+// half line is left for the next one to be glued to.
+HRESULT AppendToOpenFile(HANDLE file, const BYTE* data, DWORD length);
+// Both in one.
 HRESULT AppendToFile(LPCWSTR path, const BYTE* data, DWORD length);

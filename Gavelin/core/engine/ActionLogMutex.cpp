@@ -54,20 +54,29 @@ private:
     SECURITY_ATTRIBUTES m_attributes = {};
 };
 
+// Built once: the descriptor never changes and is only read by CreateMutexW.
+LogMutexSecurity* SharedSecurity(DWORD& error)
+{
+    static LogMutexSecurity security;
+    static const DWORD built = security.Build();
+    error = built;
+    return built == ERROR_SUCCESS ? &security : nullptr;
+}
+
 } // namespace
 
 DWORD CActionLogMutex::Acquire()
 {
     if (IsHeld()) return ERROR_SUCCESS;
-    LogMutexSecurity security;
-    DWORD error = security.Build();
-    if (error != ERROR_SUCCESS) return error;
+    DWORD error = ERROR_SUCCESS;
+    LogMutexSecurity* security = SharedSecurity(error);
+    if (!security) return error;
 
     ProcessLock().Lock();
     m_processLockHeld = true;
     for (unsigned attempt = 0;; ++attempt) {
         SetLastError(ERROR_SUCCESS);
-        ScopedHandle mutex(CreateMutexW(security.Attributes(), TRUE, kName));
+        ScopedHandle mutex(CreateMutexW(security->Attributes(), TRUE, kName));
         error = GetLastError();
         if (!mutex.IsValid()) break;
         if (error == ERROR_SUCCESS) {

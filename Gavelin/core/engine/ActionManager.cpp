@@ -186,6 +186,7 @@ HRESULT CActionManager::Stop()
 
 void CActionManager::Cancel()
 {
+    m_cancelled = true;
     if (m_cancelEvent.IsValid()) SetEvent(m_cancelEvent.Get());
 }
 
@@ -267,14 +268,14 @@ void CActionManager::RunWorkers()
 
 void CActionManager::RunWorker()
 {
+    // Every lock round trip here is paid per item by every worker, and under contention each one costs: the item
+    // lock is taken four times per item (take, start, running, end), each time for everything due at that point.
     UINT position = 0;
-    if (GetItemCount() == 0) return;
     for (;;) {
         CActionItem item;
         if (TakeNextWaitingItem(position, item) != S_OK) return;
         ExecuteItem(item, position);
         ++position;
-        if (position >= GetItemCount()) return;
     }
 }
 
@@ -299,13 +300,13 @@ void CActionManager::ExecuteItem(CActionItem& item, UINT index)
     item.StartTime = Now();
     Notify(ActionEventItemStarted, index);
 
-    if (WaitForSingleObject(m_cancelEvent.Get(), 0) == WAIT_OBJECT_0) {
-        item.State = ActionItemCancelled;
-        StoreItem(index, item);
-    } else {
+    if (!IsCancelled()) {
         item.State = ActionItemRunning;
-        StoreItem(index, item);
-        Notify(ActionEventItemUpdated, index);
+        {
+            ScopedLock lock(m_itemLock);
+            StoreItem(index, item);
+            Notify(ActionEventItemUpdated, index);
+        }
 
         CActionExecuter executer(&RunConfig(), m_moduleManager, m_senderManager, m_controllerManager, m_assetMaster,
                                  m_cancelEvent.Get());
@@ -315,23 +316,37 @@ void CActionManager::ExecuteItem(CActionItem& item, UINT index)
         } catch (const std::bad_alloc&) {
             item.Result = hr;
         }
-        if (hr == S_OK) {
-            item.State = ActionItemSucceeded;
-        } else if (hr == S_FALSE) {
-            item.State = ActionItemCancelled;
-        } else if (hr == S_ACTION_SKIPPED) {
-            item.State = ActionItemSkipped;
-        } else {
-            item.State = ActionItemFailed;
-        }
-        StoreItem(index, item);
+        item.State = StateFromResult(hr);
+    } else {
+        item.State = ActionItemCancelled;
     }
-    Notify(ActionEventItemUpdated, index);
+    FinishItem(item, index);
+}
 
-    item.EndTime = Now();  // the worker's copy only: the log line carries it
-    Notify(ActionEventItemFinished, index);
-
+void CActionManager::FinishItem(CActionItem& item, UINT index)
+{
+    {
+        ScopedLock lock(m_itemLock);
+        StoreItem(index, item);
+        Notify(ActionEventItemUpdated, index);
+        item.EndTime = Now();  // the worker's copy only: the log line carries it
+        Notify(ActionEventItemFinished, index);
+    }
     if (RunConfig().EnableActionLog) WriteActionLog(item);
+}
+
+DWORD CActionManager::StateFromResult(HRESULT hr)
+{
+    if (hr == S_OK) return ActionItemSucceeded;
+    if (hr == S_FALSE) return ActionItemCancelled;
+    if (hr == S_ACTION_SKIPPED) return ActionItemSkipped;
+    return ActionItemFailed;  // every other code, success codes included
+}
+
+bool CActionManager::IsCancelled() const
+{
+    // The flag spares a wait on the event (a trip to the server under Wine) per item; Cancel sets both.
+    return m_cancelled.load() || WaitForSingleObject(m_cancelEvent.Get(), 0) == WAIT_OBJECT_0;
 }
 
 void CActionManager::FailWaitingItems(HRESULT reason)
@@ -350,11 +365,7 @@ void CActionManager::FailWaitingItems(HRESULT reason)
         item.State = ActionItemFailed;
         item.Result = reason;
         item.Message = message;
-        StoreItem(index, item);
-        Notify(ActionEventItemUpdated, index);
-        item.EndTime = Now();
-        Notify(ActionEventItemFinished, index);
-        if (RunConfig().EnableActionLog) WriteActionLog(item);
+        FinishItem(item, index);
     }
 }
 

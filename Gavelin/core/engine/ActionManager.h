@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -79,6 +80,11 @@ private:
     // S_OK with the item set Running and copied out, S_FALSE when none is waiting at or after *position.
     HRESULT TakeNextWaitingItem(UINT& position, CActionItem& item);
     void ExecuteItem(CActionItem& item, UINT index);
+    // Stores the outcome, sends ItemUpdated and ItemFinished (EndTime set in between, in the worker's copy only) and
+    // writes the log line.
+    void FinishItem(CActionItem& item, UINT index);
+    static DWORD StateFromResult(HRESULT hr);
+    bool IsCancelled() const;
     // Ends every waiting item Failed with the code: the run had no worker to run them.
     void FailWaitingItems(HRESULT reason);
     // Stores the worker's copy into the queue (when the index is still inside it), keeping the counters.
@@ -104,6 +110,7 @@ private:
     std::unique_ptr<CAppConfig> m_runConfig;  // the run's settings, taken at Start
 
     ScopedHandle m_cancelEvent;   // manual reset, never reset
+    std::atomic<bool> m_cancelled{false};
     ScopedHandle m_runningEvent;  // signalled while the controller thread runs
     HRESULT m_createResult = S_OK;
 };
