@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/ActionItem.h"
+#include "ActionItem.h"
 
 #include <windows.h>
 

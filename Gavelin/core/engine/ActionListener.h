@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/ActionItem.h"
+#include "ActionItem.h"
 
 // Told about the progress of an action run. Called on the manager's controller and worker threads while the manager
 // holds its item lock, which the calling thread may take again (CActionManager::GetActionItem): a window only posts a

@@ -1,8 +1,8 @@
 #include "ActionLogFileWriter.h"
 
-#include "engine/ActionLogFiles.h"
-#include "engine/ActionLogMutex.h"
-#include "engine/Utf8Buffer.h"
+#include "ActionLogFiles.h"
+#include "ActionLogMutex.h"
+#include "Utf8Buffer.h"
 
 #include "base/ProgramPaths.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/ActionLogWriter.h"
+#include "ActionLogWriter.h"
 
 #include <string>
 

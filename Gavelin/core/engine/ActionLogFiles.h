@@ -1,6 +1,6 @@
 #pragma once
 // The action log on disk: the folder, its two files, and the line format that the writer and the reader share.
-#include "engine/ActionItem.h"
+#include "ActionItem.h"
 
 #include "base/ScopedHandle.h"
 

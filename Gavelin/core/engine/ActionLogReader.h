@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/ActionLogRecord.h"
+#include "ActionLogRecord.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "ActionManager.h"
 
-#include "engine/ActionExecuter.h"
-#include "engine/ActionLogFileWriter.h"
+#include "ActionExecuter.h"
+#include "ActionLogFileWriter.h"
 
 #include "config/AppConfig.h"
 #include "model/ResultCodes.h"

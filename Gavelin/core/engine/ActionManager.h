@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/ActionItem.h"
-#include "engine/ActionListener.h"
+#include "ActionItem.h"
+#include "ActionListener.h"
 
 #include "base/CriticalSection.h"
 #include "base/ScopedHandle.h"

@@ -1,7 +1,7 @@
 #include "ActionManagerFileLogReader.h"
 
-#include "engine/ActionLogFiles.h"
-#include "engine/Utf8Buffer.h"
+#include "ActionLogFiles.h"
+#include "Utf8Buffer.h"
 
 #include "base/LastError.h"
 #include "base/ProgramPaths.h"

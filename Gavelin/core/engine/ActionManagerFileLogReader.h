@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/ActionLogReader.h"
+#include "ActionLogReader.h"
 
 #include <string>
 
