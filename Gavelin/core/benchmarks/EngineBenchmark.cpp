@@ -39,6 +39,23 @@ LARGE_INTEGER Now()
     return now;
 }
 
+struct CallerArg {
+    const CGavelinModule* module;
+    int calls;
+};
+
+DWORD WINAPI CallerThread(void* argument)
+{
+    const CallerArg* arg = static_cast<const CallerArg*>(argument);
+    ModuleTarget target = {};
+    target.HostName = L"pc";
+    ModuleRequest request = {};
+    request.Size = kModuleRequestSize;
+    request.InputText = L"";
+    for (int i = 0; i < arg->calls; ++i) arg->module->Shutdown(&target, L"", &request);
+    return 0;
+}
+
 constexpr int kLinesPerWriter = 200;
 
 struct WriterArg {
@@ -99,6 +116,18 @@ int main(int argc, char** argv)
         const LARGE_INTEGER logStart = Now();
         for (int i = 0; i < lines; ++i) CActionLogFileWriter(scratch.Path(L"bare").c_str(), 10).Write(item);
         wprintf(L"bare log line (main thread): %.2f us\n", Seconds(logStart, Now()) * 1e6 / lines);
+    }
+
+    // The plug-in alone, called from 1 to 15 threads at once: the floor of the engine's figures.
+    for (int threads : {1, 2, 4, 8, 15}) {
+        CallerArg arg{module, itemCount / threads};
+        std::vector<HANDLE> callers;
+        const LARGE_INTEGER start = Now();
+        for (int t = 0; t < threads; ++t) callers.push_back(CreateThread(nullptr, 0, CallerThread, &arg, 0, nullptr));
+        WaitForMultipleObjects(static_cast<DWORD>(callers.size()), callers.data(), TRUE, INFINITE);
+        for (HANDLE caller : callers) CloseHandle(caller);
+        wprintf(L"plug-in calls from %d threads: %.1f us per call\n", threads,
+                Seconds(start, Now()) * 1e6 / (arg.calls * threads));
     }
 
     // The log alone: lines written by 1 to 15 threads at once, 200 each.

@@ -303,8 +303,15 @@ void CActionManager::ExecuteItem(CActionItem& item, UINT index)
     if (!IsCancelled()) {
         item.State = ActionItemRunning;
         {
+            // The queue entry differs from the worker's copy only in these two fields until the executer has run,
+            // so they are all that is stored: a whole host record less to copy per item.
             ScopedLock lock(m_itemLock);
-            StoreItem(index, item);
+            if (index < m_items.size()) {
+                CountState(m_items[index].State, -1);
+                m_items[index].State = item.State;
+                m_items[index].StartTime = item.StartTime;
+                CountState(item.State, +1);
+            }
             Notify(ActionEventItemUpdated, index);
         }
 
