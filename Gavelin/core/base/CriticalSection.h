@@ -10,6 +10,8 @@ public:
     CriticalSection& operator=(const CriticalSection&) = delete;
 
     void Lock() { EnterCriticalSection(&m_section); }
+    // Takes the lock only when that needs no wait.
+    bool TryLock() { return TryEnterCriticalSection(&m_section) != FALSE; }
     void Unlock() { LeaveCriticalSection(&m_section); }
 
 private:

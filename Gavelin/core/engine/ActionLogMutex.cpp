@@ -1,17 +1,8 @@
 #include "ActionLogMutex.h"
 
-#include "base/CriticalSection.h"
-
 #include <aclapi.h>
 
 namespace {
-
-// Threads of one process queue here first, so that only one of them at a time competes with other processes.
-CriticalSection& ProcessLock()
-{
-    static CriticalSection lock;
-    return lock;
-}
 
 // A DACL that admits Everyone and the Administrators group to the mutex, so that processes of other users and
 // sessions can open it too.
@@ -64,6 +55,12 @@ LogMutexSecurity* SharedSecurity(DWORD& error)
 }
 
 } // namespace
+
+CriticalSection& CActionLogMutex::ProcessLock()
+{
+    static CriticalSection lock;
+    return lock;
+}
 
 DWORD CActionLogMutex::Acquire()
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include "base/CriticalSection.h"
 #include "base/ScopedHandle.h"
 
 #include <windows.h>
@@ -21,6 +22,10 @@ public:
     bool IsHeld() const { return m_mutex.IsValid(); }
     // The mutex handle while held (tests read its security from it).
     HANDLE Handle() const { return m_mutex.Get(); }
+
+    // The lock in front of the mutex that the threads of this process queue on (re-entrant): only one of them at a
+    // time competes with other processes.
+    static CriticalSection& ProcessLock();
 
 private:
     ScopedHandle m_mutex;

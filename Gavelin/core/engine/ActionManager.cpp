@@ -199,8 +199,10 @@ HRESULT CActionManager::WriteActionLog(const CActionItem& item)
 {
     if (!m_runConfig && !m_config) return E_POINTER;
     const CAppConfig& config = RunConfig();
+    // Posted, not waited for: while another worker writes, it writes this line too. Every line is written before
+    // its worker ends, so before RunFinished.
     CActionLogFileWriter writer(config.LogOutputFolder.c_str(), config.ActionLogFileSizeLimitMB);
-    return writer.Write(item);
+    return writer.Post(item);
 }
 
 unsigned __stdcall CActionManager::ControllerThreadProc(void* argument)

@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <set>
 #include <thread>
 
@@ -114,6 +115,46 @@ TEST_F(ActionLogWriterTest, RotatesPastTheSizeLimit)
     }
 }
 
+// Lines written together by one holder of the mutex end up as if written one by one: each with its own size test,
+// each in its own folder.
+TEST_F(ActionLogWriterTest, LinesWrittenTogetherKeepTheirOwnRotationAndFolder)
+{
+    const std::wstring other = m_scratch.Path(L"other");
+    struct Spec {
+        std::wstring folder;
+        ULONGLONG limit;
+        const char* text;
+    };
+    const Spec specs[] = {
+        {m_scratch.Path(), 1048576, "1\n"},
+        {m_scratch.Path(), 0, "2\n"},   // rotates: the log holds "1"
+        {other, 0, "x\n"},              // a folder of its own, created on the way
+        {m_scratch.Path(), 0, "3\n"},   // rotates again: the backup becomes "2"
+        {m_scratch.Path(), 1048576, "4\n"},
+    };
+    std::vector<std::unique_ptr<ActionLogLine>> lines;
+    std::vector<ActionLogLine*> batch;
+    for (const Spec& spec : specs) {
+        auto line = std::make_unique<ActionLogLine>();
+        line->Folder = spec.folder;
+        line->SizeLimit = spec.limit;
+        ASSERT_EQ(line->Bytes.Assign(reinterpret_cast<const BYTE*>(spec.text), 2), S_OK);
+        batch.push_back(line.get());
+        lines.push_back(std::move(line));
+    }
+    CActionLogMutex mutex;
+    ASSERT_EQ(mutex.Acquire(), 0u);
+    AppendActionLogLines(batch);
+    mutex.Release();
+    for (const auto& line : lines) {
+        EXPECT_TRUE(line->Done);
+        EXPECT_EQ(line->Result, S_OK);
+    }
+    EXPECT_EQ(ReadRawFile(Log()), "3\n4\n");
+    EXPECT_EQ(ReadRawFile(Backup()), "2\n");
+    EXPECT_EQ(ReadRawFile(other + L"\\ActionLog.log"), "x\n");
+}
+
 TEST_F(ActionLogWriterTest, EmptyFolderIsTheDefaultFolderAndIsCreated)
 {
     wchar_t saved[MAX_PATH] = {};
@@ -201,10 +242,17 @@ void WriteLinesFromThreads(const std::wstring& folder)
     std::vector<std::thread> threads;
     for (int t = 0; t < kWriterThreads; ++t) {
         threads.emplace_back([folder, t] {
+            // Half the threads wait for their lines, half only hand them over; by the time every thread has
+            // returned, every line must be written either way.
             for (int n = 0; n < kLinesPerThread; ++n) {
                 const CActionItem item =
                     LogItem(Format(L"p%lu,t%d,\"%d\"", GetCurrentProcessId(), t, n));
-                CActionLogFileWriter(folder.c_str(), 10).Write(item);
+                CActionLogFileWriter writer(folder.c_str(), 10);
+                if (t % 2) {
+                    writer.Post(item);
+                } else {
+                    writer.Write(item);
+                }
             }
         });
     }
