@@ -4,9 +4,11 @@
 
 #include <process.h>
 
-HRESULT StartThread(ThreadProcedure procedure, void* argument, ScopedHandle& thread, SIZE_T stackReserveBytes)
+HRESULT StartThread(ThreadProcedure procedure, void* argument, ScopedHandle& thread, SIZE_T stackReserveBytes,
+                    bool suspended)
 {
-    const unsigned flags = stackReserveBytes ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0;
+    const unsigned flags =
+        (stackReserveBytes ? STACK_SIZE_PARAM_IS_A_RESERVATION : 0) | (suspended ? CREATE_SUSPENDED : 0);
     SetLastError(ERROR_SUCCESS);
     uintptr_t started =
         _beginthreadex(nullptr, static_cast<unsigned>(stackReserveBytes), procedure, argument, flags, nullptr);

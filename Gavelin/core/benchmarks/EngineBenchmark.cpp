@@ -12,6 +12,7 @@
 
 #include "base/Guid.h"
 #include "base/Text.h"
+#include "base/Thread.h"
 
 #include <windows.h>
 
@@ -44,7 +45,7 @@ struct CallerArg {
     int calls;
 };
 
-DWORD WINAPI CallerThread(void* argument)
+unsigned __stdcall CallerThread(void* argument)
 {
     const CallerArg* arg = static_cast<const CallerArg*>(argument);
     ModuleTarget target = {};
@@ -56,6 +57,17 @@ DWORD WINAPI CallerThread(void* argument)
     return 0;
 }
 
+// Runs `count` threads of the procedure and waits for all of them.
+void RunThreads(int count, ThreadProcedure procedure, void* argument)
+{
+    std::vector<ScopedHandle> threads(static_cast<size_t>(count));
+    std::vector<HANDLE> handles;
+    for (auto& thread : threads) {
+        if (SUCCEEDED(StartThread(procedure, argument, thread))) handles.push_back(thread.Get());
+    }
+    WaitForMultipleObjects(static_cast<DWORD>(handles.size()), handles.data(), TRUE, INFINITE);
+}
+
 constexpr int kLinesPerWriter = 200;
 
 struct WriterArg {
@@ -63,7 +75,7 @@ struct WriterArg {
     CActionItem item;
 };
 
-DWORD WINAPI WriterThread(void* argument)
+unsigned __stdcall WriterThread(void* argument)
 {
     const WriterArg* arg = static_cast<const WriterArg*>(argument);
     for (int i = 0; i < kLinesPerWriter; ++i) CActionLogFileWriter(arg->folder.c_str(), 10).Write(arg->item);
@@ -121,11 +133,8 @@ int main(int argc, char** argv)
     // The plug-in alone, called from 1 to 15 threads at once: the floor of the engine's figures.
     for (int threads : {1, 2, 4, 8, 15}) {
         CallerArg arg{module, itemCount / threads};
-        std::vector<HANDLE> callers;
         const LARGE_INTEGER start = Now();
-        for (int t = 0; t < threads; ++t) callers.push_back(CreateThread(nullptr, 0, CallerThread, &arg, 0, nullptr));
-        WaitForMultipleObjects(static_cast<DWORD>(callers.size()), callers.data(), TRUE, INFINITE);
-        for (HANDLE caller : callers) CloseHandle(caller);
+        RunThreads(threads, CallerThread, &arg);
         wprintf(L"plug-in calls from %d threads: %.1f us per call\n", threads,
                 Seconds(start, Now()) * 1e6 / (arg.calls * threads));
     }
@@ -134,11 +143,8 @@ int main(int argc, char** argv)
     for (int threads : {1, 2, 4, 8, 15}) {
         WriterArg arg{scratch.Path(Format(L"threads-%d", threads)), CActionItem()};
         arg.item.Host = hosts[0];
-        std::vector<HANDLE> writers;
         const LARGE_INTEGER start = Now();
-        for (int t = 0; t < threads; ++t) writers.push_back(CreateThread(nullptr, 0, WriterThread, &arg, 0, nullptr));
-        WaitForMultipleObjects(static_cast<DWORD>(writers.size()), writers.data(), TRUE, INFINITE);
-        for (HANDLE writer : writers) CloseHandle(writer);
+        RunThreads(threads, WriterThread, &arg);
         wprintf(L"log lines from %d threads: %.1f us per line\n", threads,
                 Seconds(start, Now()) * 1e6 / (kLinesPerWriter * threads));
     }

@@ -105,7 +105,7 @@ public:
     HRESULT Append(const ActionLogLine& line)
     {
         if (!m_file.IsValid() || m_folder != line.Folder) {
-            m_file.Close();
+            m_file.Reset();
             m_folder = line.Folder;
             const HRESULT hr = EnsureFolder(m_folder);
             if (FAILED(hr)) return hr;
@@ -115,7 +115,7 @@ public:
         }
         LARGE_INTEGER size = {};
         if (GetFileSizeEx(m_file.Get(), &size) && static_cast<ULONGLONG>(size.QuadPart) > line.SizeLimit) {
-            m_file.Close();
+            m_file.Reset();
             // Unchecked on purpose: when the move fails the line still goes into the old log.
             const std::wstring backup = CombinePath(m_folder, kActionLogBackupFileName);
             if (FileExists(backup)) DeleteFileW(backup.c_str());

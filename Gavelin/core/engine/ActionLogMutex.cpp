@@ -83,7 +83,7 @@ DWORD CActionLogMutex::Acquire()
         if (error != ERROR_ALREADY_EXISTS) break;
         // Someone holds it. Waiting on this handle would keep the mutex alive after its holder lets go, and with
         // three or more contenders it then never disappears, so nobody could ever create it again. Let go and retry.
-        mutex.Close();
+        mutex.Reset();
         Sleep(attempt < 8 ? 0 : 1);
     }
     if (error == ERROR_SUCCESS) error = ERROR_INVALID_HANDLE;
@@ -95,7 +95,7 @@ void CActionLogMutex::Release()
 {
     if (m_mutex.IsValid()) {
         ReleaseMutex(m_mutex.Get());
-        m_mutex.Close();
+        m_mutex.Reset();
     }
     if (m_processLockHeld) {
         m_processLockHeld = false;

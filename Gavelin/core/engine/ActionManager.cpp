@@ -7,8 +7,7 @@
 #include "model/ResultCodes.h"
 
 #include "base/LastError.h"
-
-#include <process.h>
+#include "base/Thread.h"
 
 #include <algorithm>
 #include <ctime>
@@ -27,16 +26,11 @@ __int64 Now()
 
 constexpr UINT kMaxWorkers = 15;
 
-// _beginthreadex, suspended; null with the last error set when it (or the fault injector) refuses.
-HANDLE StartSuspendedThread(unsigned(__stdcall* proc)(void*), void* argument)
+// A suspended thread; the fault injector can refuse it as exhausted memory would.
+HRESULT StartSuspendedThread(ThreadProcedure procedure, void* argument, ScopedHandle& thread)
 {
-    if (ActionThreadFaultInjector::TakeThreadStartFailure()) {
-        SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-        return nullptr;
-    }
-    const uintptr_t thread = _beginthreadex(nullptr, 0, proc, argument, CREATE_SUSPENDED, nullptr);
-    if (thread == 0 && GetLastError() == ERROR_SUCCESS) SetLastError(ERROR_NOT_ENOUGH_MEMORY);
-    return reinterpret_cast<HANDLE>(thread);
+    if (ActionThreadFaultInjector::TakeThreadStartFailure()) return HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY);
+    return StartThread(procedure, argument, thread, 0, true);
 }
 
 } // namespace
@@ -158,8 +152,9 @@ HRESULT CActionManager::Start()
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    ScopedHandle thread(StartSuspendedThread(ControllerThreadProc, this));
-    if (!thread.IsValid()) return HResultFromLastError();
+    ScopedHandle thread;
+    const HRESULT hr = StartSuspendedThread(ControllerThreadProc, this, thread);
+    if (FAILED(hr)) return hr;
     m_controllerThread = std::move(thread);
     ResumeThread(m_controllerThread.Get());
     return S_OK;
@@ -170,7 +165,7 @@ HRESULT CActionManager::Wait()
     ScopedLock lock(m_threadLock);
     if (!m_controllerThread.IsValid()) return S_OK;
     WaitForSingleObject(m_controllerThread.Get(), INFINITE);
-    m_controllerThread.Close();
+    m_controllerThread.Reset();
     return S_OK;
 }
 
@@ -180,7 +175,7 @@ HRESULT CActionManager::Stop()
     if (!m_controllerThread.IsValid()) return S_OK;
     if (WaitForSingleObject(m_controllerThread.Get(), 0) == WAIT_TIMEOUT) Cancel();
     WaitForSingleObject(m_controllerThread.Get(), INFINITE);
-    m_controllerThread.Close();
+    m_controllerThread.Reset();
     return S_OK;
 }
 
@@ -245,10 +240,11 @@ void CActionManager::RunWorkers()
     workers.reserve(wanted);
     HRESULT startFailure = S_OK;
     for (UINT i = 0; i < wanted; ++i) {
-        ScopedHandle worker(StartSuspendedThread(WorkerThreadProc, this));
-        if (!worker.IsValid()) {
+        ScopedHandle worker;
+        const HRESULT hr = StartSuspendedThread(WorkerThreadProc, this, worker);
+        if (FAILED(hr)) {
             // The run goes on with the workers it has.
-            startFailure = HResultFromLastError();
+            startFailure = hr;
             continue;
         }
         workers.push_back(std::move(worker));
