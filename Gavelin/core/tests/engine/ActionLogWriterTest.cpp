@@ -120,12 +120,12 @@ TEST_F(ActionLogWriterTest, RotatesPastTheSizeLimit)
 TEST_F(ActionLogWriterTest, LinesWrittenTogetherKeepTheirOwnRotationAndFolder)
 {
     const std::wstring other = m_scratch.Path(L"other");
-    struct Spec {
+    struct LineCase {
         std::wstring folder;
         ULONGLONG limit;
         const char* text;
     };
-    const Spec specs[] = {
+    const LineCase cases[] = {
         {m_scratch.Path(), 1048576, "1\n"},
         {m_scratch.Path(), 0, "2\n"},   // rotates: the log holds "1"
         {other, 0, "x\n"},              // a folder of its own, created on the way
@@ -134,11 +134,11 @@ TEST_F(ActionLogWriterTest, LinesWrittenTogetherKeepTheirOwnRotationAndFolder)
     };
     std::vector<std::unique_ptr<ActionLogLine>> lines;
     std::vector<ActionLogLine*> batch;
-    for (const Spec& spec : specs) {
+    for (const LineCase& c : cases) {
         auto line = std::make_unique<ActionLogLine>();
-        line->Folder = spec.folder;
-        line->SizeLimit = spec.limit;
-        ASSERT_EQ(line->Bytes.Assign(reinterpret_cast<const BYTE*>(spec.text), 2), S_OK);
+        line->Folder = c.folder;
+        line->SizeLimit = c.limit;
+        ASSERT_EQ(line->Bytes.Assign(reinterpret_cast<const BYTE*>(c.text), 2), S_OK);
         batch.push_back(line.get());
         lines.push_back(std::move(line));
     }
