@@ -392,6 +392,16 @@ private:
 TEST_F(GVMGVAgentTest, AssetInformationEndToEnd)
 {
     ScopedComInit com(COINIT_MULTITHREADED);
+    {
+        // Without the product's values the object only lacks them.
+        std::wstring json;
+        ASSERT_EQ(Call(L"GVMGetPropertyW", Options(), nullptr, &json), S_OK);
+        CAssetInfo info;
+        ASSERT_EQ(CAssetInfoJsonParser::Parse(json, info), S_OK) << json;
+        EXPECT_EQ(info.Properties.count(L"tanwick.gavelin.v3.AssetName"), 0u) << json;
+        EXPECT_EQ(info.Properties.count(L"tanwick.gavelin.v3.OsName"), 1u) << json;
+        m_dispatcher->Clear();
+    }
     const std::wstring assetName = L"経理部の PC \u00fc \U0001F600";
     ScopedAgentProductValues product({{L"AssetId", L"A-0042"},
                                       {L"AssetName", assetName},
@@ -437,16 +447,6 @@ TEST_F(GVMGVAgentTest, AssetInformationEndToEnd)
         EXPECT_EQ(info.GetProperty(std::wstring(L"tanwick.gavelin.v3.") + e.key), e.value) << e.key;
     }
     EXPECT_FALSE(info.GetProperty(L"tanwick.gavelin.v3.OsName").empty());
-}
-
-TEST_F(GVMGVAgentTest, AssetInformationWithoutProductValuesOmitsThem)
-{
-    std::wstring json;
-    ASSERT_EQ(Call(L"GVMGetPropertyW", Options(), nullptr, &json), S_OK);
-    CAssetInfo info;
-    ASSERT_EQ(CAssetInfoJsonParser::Parse(json, info), S_OK) << json;
-    EXPECT_EQ(info.Properties.count(L"tanwick.gavelin.v3.AssetName"), 0u) << json;
-    EXPECT_EQ(info.Properties.count(L"tanwick.gavelin.v3.OsName"), 1u) << json;
 }
 
 // The program the agent starts really runs: it writes a marker file.
