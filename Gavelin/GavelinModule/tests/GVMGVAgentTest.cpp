@@ -252,6 +252,27 @@ TEST_F(GVMGVAgentTest, TextOperationsSendTheirInput)
     }
 }
 
+TEST_F(GVMGVAgentTest, OverlongTextsAreRefusedBeforeAnythingRuns)
+{
+    struct Case {
+        const char* what;
+        const wchar_t* exportName;
+        std::wstring input;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"command line beyond what a process start takes", L"GVMCreateProcessW",
+         L"CMDLINE=" + std::wstring(32768, L'a'), E_INVALIDARG},
+        {"option text beyond the bound", L"GVMSendMessageW", L"MESSAGE=" + std::wstring(70000, L'm'), E_INVALIDARG},
+        {"the longest command line is taken", L"GVMCreateProcessW", L"CMDLINE=" + std::wstring(32767, L'a'), S_OK},
+    };
+    for (const Case& c : cases) {
+        AgentPlatformRecorder::Reset();
+        EXPECT_EQ(Call(c.exportName, Options(L"RUNASSVC=1"), c.input.c_str()), c.expected) << c.what;
+        EXPECT_EQ(AgentPlatformRecorder::Calls().size(), c.expected == S_OK ? 1u : 0u) << c.what;
+    }
+}
+
 TEST_F(GVMGVAgentTest, MessageGoesToActiveSessionsOnly)
 {
     AgentRecorderAnswers answers;
