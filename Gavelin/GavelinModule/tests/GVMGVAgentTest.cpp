@@ -470,6 +470,22 @@ TEST_F(GVMGVAgentTest, AssetInformationEndToEnd)
     EXPECT_FALSE(info.GetProperty(L"tanwick.gavelin.v3.OsName").empty());
 }
 
+TEST_F(GVMGVAgentTest, ConcurrentAssetRequestsAreAllAnswered)
+{
+    std::atomic<int> answered{0};
+    std::vector<std::thread> callers;
+    for (int i = 0; i < 12; ++i) {
+        callers.emplace_back([&] {
+            for (int j = 0; j < 2; ++j) {
+                std::wstring json;
+                if (Call(L"GVMGetPropertyW", Options(), nullptr, &json) == S_OK && !json.empty()) ++answered;
+            }
+        });
+    }
+    for (auto& caller : callers) caller.join();
+    EXPECT_EQ(answered, 24);
+}
+
 // The program the agent starts really runs: it writes a marker file.
 TEST_F(GVMGVAgentTest, CreateProcessStartsTheProgramForBothCodes)
 {
