@@ -1,6 +1,6 @@
 #pragma once
 #include "GVMGVAgentParam.h"
-#include "PluginFrame/SetupDlgBase.h"
+#include "PluginFrame/OptionsSetupDlg.h"
 
 #include <cstddef>
 
@@ -26,16 +26,10 @@ const GVAgentCommandCombo* GetGVAgentCommandCombos(size_t& count);
 size_t SelectGVAgentCommandChoice(const GVAgentCommandCombo& combo, DWORD code);
 
 // Setup dialog 102: the commands sent for the five power operations, how and where the agent is reached, its key.
-class CGVMGVAgentSetupDlg : public CSetupDlgBase {
+class CGVMGVAgentSetupDlg : public COptionsSetupDlg<CGVMGVAgentParam> {
 public:
-    using CSetupDlgBase::CSetupDlgBase;
-
-    HRESULT LoadOptions(LPCWSTR options) { return m_param.Read(options); }
-    HRESULT SaveOptions(std::wstring& options) const { return m_param.Write(options); }
+    using COptionsSetupDlg::COptionsSetupDlg;
 
     BOOL OnInitDialog() override;
     void OnOK() override;
-
-private:
-    CGVMGVAgentParam m_param;
 };
