@@ -349,6 +349,38 @@ TEST_F(GVMGVAgentTest, UnusableTargetsAndOptions)
     EXPECT_TRUE(AgentPlatformRecorder::Calls().empty());
 }
 
+TEST_F(GVMGVAgentTest, InformationAndMessagesOfThePlugIn)
+{
+    HRESULT(WINAPI* getInfo)(PLUGININFOW*) = nullptr;
+    BOOL(WINAPI* getMessage)(DWORD, LPWSTR, DWORD*) = nullptr;
+    ASSERT_EQ(m_plugin.GetProc(L"GVMGetInfoW", &getInfo), S_OK);
+    ASSERT_EQ(m_plugin.GetProc(L"GVMGetMessageW", &getMessage), S_OK);
+    PLUGININFOW info = {};
+    info.Size = sizeof(info);
+    ASSERT_EQ(getInfo(&info), S_OK);
+    EXPECT_STREQ(info.FileName, L"GVMGVAgent.dll");
+    EXPECT_STREQ(info.DisplayName, L"Gavelin Agent");
+    struct Case {
+        DWORD code;
+        const wchar_t* text;
+    } cases[] = {
+        {static_cast<DWORD>(AGENT_E_KEY_MISMATCH), L"キーコードが一致しません。"},
+        {static_cast<DWORD>(AGENT_E_VM_NOT_SUPPORTED), L"このエージェントではサポートされないVMです。"},
+        {0x8007F29D, L"この操作に対して無効な状態です。"},
+    };
+    for (const Case& c : cases) {
+        wchar_t text[256] = {};
+        DWORD size = 256;
+        ASSERT_TRUE(getMessage(c.code, text, &size)) << std::hex << c.code;
+        EXPECT_STREQ(text, c.text);
+    }
+    // Codes outside its own range are the system's texts.
+    wchar_t text[256] = {};
+    DWORD size = 256;
+    EXPECT_TRUE(getMessage(static_cast<DWORD>(E_ACCESSDENIED), text, &size));
+    EXPECT_NE(text[0], L'\0');
+}
+
 TEST_F(GVMGVAgentTest, FreeStringAcceptsNull)
 {
     EXPECT_EQ(m_freeString(nullptr), S_OK);
