@@ -27,10 +27,12 @@ LAYERS = {
     'GVAgent/service': ('service', ['protocol']),
     'GVAgent/wmi': ('wmi', ['base']),
     'GVAgent/agent': ('agent', ['service', 'wmi']),
+    'GVAgent/agent/platform': ('agent/platform', ['agent']),
     'GVAgent': ('GVAgentSvc', ['agent']),
     'MPRelayAgent/relay': ('relay', ['service']),
     'MPRelayAgent': ('GVRelaySvc', ['relay']),
     'Gavelin/GavelinModule': ('agentclient', ['protocol']),
+    'Gavelin/GavelinModule/GVMGVAgent': ('GVMGVAgent', ['agentclient', 'pluginframe']),
     'Gavelin/MagicPacketSender/PluginFrame': ('pluginframe', ['plugin']),
     'Gavelin/VirtualMachineController': ('VMCHostVirt', ['pluginframe', 'wmi']),
     'Gavelin/MagicPacketSender/MPSDirectHop': ('directhop', ['pluginframe']),
@@ -58,7 +60,7 @@ LAYERS = {
     'GVAgent/benchmarks': ('agent benchmarks', ['agent', 'relay', 'agentclient']),
     'MPRelayAgent/tests': ('relay tests', ['relay', 'agent', 'agentclient', 'agenttestsupport']),
     'Gavelin/MagicPacketSender/tests': ('sender tests', ['directhop', 'relayhop', 'webhop', 'config', 'agenttestsupport']),
-    'Gavelin/GavelinModule/tests': ('agentclient tests', ['agentclient', 'agent', 'agenttestsupport']),
+    'Gavelin/GavelinModule/tests': ('agentclient tests', ['agentclient', 'agent', 'agenttestsupport', 'xml', 'plugin']),
     'Gavelin/VirtualMachineController/tests': ('VMCHostVirt tests', ['VMCHostVirt', 'fakewmi', 'testsupport']),
 }
 

@@ -23,11 +23,13 @@ public:
         m_settings.dispatcher = m_dispatcher.get();
     }
 
-    HRESULT ServeConnection(SOCKET s, HANDLE stopEvent, DWORD timeoutMs) override
+    HRESULT ServeConnection(const ServedConnection& connection) override
     {
         AgentSessionSettings settings = m_settings;
-        settings.timeoutMs = timeoutMs;
-        return RunRequestSession(s, stopEvent, settings);
+        settings.timeoutMs = connection.timeoutMs;
+        settings.firstPacketTimeoutMs = connection.firstPacketTimeoutMs;
+        settings.authenticated = connection.authenticated;
+        return RunRequestSession(connection.socket, connection.stopEvent, settings);
     }
 
 private:

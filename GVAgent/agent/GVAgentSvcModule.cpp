@@ -23,6 +23,24 @@ bool IsSwitch(const std::wstring& argument, const wchar_t* name)
 
 } // namespace
 
+void LogKeyCodeState(const CGVAgentSvrConfig& config)
+{
+    switch (config.KeyState) {
+    case KeyCodeState::Undecipherable:
+        LogMessage(LOG_LEVEL_ERROR, 2008,
+                   L"The stored key code cannot be deciphered on this computer; every request is refused.");
+        break;
+    case KeyCodeState::None:
+        // Without stored settings the log level is the default, which writes errors only: a lower level would keep
+        // this from ever being seen.
+        LogMessage(LOG_LEVEL_ERROR, 2010,
+                   L"Warning: no key code is stored; every client that sends the empty key code is accepted.");
+        break;
+    default:
+        break;
+    }
+}
+
 CGVAgentSvcModule::CGVAgentSvcModule() : CServiceModule(kAgentIdentity) {}
 
 CGVAgentSvcModule::~CGVAgentSvcModule() = default;
@@ -58,10 +76,7 @@ HRESULT CGVAgentSvcModule::PreMessageLoop()
     log.logFile = config.LogFile;
     log.eventSource = ServiceName();
     ConfigureServiceLog(log);
-    if (!config.KeyCodeUsable()) {
-        LogMessage(LOG_LEVEL_ERROR, 2008,
-                   L"The stored key code cannot be deciphered on this computer; every request is refused.");
-    }
+    LogKeyCodeState(config);
     m_server = std::make_unique<CGVAgentServer>(config, std::make_shared<CGVAgentCommandDispatcher>());
     return m_server->Start();
 }

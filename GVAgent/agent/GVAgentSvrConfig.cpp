@@ -14,8 +14,9 @@ CGVAgentSvrConfig CGVAgentSvrConfig::Load(const std::wstring& computerName)
 
     std::wstring stored;
     LONG error = settings.QueryString(L"Key", stored);
-    // Installations have always kept the defaults when no key code was stored; their clients rely on that port.
-    if (error == ERROR_FILE_NOT_FOUND) return config;
+    // Installations have always kept the defaults when no key code was stored; their clients rely on that port. An
+    // empty value stores no key code either: it is the empty key code that the clients' default speaks.
+    if (error == ERROR_FILE_NOT_FOUND || (error == ERROR_SUCCESS && stored.empty())) return config;
     if (error != ERROR_SUCCESS || computerName.empty() || FAILED(DecipherKeyCode(computerName, stored, config.Key))) {
         config.Key.clear();
         config.KeyState = KeyCodeState::Undecipherable;

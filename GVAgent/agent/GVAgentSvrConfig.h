@@ -9,7 +9,7 @@ constexpr const wchar_t* kAgentSettingsKey = L"SOFTWARE\\Tanwick\\Gavelin Agent\
 constexpr USHORT kAgentDefaultPort = 8147;
 
 enum class KeyCodeState {
-    None,            // no key code stored: the empty key code is the key code
+    None,            // no key code stored (no value, or an empty one): the empty key code is the key code
     Deciphered,      // the stored key code was read
     Undecipherable,  // one is stored but cannot be read (computer renamed, value damaged): refuse every request
 };

@@ -5,6 +5,8 @@
 //   baseline                 connect, two 276-byte round trips against a bare thread-per-connection echo, close
 //   relayed magic packet     connect, 102 bytes, close; counted when the UDP datagram arrives at 127.0.0.1
 //   baseline                 connect, 102 bytes, close against a bare reader
+//   asset information        CGVAgentClient: the no-op's exchange plus the (ignored) input text, the four WMI
+//                            queries of the agent and the JSON reply, beside the authenticated no-op
 
 #include "agent/GVAgentCommandDispatcher.h"
 #include "agent/GVAgentServer.h"
@@ -16,6 +18,7 @@
 
 #include "base/ScopedSocket.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -197,6 +200,56 @@ void AgentFigures(double seconds)
     }
 }
 
+bool AssetInformation(USHORT port)
+{
+    CGVAgentClient client;
+    client.SetTimeout(60000);  // sixteen WMI queries at once may take longer than a client's usual 5 s
+    DWORD result = 1;
+    std::wstring json;
+    return SUCCEEDED(client.Connect(L"127.0.0.1", port, L"secret")) &&
+           SUCCEEDED(client.ExecuteTextQuery(CMD_GET_PROPERTY, nullptr, result, json)) && result == 0 &&
+           !json.empty();
+}
+
+double Now();
+
+// Median wall time of single requests, one after the other, in milliseconds.
+double MedianMs(int count, const std::function<bool()>& once, unsigned& failed)
+{
+    std::vector<double> times;
+    for (int i = 0; i < count; ++i) {
+        double start = Now();
+        if (!once()) ++failed;
+        times.push_back(1000.0 * (Now() - start));
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void AssetFigures(double seconds)
+{
+    printf("\nAsset-information requests per second (%.1f s each)\n", seconds);
+    printf("  %-8s %18s %18s %8s\n", "threads", "asset information", "authenticated noop", "failed");
+    for (int threads : {1, 16}) {
+        CGVAgentServer server(AgentConfig(), std::make_shared<CGVAgentCommandDispatcher>());
+        server.Start();
+        USHORT port = server.ListeningPort();
+        Throughput asset = Run(threads, seconds, [&] { return AssetInformation(port); });
+        Throughput noop = Run(threads, seconds, [&] { return AuthenticatedNoop(port); });
+        server.Stop();
+        printf("  %-8d %18.1f %18.0f %8u\n", threads, asset.PerSecond(), noop.PerSecond(), asset.failed + noop.failed);
+    }
+    CGVAgentServer server(AgentConfig(), std::make_shared<CGVAgentCommandDispatcher>());
+    server.Start();
+    USHORT port = server.ListeningPort();
+    unsigned failed = 0;
+    double asset = MedianMs(20, [&] { return AssetInformation(port); }, failed);
+    double noop = MedianMs(20, [&] { return AuthenticatedNoop(port); }, failed);
+    server.Stop();
+    printf("  one request (median of 20): asset information %.1f ms, authenticated noop %.1f ms, failed %u\n", asset,
+           noop, failed);
+}
+
 double Now()
 {
     LARGE_INTEGER frequency, counter;
@@ -285,7 +338,7 @@ void RelayFigures(double seconds)
 
 void StopFigures()
 {
-    printf("\nStop with idle clients connected (receive time-out 30 s)\n");
+    printf("\nStop with idle clients connected (first-packet time-out 5 s)\n");
     printf("  %-14s %12s\n", "idle clients", "stop (ms)");
     for (int idle : {0, 10, 100, 250}) {
         CGVAgentServer server(AgentConfig(), std::make_shared<CGVAgentCommandDispatcher>());
@@ -321,6 +374,7 @@ int main(int argc, char** argv)
     log.eventSource = L"GVAGENTSVC";
     ConfigureServiceLog(log);
     AgentFigures(seconds);
+    AssetFigures(seconds);
     RelayFigures(seconds);
     StopFigures();
     return 0;

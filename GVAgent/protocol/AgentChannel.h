@@ -34,6 +34,9 @@ public:
     // Receives 276 bytes and makes the checks of every received packet (CheckAgentPacket).
     HRESULT ReceivePacket(AgentPacket& packet, DWORD expectedType);
 
+    // Applies from the next SendAll or ReceiveAll.
+    void SetTimeout(DWORD timeoutMs) { m_timeoutMs = timeoutMs; }
+
     SOCKET Socket() const { return m_socket; }
     HANDLE StopEvent() const { return m_stopEvent; }
 

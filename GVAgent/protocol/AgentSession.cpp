@@ -92,10 +92,11 @@ HRESULT SendDataText(CAgentChannel& channel, DWORD commandCode, const std::wstri
 
 HRESULT RunRequestSession(SOCKET s, HANDLE stopEvent, const AgentSessionSettings& settings)
 {
-    CAgentChannel channel(s, stopEvent, settings.timeoutMs);
+    CAgentChannel channel(s, stopEvent, settings.firstPacketTimeoutMs);
     DWORD commandCode = 0;
     HRESULT hr = ReceiveRequestPacket(channel, commandCode);
     if (FAILED(hr)) return hr;
+    channel.SetTimeout(settings.timeoutMs);
     BYTE challenge[kAgentChallengeSize];
     hr = GenerateChallenge(challenge);
     if (FAILED(hr)) return hr;
@@ -107,6 +108,7 @@ HRESULT RunRequestSession(SOCKET s, HANDLE stopEvent, const AgentSessionSettings
 
     HRESULT result = settings.keyCodeUsable ? VerifyKeyDigest(auth, settings.keyCode, challenge) : AGENT_E_KEY_MISMATCH;
     if (result == S_OK) {
+        if (settings.authenticated) settings.authenticated();
         result = settings.dispatcher ? settings.dispatcher->DispatchCommand(channel, commandCode) : E_NOTIMPL;
     }
     hr = SendResultPacket(channel, commandCode, result);

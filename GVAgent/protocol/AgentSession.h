@@ -6,6 +6,7 @@
 #include "AgentChannel.h"
 #include "AgentCommandDispatcher.h"
 
+#include <functional>
 #include <string>
 
 struct AgentSessionSettings {
@@ -16,6 +17,10 @@ struct AgentSessionSettings {
     bool keyCodeUsable = true;
     IAgentCommandDispatcher* dispatcher = nullptr;
     DWORD timeoutMs = CAgentChannel::kDefaultTimeoutMs;
+    // The request comes right after the connect from a genuine client: a silent peer is let go early.
+    DWORD firstPacketTimeoutMs = CAgentChannel::kDefaultTimeoutMs;
+    // Called once the peer's digest matched, before the command runs.
+    std::function<void()> authenticated;
 };
 
 // One exchange on an accepted connection. The result is that of the transport: a failure before the result packet

@@ -10,10 +10,11 @@ struct SinkSlot {
     std::shared_ptr<IEventLogSink> sink;
 };
 
+// Never destroyed: a connection thread still running a long command may log while the process ends.
 SinkSlot& Slot()
 {
-    static SinkSlot slot;
-    return slot;
+    static SinkSlot* slot = new SinkSlot;
+    return *slot;
 }
 
 // An event source registration.

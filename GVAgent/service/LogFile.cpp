@@ -15,8 +15,9 @@ struct FileCloser {
 
 CLogFile& CLogFile::Instance()
 {
-    static CLogFile file;
-    return file;
+    // Never destroyed: a connection thread still running a long command may log while the process ends.
+    static CLogFile* file = new CLogFile;
+    return *file;
 }
 
 HRESULT CLogFile::Write(const std::wstring& path, const std::wstring& line)

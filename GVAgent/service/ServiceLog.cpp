@@ -19,10 +19,11 @@ struct LogSettingsSlot {
     ServiceLogSettings settings;
 };
 
+// Never destroyed: a connection thread still running a long command may log while the process ends.
 LogSettingsSlot& Slot()
 {
-    static LogSettingsSlot slot;
-    return slot;
+    static LogSettingsSlot* slot = new LogSettingsSlot;
+    return *slot;
 }
 
 WORD EventType(int level)

@@ -1,6 +1,7 @@
 #include "TcpServiceServer.h"
 
 #include "ClientCount.h"
+#include "ConnectionTable.h"
 #include "ServiceLog.h"
 
 #include "base/ScopedSocket.h"
@@ -40,14 +41,17 @@ struct AcceptContext {
     // Made by Start before the accept thread runs, so that a server that could never accept does not report running.
     std::unique_ptr<COverlappedAcceptor> acceptor;
     std::shared_ptr<CClientCount> count;
+    std::shared_ptr<CConnectionTable> connections;
 };
 
 struct ClientContext {
     ScopedSocket connection;
     std::shared_ptr<CClientCount> count;
-    std::shared_ptr<ScopedHandle> stopEvent;
+    std::shared_ptr<CConnectionTable> connections;
+    std::shared_ptr<ConnectionSlot> slot;
     std::shared_ptr<IConnectionHandler> handler;
     DWORD timeoutMs = 0;
+    DWORD firstPacketTimeoutMs = 0;
 };
 
 std::wstring PeerText(const sockaddr_in& peer)
@@ -77,9 +81,16 @@ unsigned __stdcall ClientThreadProc(void* parameter)
             hr = HRESULT_FROM_WIN32(WSAGetLastError());
         } else {
             LogMessage(LOG_LEVEL_INFO, 3, L"Request Recieved from %ls.", PeerText(peer).c_str());
-            HRESULT exchange = context->handler->ServeConnection(context->connection.Get(),
-                                                                 context->stopEvent->Get(), context->timeoutMs);
-            if (FAILED(exchange)) {
+            ServedConnection served;
+            served.socket = context->connection.Get();
+            served.stopEvent = context->slot->stopEvent.Get();
+            served.timeoutMs = context->timeoutMs;
+            served.firstPacketTimeoutMs = context->firstPacketTimeoutMs;
+            ConnectionSlot* slot = context->slot.get();
+            served.authenticated = [slot] { slot->authenticated = true; };
+            HRESULT exchange = context->handler->ServeConnection(served);
+            // A connection closed to make room was logged when it was closed.
+            if (FAILED(exchange) && !slot->evicted) {
                 LogMessage(LOG_LEVEL_ERROR, 2006, L"Error occurred while processing client request. (0x%08X)",
                            static_cast<unsigned>(exchange));
             }
@@ -88,21 +99,24 @@ unsigned __stdcall ClientThreadProc(void* parameter)
     } catch (...) {
         hr = E_UNEXPECTED;
     }
+    context->connections->Remove(context->slot.get());
     context.reset();
     count->Decrement();
     return static_cast<unsigned>(hr);
 }
 
 // Hands one accepted connection to a thread of its own; false when no thread could be started.
-bool StartClientThread(ScopedSocket connection, AcceptContext& server, const std::shared_ptr<CClientCount>& count)
+bool StartClientThread(ScopedSocket connection, AcceptContext& server, const std::shared_ptr<ConnectionSlot>& slot)
 {
     auto context = std::unique_ptr<ClientContext>(new (std::nothrow) ClientContext);
     if (!context) return false;
     context->connection = std::move(connection);
-    context->count = count;
-    context->stopEvent = server.stopEvent;
+    context->count = server.count;
+    context->connections = server.connections;
+    context->slot = slot;
     context->handler = server.handler;
     context->timeoutMs = server.limits.receiveTimeoutMs;
+    context->firstPacketTimeoutMs = server.limits.firstPacketTimeoutMs;
     if (TcpServerFaultInjector::TakeThreadStartFailure()) return false;
     // Connection threads are never joined: the client count tells when they have all ended.
     ScopedHandle thread;
@@ -182,6 +196,18 @@ bool IsAbandonedConnection(HRESULT hr)
     return hr == HRESULT_FROM_WIN32(WSAECONNRESET) || hr == HRESULT_FROM_WIN32(ERROR_NETNAME_DELETED);
 }
 
+// With every connection taken, the one that has waited longest without its peer proving itself is closed, so that
+// idle or hostile peers cannot lock genuine clients out; true when the new connection may be served.
+bool MakeRoom(AcceptContext& server, const sockaddr_in& peer)
+{
+    if (server.connections->Count() < static_cast<size_t>(server.limits.maxConnections)) return true;
+    std::shared_ptr<ConnectionSlot> evicted = server.connections->EvictOldestUnauthenticated();
+    const std::wstring closed = evicted ? evicted->peer : PeerText(peer);
+    LogMessage(LOG_LEVEL_WARNING, 1003, L"Too many client connections; connection from %ls closed. (%ld)",
+               closed.c_str(), server.limits.maxConnections);
+    return evicted != nullptr;
+}
+
 unsigned AcceptLoop(AcceptContext& server)
 {
     const std::shared_ptr<CClientCount>& count = server.count;
@@ -200,19 +226,31 @@ unsigned AcceptLoop(AcceptContext& server)
             if (StopRequested(stopEvent, server.limits.acceptRetryDelayMs)) break;
             continue;
         }
-        // Counted before its thread starts, so that a stop waiting for the count cannot miss it.
-        if (!count->TryIncrement(server.limits.maxConnections)) {
-            LogMessage(LOG_LEVEL_WARNING, 1003, L"Too many client connections; connection from %ls closed. (%ld)",
-                       PeerText(peer).c_str(), server.limits.maxConnections);
+        if (!MakeRoom(server, peer)) continue;
+        auto slot = std::make_shared<ConnectionSlot>();
+        if (!slot->stopEvent.IsValid()) {
+            LogMessage(server.threadFailureLevel, 2005, L"Failed to create client thread.");
             continue;
         }
-        if (!StartClientThread(std::move(connection), server, count)) {
+        slot->peer = PeerText(peer);
+        // Counted before its thread starts, so that a stop waiting for the count cannot miss it. Connections closed
+        // to make room end at once, but they are still counted until their threads have gone: the count's bound
+        // leaves room for them.
+        if (!count->TryIncrement(2 * server.limits.maxConnections)) {
+            LogMessage(LOG_LEVEL_WARNING, 1003, L"Too many client connections; connection from %ls closed. (%ld)",
+                       slot->peer.c_str(), server.limits.maxConnections);
+            continue;
+        }
+        server.connections->Add(slot);
+        if (!StartClientThread(std::move(connection), server, slot)) {
+            server.connections->Remove(slot.get());
             count->Decrement();
             LogMessage(server.threadFailureLevel, 2005, L"Failed to create client thread.");
             if (StopRequested(stopEvent, server.limits.acceptRetryDelayMs)) break;
         }
     }
     WaitForSingleObject(stopEvent, INFINITE);
+    server.connections->StopAll();
     // The port is free again once the accept thread has ended.
     server.listener.Reset();
     if (!count->Wait(server.limits.clientWaitMs)) {
@@ -333,6 +371,7 @@ HRESULT CTcpServiceServer::Start()
     if (!context) return HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY);
     context->count = std::make_shared<CClientCount>();
     if (!context->count->IsValid()) return HRESULT_FROM_WIN32(GetLastError());
+    context->connections = std::make_shared<CConnectionTable>();
     context->acceptor = std::make_unique<COverlappedAcceptor>(listener.Get());
     hr = context->acceptor->Initialize();
     if (FAILED(hr)) {

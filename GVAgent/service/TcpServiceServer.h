@@ -7,16 +7,28 @@
 #include "base/CriticalSection.h"
 #include "base/ScopedHandle.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+
+// One accepted connection as its exchange sees it.
+struct ServedConnection {
+    SOCKET socket = INVALID_SOCKET;
+    // Every wait of the exchange must end on it: it is set when the service stops, and when the server closes this
+    // connection to make room for a new one before the peer proved itself.
+    HANDLE stopEvent = nullptr;
+    DWORD timeoutMs = 0;             // bounds each receive after the first packet
+    DWORD firstPacketTimeoutMs = 0;  // bounds the first packet, which a genuine client sends at once
+    // Tells the server that the peer proved itself; from then on the connection is never closed to make room.
+    std::function<void()> authenticated;
+};
 
 // One exchange on an accepted connection. Shared by every connection thread, which may outlive the server object.
 class IConnectionHandler {
 public:
     virtual ~IConnectionHandler() = default;
-    // `stopEvent` is set when the service stops; every wait of the exchange must end on it. `timeoutMs` bounds each
-    // receive. A negative result is logged.
-    virtual HRESULT ServeConnection(SOCKET s, HANDLE stopEvent, DWORD timeoutMs) = 0;
+    // A negative result is logged.
+    virtual HRESULT ServeConnection(const ServedConnection& connection) = 0;
 };
 
 struct TcpServerEndpoint {
@@ -27,7 +39,10 @@ struct TcpServerEndpoint {
 // Bounds that keep idle or hostile peers from exhausting the service.
 struct TcpServerLimits {
     DWORD receiveTimeoutMs = 30000;   // genuine clients send each packet at once
-    LONG maxConnections = 256;        // further connections are closed at once
+    DWORD firstPacketTimeoutMs = 5000; // ... and the first one right after connecting
+    // Connections at once. When they are all taken, the one that has waited longest without its peer proving itself
+    // is closed to make room; when every peer has proved itself, the new connection is closed at once.
+    LONG maxConnections = 256;
     DWORD acceptRetryDelayMs = 200;   // pause after a failed accept or thread start
     DWORD clientWaitMs = 5000;        // how long a stop waits for running connections
     DWORD acceptWaitMs = 10000;       // how long a stop waits for the accept thread

@@ -15,9 +15,10 @@ class CRelayConnectionHandler : public IConnectionHandler {
 public:
     explicit CRelayConnectionHandler(const CMPRelayAgentConfig& config) : m_config(config) {}
 
-    HRESULT ServeConnection(SOCKET s, HANDLE stopEvent, DWORD timeoutMs) override
+    // The magic packet is the first and only packet: a genuine sender writes it right after connecting.
+    HRESULT ServeConnection(const ServedConnection& connection) override
     {
-        return RelayMagicPacket(s, stopEvent, timeoutMs, m_config);
+        return RelayMagicPacket(connection.socket, connection.stopEvent, connection.firstPacketTimeoutMs, m_config);
     }
 
 private:

@@ -86,6 +86,7 @@ protected:
         m_relay = std::make_unique<CMPRelayAgent>(config);
         TcpServerLimits limits;
         limits.receiveTimeoutMs = 1500;
+        limits.firstPacketTimeoutMs = 1500;
         m_relay->SetLimits(limits);
         ASSERT_EQ(m_relay->Start(), S_OK);
         m_port = m_relay->ListeningPort();

@@ -5,6 +5,8 @@
 #include "agent/KeyCodeCipher.h"
 #include "agent/KeyCodeInstaller.h"
 #include "protocol/CryptProvider.h"
+#include "service/ServiceLog.h"
+#include "support/RecordingEventSink.h"
 #include "support/ScratchMachineRegistry.h"
 
 #include "base/RegKeyEx.h"
@@ -113,7 +115,6 @@ TEST_F(AgentSettingsTest, UnreadableKeyCodeKeepsDefaultsAndRefusesRequests)
     } cases[] = {
         {"written on another computer", REG_SZ, fromOtherComputer.c_str(),
          static_cast<DWORD>((fromOtherComputer.size() + 1) * 2)},
-        {"empty text", REG_SZ, L"", 2},
         {"not Base64", REG_SZ, L"!!!!", 10},
         {"cut short", REG_SZ, L"rH5/n5", 14},
         {"a number", REG_DWORD, &number, 4},
@@ -127,6 +128,53 @@ TEST_F(AgentSettingsTest, UnreadableKeyCodeKeepsDefaultsAndRefusesRequests)
         EXPECT_EQ(config.KeyState, KeyCodeState::Undecipherable) << c.name;
         EXPECT_FALSE(config.KeyCodeUsable()) << c.name;
     }
+}
+
+TEST_F(AgentSettingsTest, EmptyStoredKeyCodeReadsLikeAMissingOne)
+{
+    // A settings key made by hand with an empty "Key" is the empty key code the clients speak by default, not a key
+    // code that cannot be deciphered.
+    struct Case {
+        const char* name;
+        DWORD bytes;
+    } cases[] = {{"terminator only", 2}, {"no bytes at all", 0}};
+    for (const Case& c : cases) {
+        CRegKeyEx key = CreateSettingsKey();
+        key.SetDWORD(L"Port", 9147);
+        SetRaw(key, L"Key", REG_SZ, L"", c.bytes);
+        CGVAgentSvrConfig config = CGVAgentSvrConfig::Load(L"HOST");
+        ExpectDefaults(config);
+        EXPECT_EQ(config.KeyState, KeyCodeState::None) << c.name;
+        EXPECT_TRUE(config.KeyCodeUsable()) << c.name;
+    }
+}
+
+TEST_F(AgentSettingsTest, StartLogsWhatTheKeyCodeStateMeans)
+{
+    ScopedRecordingSink sink;
+    ServiceLogSettings log;
+    log.eventSource = L"GVAGENTSVC";
+    ConfigureServiceLog(log);  // the default level: errors only
+    struct Case {
+        KeyCodeState state;
+        const wchar_t* logged;
+    } cases[] = {
+        {KeyCodeState::None, L"every client that sends the empty key code is accepted"},
+        {KeyCodeState::Undecipherable, L"every request is refused"},
+        {KeyCodeState::Deciphered, nullptr},
+    };
+    for (const Case& c : cases) {
+        sink->Clear();
+        CGVAgentSvrConfig config;
+        config.KeyState = c.state;
+        LogKeyCodeState(config);
+        if (c.logged) {
+            EXPECT_EQ(sink->Count(c.logged), 1u) << c.logged;
+        } else {
+            EXPECT_TRUE(sink->Events().empty());
+        }
+    }
+    ConfigureServiceLog(ServiceLogSettings());
 }
 
 TEST_F(AgentSettingsTest, NumbersAreReadAsFourBytesWhateverTheirType)

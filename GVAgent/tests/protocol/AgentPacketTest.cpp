@@ -4,6 +4,7 @@
 #include "protocol/AgentPacket.h"
 #include "protocol/AgentTextAssembler.h"
 #include "protocol/KeyDigest.h"
+#include "support/AgentPlatformRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -232,22 +233,21 @@ TEST(AgentCommandTest, PowerCommandsAreTheTwelveCodes)
     EXPECT_FALSE(IsAgentPowerCommand(CMD_SEND_MESSAGE));
 }
 
-TEST(AgentCommandTest, DispatcherAnswersNoopAndTellsUnbuiltFromUnknown)
+TEST(AgentCommandTest, DispatcherAnswersCodesWithoutCommandAtOnce)
 {
+    // None of these reads from the connection or reaches the platform.
     CAgentChannel unused(INVALID_SOCKET, nullptr);
     CGVAgentCommandDispatcher dispatcher;
-    struct Case {
-        DWORD code;
-        HRESULT expected;
-    } cases[] = {
-        {CMD_NOOP, S_OK},
-        {CMD_SHUTDOWN | CMD_FORCE, E_NOTIMPL},
-        {CMD_NOT_IMPLEMENTED, E_NOTIMPL},
-        {CMD_GET_PROPERTY, E_NOTIMPL},
-        {3, E_INVALIDARG},
-        {0x12345, E_INVALIDARG},
-    };
-    for (const Case& c : cases) EXPECT_EQ(dispatcher.DispatchCommand(unused, c.code), c.expected) << c.code;
+    std::vector<std::pair<DWORD, HRESULT>> cases = {{CMD_NOOP, S_OK}, {CMD_NOT_IMPLEMENTED, E_NOTIMPL},
+                                                    {0x12345, E_INVALIDARG}, {0x100003, E_INVALIDARG},
+                                                    {0x10003, E_INVALIDARG}, {64, E_INVALIDARG}};
+    // The gaps between the power codes.
+    for (DWORD code : {3u, 7u, 9u, 10u, 11u, 13u, 14u, 15u, 17u, 18u, 19u, 21u, 31u, 33u, 34u, 35u}) {
+        cases.push_back({code, E_INVALIDARG});
+    }
+    AgentPlatformRecorder::Reset();
+    for (const auto& [code, expected] : cases) EXPECT_EQ(dispatcher.DispatchCommand(unused, code), expected) << code;
+    EXPECT_TRUE(AgentPlatformRecorder::Calls().empty());
 }
 
 } // namespace

@@ -27,6 +27,7 @@ TcpServerLimits QuickLimits()
 {
     TcpServerLimits limits;
     limits.receiveTimeoutMs = 3000;
+    limits.firstPacketTimeoutMs = 3000;
     limits.clientWaitMs = 2000;
     limits.acceptWaitMs = 5000;
     return limits;
@@ -321,6 +322,7 @@ TEST_F(AgentServerTest, SilentConnectionIsClosedAfterTheTimeOut)
 {
     TcpServerLimits limits = QuickLimits();
     limits.receiveTimeoutMs = 1000;
+    limits.firstPacketTimeoutMs = 1000;
     StartServer(L"secret", KeyCodeState::Deciphered, limits);
     ScopedSocket s = ConnectLoopback(m_port);
     ULONGLONG start = GetTickCount64();
@@ -334,6 +336,7 @@ TEST_F(AgentServerTest, TricklingPeerIsCutOffByThePacketTimeOut)
     // One byte every 200 ms would keep a per-receive time-out waiting forever; the packet's time-out does not.
     TcpServerLimits limits = QuickLimits();
     limits.receiveTimeoutMs = 1000;
+    limits.firstPacketTimeoutMs = 1000;
     StartServer(L"secret", KeyCodeState::Deciphered, limits);
     ScopedSocket s = ConnectLoopback(m_port);
     AgentPacket request = MakeAgentPacket(PT_REQUEST, CMD_NOOP);
@@ -348,10 +351,38 @@ TEST_F(AgentServerTest, TricklingPeerIsCutOffByThePacketTimeOut)
     EXPECT_LT(GetTickCount64() - start, 4000u);
 }
 
+TEST_F(AgentServerTest, ClientIsServedWhileAnIdleFloodHoldsEveryConnection)
+{
+    // The idle peers would be let go only after a minute: the client must get in by taking the place of the one
+    // that has waited longest.
+    TcpServerLimits limits = QuickLimits();
+    limits.receiveTimeoutMs = 60000;
+    limits.firstPacketTimeoutMs = 60000;
+    StartServer(L"secret", KeyCodeState::Deciphered, limits);
+    ASSERT_EQ(limits.maxConnections, 256);
+    std::vector<ScopedSocket> idle;
+    for (int i = 0; i < 1000; ++i) {
+        ScopedSocket s = ConnectLoopback(m_port);
+        if (s.IsValid()) idle.push_back(std::move(s));
+    }
+    EXPECT_GE(idle.size(), 900u);
+    // Until the server has taken every idle connection, each beyond the cap in the place of an older one.
+    const size_t beyondCap = idle.size() - 256;
+    EXPECT_TRUE(m_sink->WaitFor(L"Too many client connections", 60000, beyondCap));
+    EXPECT_EQ(m_sink->Count(L"Too many client connections"), beyondCap);
+    DWORD result = 1;
+    EXPECT_EQ(Noop(L"secret", result), S_OK);
+    EXPECT_EQ(result, 0u);
+    EXPECT_TRUE(m_server->IsRunning());
+    // The newest idle connections still hold their places.
+    EXPECT_FALSE(WaitForClose(idle.back().Get(), 100));
+}
+
 TEST_F(AgentServerTest, IdleFloodDoesNotStopTheServer)
 {
     TcpServerLimits limits = QuickLimits();
     limits.receiveTimeoutMs = 2000;
+    limits.firstPacketTimeoutMs = 2000;
     limits.maxConnections = 64;
     StartServer(L"secret", KeyCodeState::Deciphered, limits);
     std::vector<ScopedSocket> idle;
@@ -360,8 +391,6 @@ TEST_F(AgentServerTest, IdleFloodDoesNotStopTheServer)
         if (s.IsValid()) idle.push_back(std::move(s));
     }
     EXPECT_GE(idle.size(), 900u);
-    // The idle connections stay open on this side; the server drops the extra ones at once and the rest at their
-    // time-out, and then serves again.
     ULONGLONG deadline = GetTickCount64() + 20000;
     DWORD result = 1;
     HRESULT hr = E_FAIL;
@@ -374,6 +403,29 @@ TEST_F(AgentServerTest, IdleFloodDoesNotStopTheServer)
     EXPECT_EQ(result, 0u);
     EXPECT_TRUE(m_server->IsRunning());
     EXPECT_GT(m_sink->Count(L"Too many client connections"), 0u);
+}
+
+TEST_F(AgentServerTest, FirstPacketHasAShortDeadlineOfItsOwn)
+{
+    TcpServerLimits limits = QuickLimits();
+    limits.receiveTimeoutMs = 30000;
+    limits.firstPacketTimeoutMs = 500;
+    StartServer(L"secret", KeyCodeState::Deciphered, limits);
+    ScopedSocket silent = ConnectLoopback(m_port);
+    ULONGLONG start = GetTickCount64();
+    EXPECT_TRUE(WaitForClose(silent.Get(), 10000));
+    EXPECT_LT(GetTickCount64() - start, 5000u);
+
+    // Its twin: a peer that sent its request has the long time-out for the rest of the exchange.
+    AgentPacket challenge;
+    ScopedSocket slow = OpenExchange(CMD_NOOP, challenge);
+    ASSERT_TRUE(slow.IsValid());
+    EXPECT_FALSE(WaitForClose(slow.Get(), 1500));
+    ASSERT_TRUE(SendAgentPacket(slow.Get(), MakeAuthPacket("secret", challenge, CMD_NOOP)));
+    AgentPacket resultPacket;
+    ASSERT_TRUE(ReceiveAgentPacket(slow.Get(), resultPacket));
+    EXPECT_EQ(resultPacket.PacketType, PT_RESULT);
+    EXPECT_EQ(resultPacket.Payload[0], 0);
 }
 
 TEST_F(AgentServerTest, FailedAcceptsAndThreadStartsDoNotStopTheServer)
@@ -404,21 +456,51 @@ TEST_F(AgentServerTest, FailedAcceptsAndThreadStartsDoNotStopTheServer)
     TcpServerFaultInjector::Clear();
 }
 
-TEST_F(AgentServerTest, ExtraConnectionsAreClosedAtOnce)
+TEST_F(AgentServerTest, OldestUnauthenticatedConnectionMakesRoom)
+{
+    TcpServerLimits limits = QuickLimits();
+    limits.receiveTimeoutMs = 30000;
+    limits.firstPacketTimeoutMs = 30000;
+    limits.maxConnections = 2;
+    StartServer(L"secret", KeyCodeState::Deciphered, limits);
+    ScopedSocket first = ConnectLoopback(m_port);
+    ASSERT_TRUE(m_sink->WaitFor(L"Request Recieved from 127.0.0.1.", 5000));
+    ScopedSocket second = ConnectLoopback(m_port);
+    ASSERT_TRUE(m_sink->WaitFor(L"Request Recieved from 127.0.0.1.", 5000, 2));
+    DWORD result = 1;
+    EXPECT_EQ(Noop(L"secret", result), S_OK);
+    EXPECT_EQ(result, 0u);
+    EXPECT_TRUE(WaitForClose(first.Get(), 3000)) << "the one that waited longest";
+    EXPECT_FALSE(WaitForClose(second.Get(), 100));
+    EXPECT_TRUE(m_sink->WaitFor(L"Too many client connections; connection from 127.0.0.1 closed. (2)", 2000));
+    // Closed to make room is not an error of the exchange.
+    EXPECT_EQ(m_sink->Count(L"Error occurred while processing client request"), 0u);
+}
+
+TEST_F(AgentServerTest, ExtraConnectionsAreClosedAtOnceWhenEveryPeerProvedItself)
 {
     TcpServerLimits limits = QuickLimits();
     limits.receiveTimeoutMs = 30000;
     limits.maxConnections = 2;
     StartServer(L"secret", KeyCodeState::Deciphered, limits);
-    ScopedSocket first = ConnectLoopback(m_port);
-    ScopedSocket second = ConnectLoopback(m_port);
-    // Both are counted once their threads have taken them.
-    ASSERT_TRUE(m_sink->WaitFor(L"Request Recieved from 127.0.0.1.", 5000, 2));
+    m_dispatcher->sleepMs = 3000;
+    std::vector<std::thread> busy;
+    for (int i = 0; i < 2; ++i) {
+        // One at a time, so that the dispatcher's event tells that each is past its key check.
+        ResetEvent(m_dispatcher->sleeping.Get());
+        busy.emplace_back([this] {
+            DWORD result = 0;
+            CGVAgentClient client;
+            client.SetTimeout(10000);
+            if (SUCCEEDED(client.Connect(L"127.0.0.1", m_port, L"secret"))) client.ExecuteCommand(TEST_CMD_SLEEP, result);
+        });
+        ASSERT_EQ(WaitForSingleObject(m_dispatcher->sleeping.Get(), 5000), WAIT_OBJECT_0);
+    }
     ScopedSocket third = ConnectLoopback(m_port);
     ASSERT_TRUE(third.IsValid());
-    EXPECT_TRUE(WaitForClose(third.Get(), 3000));
-    EXPECT_FALSE(WaitForClose(first.Get(), 100)) << "the counted connections stay";
+    EXPECT_TRUE(WaitForClose(third.Get(), 2000));
     EXPECT_TRUE(m_sink->WaitFor(L"Too many client connections; connection from 127.0.0.1 closed. (2)", 2000));
+    for (auto& t : busy) t.join();
 }
 
 TEST_F(AgentServerTest, StopEndsIdleConnectionsAtOnce)

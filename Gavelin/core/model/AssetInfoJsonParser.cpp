@@ -35,9 +35,9 @@ bool IsWhiteSpace(char c)
 
 HRESULT CAssetInfoJsonParser::Parse(const std::wstring& json, CAssetInfo& info)
 {
-    // picojson reads wide text one unit at a time and cuts everything above U+00FF: it gets UTF-8.
-    std::string utf8;
-    if (!Utf8FromWide(json, utf8)) return E_ASSET_INFO_INVALID;
+    // picojson reads wide text one unit at a time and cuts everything above U+00FF: it gets UTF-8. An unpaired
+    // surrogate becomes U+FFFD on the way, like every other character the data file could not hold.
+    std::string utf8 = ToUtf8(json);
 
     std::map<std::wstring, std::wstring> properties;
     try {
@@ -53,7 +53,9 @@ HRESULT CAssetInfoJsonParser::Parse(const std::wstring& json, CAssetInfo& info)
             std::wstring wideName;
             if (!WideFromUtf8(name, wideName)) continue;
             if (wideName.size() > kMaxPropertyNameLength || !IsValidXmlElementName(wideName)) continue;
-            properties[wideName] = ValueText(value);
+            // One odd value of one host must not make the whole data file unexportable, nor be cut at a NUL in the
+            // registry.
+            properties[wideName] = ReplaceNonXmlCharacters(ValueText(value));
         }
     } catch (...) {
         // picojson throws on numbers out of range ("1e999") and when memory runs out.

@@ -12,6 +12,7 @@ public:
     // since every name becomes a registry value name and an element name of the data file.
     static constexpr size_t kMaxPropertyNameLength = 255;
 
-    // S_OK, or E_ASSET_INFO_INVALID with the record unchanged. Never throws for bad input.
+    // S_OK, or E_ASSET_INFO_INVALID with the record unchanged. Never throws for bad input. Characters that XML cannot
+    // carry (ReplaceNonXmlCharacters) come out of the values as U+FFFD.
     static HRESULT Parse(const std::wstring& json, CAssetInfo& info);
 };

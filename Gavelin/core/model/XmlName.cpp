@@ -37,3 +37,19 @@ bool IsValidXmlElementName(std::wstring_view name)
     }
     return true;
 }
+
+std::wstring ReplaceNonXmlCharacters(std::wstring_view text)
+{
+    constexpr wchar_t kReplacement = 0xFFFD;
+    std::wstring result(text);
+    for (size_t i = 0; i < result.size(); ++i) {
+        wchar_t c = result[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < result.size() && result[i + 1] >= 0xDC00 && result[i + 1] <= 0xDFFF) {
+            ++i;  // a pair
+            continue;
+        }
+        bool control = c < 0x20 && c != L'\t' && c != L'\n' && c != L'\r';
+        if (control || c == 0xFFFE || c == 0xFFFF || (c >= 0xD800 && c <= 0xDFFF)) result[i] = kReplacement;
+    }
+    return result;
+}

@@ -53,11 +53,43 @@ TEST(AssetInfoJsonParser, BadInputLeavesTheRecordUnchanged)
             << testing::PrintToString(std::wstring(json));
         EXPECT_EQ(info.Properties, (Properties{{L"Kept", L"yes"}}));
     }
-    CAssetInfo info;
-    std::wstring loneSurrogate = L"{\"a\":\"";
-    loneSurrogate.push_back(wchar_t(0xD800));
-    loneSurrogate += L"\"}";
-    EXPECT_EQ(CAssetInfoJsonParser::Parse(loneSurrogate, info), E_ASSET_INFO_INVALID);
+}
+
+TEST(AssetInfoJsonParser, CharactersXmlCannotCarryBecomeReplacementCharacters)
+{
+    const std::wstring R(1, wchar_t(0xFFFD));
+    struct Case {
+        const char* what;
+        std::wstring json;
+        std::wstring value;
+    };
+    const Case cases[] = {
+        {"escaped control character", LR"({"v":"a\u0001b"})", L"a" + R + L"b"},
+        {"escaped NUL, which the registry would cut at", LR"({"v":"a\u0000b"})", L"a" + R + L"b"},
+        {"escaped unit separator", LR"({"v":"\u001f"})", R},
+        {"escaped U+FFFE and U+FFFF", LR"({"v":"\ufffe\uffff"})", R + R},
+        {"raw unpaired high surrogate", L"{\"v\":\"x" + std::wstring(1, wchar_t(0xD800)) + L"y\"}", L"x" + R + L"y"},
+        {"raw unpaired low surrogate", L"{\"v\":\"" + std::wstring(1, wchar_t(0xDC00)) + L"\"}", R},
+        // The twins that must stay as they are.
+        {"tab, line feed and carriage return", LR"({"v":"a\tb\nc\rd"})", L"a\tb\nc\rd"},
+        {"a surrogate pair", LR"({"v":"\ud83d\ude00"})", L"\U0001F600"},
+        {"private use and U+FFFD itself", LR"({"v":"\ue000\ufffd"})", std::wstring(1, wchar_t(0xE000)) + R},
+        {"Japanese text", LR"({"v":"日本語"})", L"日本語"},
+    };
+    for (const Case& c : cases) {
+        CAssetInfo info;
+        ASSERT_EQ(CAssetInfoJsonParser::Parse(c.json, info), S_OK) << c.what;
+        EXPECT_EQ(info.GetProperty(L"v"), c.value) << c.what;
+    }
+}
+
+TEST(XmlCharacters, ReplacementKeepsPairsAndTheThreeWhiteSpaceControls)
+{
+    std::wstring text = L"ok\t\n\r";
+    text.push_back(wchar_t(0x7));
+    text.push_back(wchar_t(0xDBFF));  // high surrogate at the very end
+    EXPECT_EQ(ReplaceNonXmlCharacters(text), L"ok\t\n\r\uFFFD\uFFFD");
+    EXPECT_EQ(ReplaceNonXmlCharacters(L""), L"");
 }
 
 TEST(AssetInfoJsonParser, MergesAndSkipsUnusableNames)

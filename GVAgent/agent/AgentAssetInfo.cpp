@@ -1,0 +1,84 @@
+#include "AgentAssetInfo.h"
+
+#include "AssetInfoJsonBuilder.h"
+#include "GVAgentSvrConfig.h"
+
+#include "base/CriticalSection.h"
+#include "base/RegKeyEx.h"
+
+namespace {
+
+// "." is this computer, without credentials.
+constexpr wchar_t kThisComputer[] = L".";
+
+HRESULT ReadProcessors(std::vector<ProcessorInfo>& processors)
+{
+    CWmiWin32Processor wmi;
+    HRESULT hr = wmi.Connect(kThisComputer, nullptr, nullptr);
+    if (FAILED(hr)) return hr;
+    ProcessorInfo processor;
+    hr = wmi.GetProcessorInfo(processor);
+    if (hr == S_OK) processors.push_back(std::move(processor));
+    return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT ReadBaseBoards(std::vector<BaseBoardInfo>& boards)
+{
+    CWmiWin32BaseBoard wmi;
+    HRESULT hr = wmi.Connect(kThisComputer, nullptr, nullptr);
+    if (FAILED(hr)) return hr;
+    BaseBoardInfo board;
+    hr = wmi.GetBaseBoardInfo(board);
+    if (hr == S_OK) boards.push_back(std::move(board));
+    return FAILED(hr) ? hr : S_OK;
+}
+
+void AddAgentRegistryValues(CAssetInfoJsonBuilder& builder)
+{
+    CRegKeyEx key;
+    if (key.Open(HKEY_LOCAL_MACHINE, kAgentRegistryKey, KEY_READ) != ERROR_SUCCESS) return;
+    struct Value {
+        const wchar_t* registryName;
+        const wchar_t* key;
+    };
+    static const Value kValues[] = {
+        {L"AssetId", AGENT_ASSET_KEY_PREFIX L"AssetId"},
+        {L"AssetName", AGENT_ASSET_KEY_PREFIX L"AssetName"},
+        {L"CurrentVersion", AGENT_ASSET_KEY_PREFIX L"gvagent.CurrentVersion"},
+    };
+    for (const Value& value : kValues) {
+        std::wstring text;
+        if (key.QueryString(value.registryName, text) == ERROR_SUCCESS) builder.SetString(value.key, text);
+    }
+}
+
+} // namespace
+
+HRESULT CollectAssetInfoJson(std::wstring& json)
+{
+    // One collection at a time: a WMI provider that runs inside the process (as Wine's does) is not safe for queries
+    // from several threads at once, and crashed the agent under a burst of asset requests. Asset requests are rare
+    // and a collection takes a fraction of a second, so nobody waits long.
+    static CriticalSection* lock = new CriticalSection;
+    ScopedLock hold(*lock);
+    CWmiWin32OpSys osWmi;
+    HRESULT hr = osWmi.Connect(kThisComputer, nullptr, nullptr);
+    if (FAILED(hr)) return hr;
+    OsInfo os;
+    hr = osWmi.GetOsInfo(os);
+    if (FAILED(hr)) return hr;
+
+    std::vector<ProcessorInfo> processors;
+    hr = ReadProcessors(processors);
+    if (FAILED(hr)) return hr;
+    std::vector<BaseBoardInfo> boards;
+    hr = ReadBaseBoards(boards);
+    if (FAILED(hr)) return hr;
+
+    CAssetInfoJsonBuilder builder;
+    builder.AddOsInfo(os);
+    builder.AddProcessors(processors);
+    builder.AddBaseBoards(boards);
+    AddAgentRegistryValues(builder);
+    return builder.Serialize(json);
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include <windows.h>
+
+#include "base/CriticalSection.h"
+#include "base/ScopedHandle.h"
+
+#include <atomic>
+#include <list>
+#include <memory>
+#include <string>
+
+// One accepted connection as the server keeps track of it.
+struct ConnectionSlot {
+    ConnectionSlot();
+    // Ends every wait of the connection's exchange: set when the service stops or when the connection is closed to
+    // make room for a new one.
+    ScopedHandle stopEvent;
+    std::wstring peer;
+    // The peer proved itself (or the exchange needs no proof and is past its first packet): never closed for room.
+    std::atomic<bool> authenticated{false};
+    std::atomic<bool> evicted{false};
+};
+
+// The connections of one server in the order they were accepted. Shared by the accept thread (which adds, evicts and
+// stops) and the connection threads (which remove themselves when done).
+class CConnectionTable {
+public:
+    size_t Count();
+    void Add(const std::shared_ptr<ConnectionSlot>& slot);
+    void Remove(const ConnectionSlot* slot);
+    // Closes the connection that has waited longest without proving itself, and forgets it; null when every
+    // connection has proved itself.
+    std::shared_ptr<ConnectionSlot> EvictOldestUnauthenticated();
+    // Ends the exchange of every connection (the service stops).
+    void StopAll();
+
+private:
+    CriticalSection m_lock;
+    std::list<std::shared_ptr<ConnectionSlot>> m_slots;
+};
