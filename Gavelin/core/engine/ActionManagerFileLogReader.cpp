@@ -137,6 +137,7 @@ HRESULT ReadLogFileBackward(const std::wstring& path, std::vector<CActionLogReco
 
     ULONGLONG position = static_cast<ULONGLONG>(size.QuadPart);
     std::string carry;
+    bool skippingLongLine = false;
     for (;;) {
         const ULONGLONG start = position > kActionLogReadBlockSize ? position - kActionLogReadBlockSize : 0;
         const DWORD length = static_cast<DWORD>(position - start);
@@ -150,10 +151,27 @@ HRESULT ReadLogFileBackward(const std::wstring& path, std::vector<CActionLogReco
             block.resize(read);
         }
         position = start;
-        block += carry;
+        if (skippingLongLine) {
+            // The bytes after this block's last LF still belong to the line being passed over.
+            const size_t lastLf = block.rfind('\n');
+            if (lastLf == std::string::npos) {
+                if (start == 0) return S_OK;
+                continue;
+            }
+            block.resize(lastLf + 1);
+            skippingLongLine = false;
+        } else {
+            block += carry;
+        }
         const HRESULT hr = ParseLogBlock(block, carry, start == 0, filter, records, maxRecords);
         if (FAILED(hr)) return hr;
         if (hr == 1 || start == 0) return S_OK;
+        if (carry.size() > kMaxActionLogLineBytes) {
+            // No record is that long: pass the rest of the line over instead of gathering it (every pass would copy
+            // the whole of it again).
+            carry.clear();
+            skippingLongLine = true;
+        }
     }
 }
 

@@ -21,6 +21,8 @@ private:
 
 // Block size of the backward read.
 constexpr DWORD kActionLogReadBlockSize = 8192;
+// A line longer than this is no record (the writer's texts are far shorter) and is skipped unread.
+constexpr size_t kMaxActionLogLineBytes = 1024 * 1024;
 
 // Reads one file from its end. S_OK also when the maximum was reached.
 HRESULT ReadLogFileBackward(const std::wstring& path, std::vector<CActionLogRecord>& records,

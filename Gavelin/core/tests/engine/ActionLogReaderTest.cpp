@@ -178,6 +178,28 @@ TEST_F(ActionLogReaderTest, LinesAcrossBlockBoundaries)
     EXPECT_EQ(records[4].DisplayName, L"before0");
 }
 
+// A line far longer than any record (a damaged or foreign file) is passed over without gathering it whole.
+TEST_F(ActionLogReaderTest, OverlongLineIsSkipped)
+{
+    for (const size_t length : {kMaxActionLogLineBytes + 1, 3 * kMaxActionLogLineBytes + 5000}) {
+        SCOPED_TRACE(length);
+        const std::string file = Lines(L"older", 5) + std::string(length, 'x') + "\n" + Lines(L"newer", 2);
+        ASSERT_TRUE(WriteRawFile(Log(), file));
+        std::vector<CActionLogRecord> records;
+        ASSERT_EQ(Read(records, 100), S_OK);
+        ASSERT_EQ(records.size(), 7u);
+        EXPECT_EQ(records[0].DisplayName, L"newer1");
+        EXPECT_EQ(records[2].DisplayName, L"older4");
+        EXPECT_EQ(records[6].DisplayName, L"older0");
+    }
+    // At the very start of the file too.
+    ASSERT_TRUE(WriteRawFile(Log(), std::string(kMaxActionLogLineBytes + 10, 'y') + "\n" + Lines(L"only", 1)));
+    std::vector<CActionLogRecord> records;
+    ASSERT_EQ(Read(records, 100), S_OK);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].DisplayName, L"only0");
+}
+
 TEST_F(ActionLogReaderTest, NewestFirstAcrossLogAndBackup)
 {
     struct Case {
