@@ -2,6 +2,7 @@
 
 #include "DpiInfo.h"
 #include "GuiApp.h"
+#include "OemResources.h"
 #include "Resource.h"
 #include "base/ErrorText.h"
 #include "base/ProgramPaths.h"
@@ -31,7 +32,7 @@ std::wstring FillCodePattern(const std::wstring& pattern, HRESULT hr, const std:
             out += pattern[i];
             continue;
         }
-        if (pattern.compare(i, 5, L"%08X") == 0) {
+        if (pattern.compare(i, 4, L"%08X") == 0) {
             out += Format(L"%08X", static_cast<unsigned>(hr));
             i += 3;
         } else if (pattern.compare(i, 2, L"%s") == 0) {
@@ -68,9 +69,7 @@ BOOL CErrorMessageBox::OnInitDialog()
 {
     MessageBeep(MB_ICONHAND);
     const DpiInfo& dpi = GetDpiInfo();
-    HICON icon = nullptr;
-    if (SUCCEEDED(LoadIconWithScaleDown(nullptr, IDI_HAND, MulDiv(dpi.DpiX, 32, 96), MulDiv(dpi.DpiY, 32, 96),
-                                        &icon))) {
+    if (HICON icon = LoadScaledIcon(nullptr, IDI_HAND, MulDiv(dpi.DpiX, 32, 96), MulDiv(dpi.DpiY, 32, 96))) {
         // A scaled-down icon is a copy of our own, so it is destroyed with the box.
         m_icon.Reset(icon);
         SendDlgItemMessageW(m_hWnd, IDC_ERROR_ICON, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);

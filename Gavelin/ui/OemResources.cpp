@@ -8,7 +8,29 @@ namespace {
 
 HMODULE g_oem = nullptr;
 
+using LoadIconWithScaleDownProc = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HICON*);
+
 }  // namespace
+
+HICON LoadScaledIcon(HINSTANCE module, LPCWSTR name, int cx, int cy)
+{
+    // mingw's import library lacks the export, so it is looked up in the comctl32 the manifest gave us.
+    static LoadIconWithScaleDownProc proc = [] {
+        HMODULE comctl = GetModuleHandleW(L"comctl32.dll");
+        if (!comctl) comctl = LoadLibraryW(L"comctl32.dll");
+        return comctl ? reinterpret_cast<LoadIconWithScaleDownProc>(
+                            reinterpret_cast<void*>(GetProcAddress(comctl, "LoadIconWithScaleDown")))
+                      : nullptr;
+    }();
+    HICON icon = nullptr;
+    if (proc) {
+        if (SUCCEEDED(proc(module, name, cx, cy, &icon))) return icon;
+        return nullptr;
+    }
+    // Without it, the nearest image of that size, as a copy of our own so that the caller's DestroyIcon is right.
+    HICON shared = static_cast<HICON>(LoadImageW(module, name, IMAGE_ICON, cx, cy, LR_SHARED));
+    return shared ? static_cast<HICON>(CopyImage(shared, IMAGE_ICON, cx, cy, 0)) : nullptr;
+}
 
 void SetOemResourceModule(HMODULE module)
 {
@@ -36,11 +58,8 @@ HBITMAP LoadOemFirstBitmap(UINT id)
 
 HICON LoadOemFirstIcon(UINT id, int cx, int cy)
 {
-    HICON icon = nullptr;
-    if (g_oem && FindResourceW(g_oem, MAKEINTRESOURCEW(id), reinterpret_cast<LPCWSTR>(RT_GROUP_ICON)) &&
-        SUCCEEDED(LoadIconWithScaleDown(g_oem, MAKEINTRESOURCEW(id), cx, cy, &icon))) {
-        return icon;
+    if (g_oem && FindResourceW(g_oem, MAKEINTRESOURCEW(id), reinterpret_cast<LPCWSTR>(RT_GROUP_ICON))) {
+        if (HICON icon = LoadScaledIcon(g_oem, MAKEINTRESOURCEW(id), cx, cy)) return icon;
     }
-    if (FAILED(LoadIconWithScaleDown(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), cx, cy, &icon))) return nullptr;
-    return icon;
+    return LoadScaledIcon(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), cx, cy);
 }

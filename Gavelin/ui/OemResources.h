@@ -6,6 +6,10 @@
 void SetOemResourceModule(HMODULE module);
 HMODULE GetOemResourceModule();
 
+// An icon of a module (null: the system's icons) at a size, scaled down from the best image, as comctl32's
+// LoadIconWithScaleDown does; the caller destroys it. Null when it does not load.
+HICON LoadScaledIcon(HINSTANCE module, LPCWSTR name, int cx, int cy);
+
 // A bitmap resource, the OEM library's when it has one of that id. Null when neither has it.
 HBITMAP LoadOemFirstBitmap(UINT id);
 // An icon at a size, scaled down from the best image (LoadIconWithScaleDown); null when none loads.
