@@ -69,3 +69,18 @@ private:
 
 // The system's message font (SPI_GETNONCLIENTMETRICS) with a height and weight of our choice.
 HFONT CreateMessageFont(LONG height, LONG weight);
+
+// BeginPaint and EndPaint around a WM_PAINT handler.
+class ScopedPaint {
+public:
+    explicit ScopedPaint(HWND window) : m_window(window), m_dc(BeginPaint(window, &m_paint)) {}
+    ~ScopedPaint() { EndPaint(m_window, &m_paint); }
+    ScopedPaint(const ScopedPaint&) = delete;
+    ScopedPaint& operator=(const ScopedPaint&) = delete;
+    HDC Dc() const { return m_dc; }
+
+private:
+    HWND m_window;
+    PAINTSTRUCT m_paint = {};
+    HDC m_dc;
+};

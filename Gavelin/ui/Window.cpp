@@ -107,8 +107,14 @@ HWND CWindow::UnsubclassWindow()
 
 void CWindow::DestroyWindow()
 {
-    if (m_hWnd && IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
-    m_hWnd = nullptr;
+    HWND window = m_hWnd;
+    if (!window) return;
+    if (!IsWindow(window) || FromHandle(window) != this) {
+        m_hWnd = nullptr;
+        return;
+    }
+    // The last message forgets the window and may delete this object: nothing of it is touched afterwards.
+    ::DestroyWindow(window);
 }
 
 bool CWindow::OnReflectedMessage(UINT, WPARAM, LPARAM, LRESULT&)
