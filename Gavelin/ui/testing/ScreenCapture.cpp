@@ -14,7 +14,8 @@ HRESULT CaptureWindowToBmp(HWND window, const std::wstring& path)
     RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
     GdiFlush();
 
-    HDC screen = GetDC(nullptr);
+    // The window's own DC reads what the window has drawn, including what the display has not shown yet.
+    HDC screen = GetWindowDC(window);
     if (!screen) return E_FAIL;
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info = {};
@@ -30,10 +31,10 @@ HRESULT CaptureWindowToBmp(HWND window, const std::wstring& path)
         hr = E_OUTOFMEMORY;
     } else {
         ScopedSelect select(memory, bitmap.Get());
-        if (!BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY)) hr = E_FAIL;
+        if (!BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY)) hr = E_FAIL;
     }
     if (memory) DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    ReleaseDC(window, screen);
     if (FAILED(hr)) return hr;
     GdiFlush();
 

@@ -3,6 +3,6 @@
 
 #include <string>
 
-// Writes what the screen shows of a window (its whole window rectangle) as a 24-bit BMP file. The window must be
-// visible and on top; S_OK or the failing step's code.
+// Writes what a window shows (its whole window rectangle, children included) as a 24-bit BMP file. The window must be
+// visible; S_OK or the failing step's code.
 HRESULT CaptureWindowToBmp(HWND window, const std::wstring& path);
