@@ -38,6 +38,16 @@ LAYERS = {
     'Gavelin/MagicPacketSender/MPSRelayHop': ('relayhop', ['pluginframe']),
     'Gavelin/MagicPacketSender/MPSWebHop': ('webhop', ['pluginframe']),
     'Gavelin/GavelinResource': ('resource', []),
+    # The GUI: the window layer, the program's resource ids, the dialogs and the main window's windows.
+    'Gavelin/ui': ('ui', ['base']),
+    'Gavelin/res': ('res', []),
+    'Gavelin/dialogs': ('dialogs', ['ui', 'res', 'config']),
+    'Gavelin/views': ('views', ['ui', 'res']),
+    'Gavelin/ui/testing': ('uitesting', ['ui']),
+    'Gavelin/ui/tests': ('ui tests', ['ui', 'uitesting']),
+    'Gavelin/dialogs/tests': ('dialogs tests', ['dialogs', 'uitesting']),
+    'Gavelin/views/tests': ('views tests', ['views', 'uitesting', 'testsupport']),
+    'Gavelin/screenshots': ('screenshots', ['dialogs', 'views', 'uitesting']),
     # Tests and benchmarks: the layer they test, the libraries they link for it, and the test support.
     'Gavelin/core/tests/support': ('testsupport', ['base']),
     'Gavelin/core/tests/fixtures': ('fixtures', []),

@@ -1,6 +1,6 @@
 #include "CreateProcessDlg.h"
 
-#include "Resource.h"
+#include "res/Resource.h"
 
 #include <cwctype>
 #include <vector>

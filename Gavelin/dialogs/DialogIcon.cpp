@@ -1,7 +1,7 @@
 #include "DialogIcon.h"
 
-#include "DpiInfo.h"
-#include "OemResources.h"
+#include "ui/DpiInfo.h"
+#include "ui/OemResources.h"
 
 
 ScopedIcon SetDialogIcon(HWND dialog, int staticId, UINT iconId)

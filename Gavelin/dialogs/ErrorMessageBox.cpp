@@ -1,9 +1,9 @@
 #include "ErrorMessageBox.h"
 
-#include "DpiInfo.h"
-#include "GuiApp.h"
-#include "OemResources.h"
-#include "Resource.h"
+#include "ui/DpiInfo.h"
+#include "ui/GuiApp.h"
+#include "ui/OemResources.h"
+#include "res/Resource.h"
 #include "base/ErrorText.h"
 #include "base/ProgramPaths.h"
 #include "base/ResourceString.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "Dialog.h"
-#include "ScopedGdi.h"
+#include "ui/Dialog.h"
+#include "ui/ScopedGdi.h"
 
 #include <string>
 

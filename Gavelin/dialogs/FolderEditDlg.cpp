@@ -1,7 +1,7 @@
 #include "FolderEditDlg.h"
 
 #include "DialogIcon.h"
-#include "Resource.h"
+#include "res/Resource.h"
 #include "base/ResourceString.h"
 
 CFolderEditDlg::CFolderEditDlg(int mode, HWND parent) : CDialog(IDD_FOLDER_EDIT, parent), m_mode(mode) {}

@@ -1,7 +1,7 @@
 #include "GroupEditDlg.h"
 
 #include "DialogIcon.h"
-#include "Resource.h"
+#include "res/Resource.h"
 
 CGroupEditDlg::CGroupEditDlg(CGroup* group, HWND parent) : CDialog(IDD_GROUP_EDIT, parent), m_group(group) {}
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "Dialog.h"
-#include "ScopedGdi.h"
+#include "ui/Dialog.h"
+#include "ui/ScopedGdi.h"
 #include "model/Group.h"
 
 // The comment of a group; the name is shown, not changed.

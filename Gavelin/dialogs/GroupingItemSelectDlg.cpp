@@ -1,6 +1,6 @@
 #include "GroupingItemSelectDlg.h"
 
-#include "Resource.h"
+#include "res/Resource.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "Dialog.h"
+#include "ui/Dialog.h"
 #include "model/AssetMasterDB.h"
 
 #include <memory>

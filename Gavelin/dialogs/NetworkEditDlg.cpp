@@ -1,10 +1,10 @@
 #include "NetworkEditDlg.h"
 
 #include "DialogIcon.h"
-#include "Resource.h"
+#include "res/Resource.h"
 #include "base/ResourceString.h"
 #include "base/Text.h"
-#include "net/AddressText.h"
+#include "base/AddressText.h"
 
 #include <commctrl.h>
 

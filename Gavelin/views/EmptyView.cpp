@@ -1,8 +1,8 @@
 #include "EmptyView.h"
 
-#include "DpiInfo.h"
-#include "Resource.h"
-#include "ScopedGdi.h"
+#include "ui/DpiInfo.h"
+#include "res/Resource.h"
+#include "ui/ScopedGdi.h"
 #include "base/ResourceString.h"
 
 void CEmptyView::OnDraw(HDC dc)

@@ -1,5 +1,5 @@
 #pragma once
-#include "ToolBar.h"
+#include "ui/ToolBar.h"
 
 // The main window's toolbar.
 class CGavelinToolBar : public CToolBar {

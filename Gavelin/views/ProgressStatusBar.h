@@ -1,5 +1,5 @@
 #pragma once
-#include "StatusBar.h"
+#include "ui/StatusBar.h"
 
 // The main window's status bar with a progress control that sits on one of its panes.
 class CProgressStatusBar : public CStatusBar {

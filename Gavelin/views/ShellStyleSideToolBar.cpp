@@ -1,8 +1,8 @@
 #include "ShellStyleSideToolBar.h"
 
-#include "DpiInfo.h"
-#include "FrameWnd.h"
-#include "ScopedGdi.h"
+#include "ui/DpiInfo.h"
+#include "ui/FrameWnd.h"
+#include "ui/ScopedGdi.h"
 
 #include <windowsx.h>
 

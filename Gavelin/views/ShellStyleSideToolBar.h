@@ -1,5 +1,5 @@
 #pragma once
-#include "SizingControlBar.h"
+#include "ui/SizingControlBar.h"
 
 // The folder bar's frame: a caption strip with the window text and a close box (the Marlett close glyph) that
 // hides the bar. The tree bar derives from it.

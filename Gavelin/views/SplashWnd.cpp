@@ -1,8 +1,8 @@
 #include "SplashWnd.h"
 
-#include "DpiInfo.h"
-#include "GuiApp.h"
-#include "OemResources.h"
+#include "ui/DpiInfo.h"
+#include "ui/GuiApp.h"
+#include "ui/OemResources.h"
 #include "base/FileVersionInfo.h"
 #include "base/Text.h"
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "MessageLoop.h"
-#include "ScopedGdi.h"
-#include "Window.h"
+#include "ui/MessageLoop.h"
+#include "ui/ScopedGdi.h"
+#include "ui/Window.h"
 
 // The picture shown from the main window's creation until the first key or mouse button in the program (or the end
 // of the first background status run). It owns itself and is deleted after its window is gone.

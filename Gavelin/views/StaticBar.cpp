@@ -1,6 +1,6 @@
 #include "StaticBar.h"
 
-#include "DpiInfo.h"
+#include "ui/DpiInfo.h"
 
 namespace {
 

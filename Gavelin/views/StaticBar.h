@@ -1,6 +1,6 @@
 #pragma once
-#include "ControlBar.h"
-#include "ScopedGdi.h"
+#include "ui/ControlBar.h"
+#include "ui/ScopedGdi.h"
 
 #include <string>
 

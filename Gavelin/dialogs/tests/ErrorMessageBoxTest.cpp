@@ -1,6 +1,6 @@
-#include "DialogDriver.h"
-#include "ErrorMessageBox.h"
-#include "Resource.h"
+#include "testing/DialogDriver.h"
+#include "dialogs/ErrorMessageBox.h"
+#include "res/Resource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "DialogDriver.h"
-#include "NetworkEditDlg.h"
-#include "Resource.h"
+#include "testing/DialogDriver.h"
+#include "dialogs/NetworkEditDlg.h"
+#include "res/Resource.h"
 #include "base/Guid.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
-#include "CreateProcessDlg.h"
-#include "DialogDriver.h"
-#include "GroupingItemSelectDlg.h"
-#include "Resource.h"
+#include "dialogs/CreateProcessDlg.h"
+#include "testing/DialogDriver.h"
+#include "dialogs/GroupingItemSelectDlg.h"
+#include "res/Resource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "DialogDriver.h"
-#include "FolderEditDlg.h"
-#include "GroupEditDlg.h"
-#include "Resource.h"
+#include "testing/DialogDriver.h"
+#include "dialogs/FolderEditDlg.h"
+#include "dialogs/GroupEditDlg.h"
+#include "res/Resource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <windows.h>
 
-#include "Dialog.h"
-#include "MessageBoxSeam.h"
+#include "ui/Dialog.h"
+#include "ui/MessageBoxSeam.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
 #include "ScreenCapture.h"
 
-#include "ScopedGdi.h"
+#include "ui/ScopedGdi.h"
 #include "base/ScopedHandle.h"
 
 #include <vector>

@@ -1,4 +1,4 @@
-#include "CmdUI.h"
+#include "ui/CmdUI.h"
 
 #include <gtest/gtest.h>
 

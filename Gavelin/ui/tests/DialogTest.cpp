@@ -1,6 +1,6 @@
-#include "Dialog.h"
-#include "DialogDriver.h"
-#include "GuiApp.h"
+#include "ui/Dialog.h"
+#include "testing/DialogDriver.h"
+#include "ui/GuiApp.h"
 #include "UiTestResource.h"
 
 #include <commctrl.h>

@@ -1,4 +1,4 @@
-#include "DpiInfo.h"
+#include "ui/DpiInfo.h"
 
 #include <gtest/gtest.h>
 

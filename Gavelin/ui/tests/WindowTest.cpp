@@ -1,5 +1,5 @@
-#include "MessageLoop.h"
-#include "Window.h"
+#include "ui/MessageLoop.h"
+#include "ui/Window.h"
 
 #include <commctrl.h>
 

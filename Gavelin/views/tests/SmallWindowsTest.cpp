@@ -1,7 +1,7 @@
-#include "DialogDriver.h"
-#include "FrameLayout.h"
-#include "GuiApp.h"
-#include "Resource.h"
+#include "testing/DialogDriver.h"
+#include "ui/FrameLayout.h"
+#include "ui/GuiApp.h"
+#include "res/Resource.h"
 #include "TestFrame.h"
 
 #include <gtest/gtest.h>

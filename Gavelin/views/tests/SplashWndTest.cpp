@@ -1,10 +1,10 @@
-#include "DpiInfo.h"
-#include "GuiApp.h"
-#include "OemResources.h"
-#include "SplashWnd.h"
+#include "ui/DpiInfo.h"
+#include "ui/GuiApp.h"
+#include "ui/OemResources.h"
+#include "views/SplashWnd.h"
 #include "base/Module.h"
 #include "base/ProgramPaths.h"
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #pragma once
-#include "EmptyView.h"
-#include "FrameWnd.h"
-#include "ProgressStatusBar.h"
-#include "ShellStyleSideToolBar.h"
-#include "StaticBar.h"
+#include "views/EmptyView.h"
+#include "ui/FrameWnd.h"
+#include "views/ProgressStatusBar.h"
+#include "views/ShellStyleSideToolBar.h"
+#include "views/StaticBar.h"
 
 #include <commctrl.h>
 
