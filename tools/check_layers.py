@@ -32,7 +32,7 @@ LAYERS = {
     'MPRelayAgent': ('GVRelaySvc', ['relay']),
     'Gavelin/GavelinModule': ('agentclient', ['protocol']),
     'Gavelin/GavelinModule/GVMGVAgent': ('GVMGVAgent', ['agentclient', 'pluginframe']),
-    'Gavelin/MagicPacketSender/PluginFrame': ('pluginframe', ['plugin']),
+    'Gavelin/MagicPacketSender/PluginFrame': ('pluginframe', ['plugin', 'ui']),
     'Gavelin/VirtualMachineController': ('VMCHostVirt', ['pluginframe', 'wmi']),
     'Gavelin/MagicPacketSender/MPSDirectHop': ('directhop', ['pluginframe']),
     'Gavelin/MagicPacketSender/MPSRelayHop': ('relayhop', ['pluginframe']),

@@ -19,7 +19,7 @@ void CFolderEditDlg::OnOK()
 {
     std::wstring name = GetItemText(IDC_FOLDER_NAME);
     if (name.empty()) {
-        MessageBox(IDS_NO_FOLDER_NAME, MB_OK);
+        ShowMessage(IDS_NO_FOLDER_NAME, MB_OK);
         SetFocus(GetItem(IDC_FOLDER_NAME));
         return;
     }

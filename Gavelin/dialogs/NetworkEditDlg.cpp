@@ -128,7 +128,7 @@ void CNetworkEditDlg::OnOK()
     GetIpAddress(IDC_SUBNET_MASK, mask);
     UINT length = 0;
     if (!PrefixLengthOfMask(mask, length)) {
-        MessageBox(IDS_BAD_SUBNET_MASK, MB_OK);
+        ShowMessage(IDS_BAD_SUBNET_MASK, MB_OK);
         return;
     }
     SetIpAddress(IDC_NETWORK_ADDRESS, address & mask);

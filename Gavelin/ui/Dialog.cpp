@@ -331,12 +331,12 @@ void CDialog::SetUpDownPos(int id, int pos)
     SendDlgItemMessageW(m_hWnd, id, UDM_SETPOS32, 0, pos);
 }
 
-int CDialog::MessageBox(UINT stringId, UINT type)
+int CDialog::ShowMessage(UINT stringId, UINT type)
 {
-    return MessageBox(LoadResourceString(stringId), type);
+    return ShowMessage(LoadResourceString(stringId), type);
 }
 
-int CDialog::MessageBox(const std::wstring& text, UINT type)
+int CDialog::ShowMessage(const std::wstring& text, UINT type)
 {
     return ShowMessageBox(m_hWnd, text, GetAppName(), type);
 }

@@ -80,11 +80,14 @@ protected:
     int GetUpDownPos(int id) const;
     void SetUpDownPos(int id, int pos);
     // A message box owned by this dialog and titled with the application's name; the dialog stays open.
-    int MessageBox(UINT stringId, UINT type = MB_OK);
-    int MessageBox(const std::wstring& text, UINT type = MB_OK);
+    // (Not named MessageBox: the platform's macro would rename it and hide the function in every dialog.)
+    int ShowMessage(UINT stringId, UINT type = MB_OK);
+    int ShowMessage(const std::wstring& text, UINT type = MB_OK);
+
+    // The dialog procedure of every dialog of ours; messages before WM_INITDIALOG answer 0.
+    static INT_PTR CALLBACK StaticDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
-    static INT_PTR CALLBACK StaticDialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     HWND CreateWindowFor(HWND owner);
 
     bool m_modal = false;
