@@ -9,7 +9,7 @@ bool CToolBar::Create(HWND parent, DWORD style, UINT id)
                                GetModuleHandleW(nullptr), nullptr);
     if (!bar) return false;
     SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    if (!SubclassWindow(bar)) {
+    if (!SubclassControl(bar)) {
         ::DestroyWindow(bar);
         return false;
     }

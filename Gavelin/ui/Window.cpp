@@ -80,7 +80,7 @@ HWND CWindow::Create(const wchar_t* className, const wchar_t* text, DWORD style,
                            rect.bottom - rect.top, parent, menuOrId, GetModuleHandleW(nullptr), this);
 }
 
-bool CWindow::SubclassWindow(HWND window)
+bool CWindow::SubclassControl(HWND window)
 {
     if (!window || m_hWnd || FromHandle(window)) return false;
     AttachObject(window, this);

@@ -21,8 +21,9 @@ public:
     HWND Create(const wchar_t* className, const wchar_t* text, DWORD style, DWORD exStyle, const RECT& rect,
                 HWND parent, UINT id);
     // Takes over an existing window (a control from a dialog template): its messages pass through WindowProc first.
-    bool SubclassWindow(HWND window);
-    bool SubclassDlgItem(UINT id, HWND dialog) { return SubclassWindow(GetDlgItem(dialog, id)); }
+    // (Not named SubclassWindow: windowsx.h has a macro of that name.)
+    bool SubclassControl(HWND window);
+    bool SubclassDlgItem(UINT id, HWND dialog) { return SubclassControl(GetDlgItem(dialog, id)); }
     // Gives the window its own procedure back and forgets it.
     HWND UnsubclassWindow();
     void DestroyWindow();

@@ -68,7 +68,7 @@ TEST(Window, AParentHandsAChildsNotificationsToTheChildsObjectFirst)
     RecordingWindow parent;
     ASSERT_TRUE(parent.CreateTopLevel());
     ReflectingButton withObject;
-    ASSERT_TRUE(withObject.SubclassWindow(CreateButton(parent.m_hWnd, 10)));
+    ASSERT_TRUE(withObject.SubclassControl(CreateButton(parent.m_hWnd, 10)));
     HWND plain = CreateButton(parent.m_hWnd, 11);
 
     SendMessageW(withObject.m_hWnd, BM_CLICK, 0, 0);
@@ -93,10 +93,10 @@ TEST(Window, SubclassingGivesTheControlItsOwnProcedureBack)
     LONG_PTR original = GetWindowLongPtrW(button, GWLP_WNDPROC);
     {
         ReflectingButton object;
-        ASSERT_TRUE(object.SubclassWindow(button));
+        ASSERT_TRUE(object.SubclassControl(button));
         EXPECT_NE(original, GetWindowLongPtrW(button, GWLP_WNDPROC));
         ReflectingButton second;
-        EXPECT_FALSE(second.SubclassWindow(button));  // one object per window
+        EXPECT_FALSE(second.SubclassControl(button));  // one object per window
     }
     EXPECT_EQ(original, GetWindowLongPtrW(button, GWLP_WNDPROC));
     EXPECT_EQ(nullptr, CWindow::FromHandle(button));
