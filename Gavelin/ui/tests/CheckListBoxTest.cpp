@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 namespace {
 
 class CheckListDialog : public CDialog {
@@ -30,6 +32,17 @@ POINT ItemPoint(HWND list, int index, int x)
     return {rect.left + x, (rect.top + rect.bottom) / 2};
 }
 
+// Opens the dialog with its list attached and filled; null when either fails.
+HWND OpenList(CheckListDialog& dialog, bool threeState, bool toggleOnItemClick, int height,
+              std::initializer_list<const wchar_t*> items)
+{
+    if (!dialog.Create()) return nullptr;
+    HWND list = GetDlgItem(dialog.m_hWnd, IDC_CHECKLIST);
+    if (!dialog.list.Attach(list, threeState, toggleOnItemClick, height)) return nullptr;
+    for (const wchar_t* item : items) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+    return list;
+}
+
 void ClickAt(HWND list, POINT point)
 {
     SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(point.x, point.y));
@@ -41,12 +54,8 @@ void ClickAt(HWND list, POINT point)
 TEST(CheckListBox, AClickOnAnItemTogglesItAndTellsTheParent)
 {
     CheckListDialog dialog;
-    ASSERT_TRUE(dialog.Create());
-    HWND list = GetDlgItem(dialog.m_hWnd, IDC_CHECKLIST);
-    ASSERT_TRUE(dialog.list.Attach(list, false, true, 18));
-    for (const wchar_t* name : {L"Aグループ", L"Bグループ", L"Cグループ"}) {
-        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
-    }
+    HWND list = OpenList(dialog, false, true, 18, {L"Aグループ", L"Bグループ", L"Cグループ"});
+    ASSERT_NE(nullptr, list);
     EXPECT_EQ(18, SendMessageW(list, LB_GETITEMHEIGHT, 0, 0));
     dialog.list.SetCheck(2, 1);
     EXPECT_EQ(0, dialog.list.GetCheck(0));
@@ -75,10 +84,8 @@ TEST(CheckListBox, AClickOnAnItemTogglesItAndTellsTheParent)
 TEST(CheckListBox, ThreeStateCyclesAndOnlyTheBoxTogglesWhenAsked)
 {
     CheckListDialog dialog;
-    ASSERT_TRUE(dialog.Create());
-    HWND list = GetDlgItem(dialog.m_hWnd, IDC_CHECKLIST);
-    ASSERT_TRUE(dialog.list.Attach(list, true, false, 16));
-    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"一"));
+    HWND list = OpenList(dialog, true, false, 16, {L"一"});
+    ASSERT_NE(nullptr, list);
     ClickAt(list, ItemPoint(list, 0, 80));
     EXPECT_EQ(0, dialog.list.GetCheck(0));  // the text alone does nothing here
     for (int expected : {1, 2, 0}) {
@@ -94,10 +101,8 @@ TEST(CheckListBox, ThreeStateCyclesAndOnlyTheBoxTogglesWhenAsked)
 TEST(CheckListBox, DrawsItsItemsThroughReflection)
 {
     CheckListDialog dialog;
-    ASSERT_TRUE(dialog.Create());
-    HWND list = GetDlgItem(dialog.m_hWnd, IDC_CHECKLIST);
-    ASSERT_TRUE(dialog.list.Attach(list, false, true, 18));
-    SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"一"));
+    HWND list = OpenList(dialog, false, true, 18, {L"一"});
+    ASSERT_NE(nullptr, list);
     HDC dc = GetDC(list);
     DRAWITEMSTRUCT item = {ODT_LISTBOX, IDC_CHECKLIST, 0, ODA_DRAWENTIRE, 0, list, dc, {0, 0, 100, 18}, 0};
     MEASUREITEMSTRUCT measure = {ODT_LISTBOX, IDC_CHECKLIST, 0, 0, 0, 0};
