@@ -222,6 +222,194 @@ def ico_bytes(canvases):
     return out + b"".join(data for _, data in images)
 
 
+# Strips of images side by side, each drawn in a cell of its own at the cell's size.
+RED = (0.82, 0.18, 0.16, 1.0)
+GREY = (0.55, 0.57, 0.60, 1.0)
+PURPLE = (0.45, 0.30, 0.70, 1.0)
+SCREEN_ON = (0.30, 0.80, 0.40, 1.0)
+
+
+def monitor(c, x, y, s, screen):
+    """A host: a monitor with its screen colour, in a cell of size s at (x, y)."""
+    edge = max(1.0, s / 16)
+    c.fill(rrect(x + s * 0.08, y + s * 0.12, x + s * 0.92, y + s * 0.72, s * 0.06), DARK)
+    c.fill(rrect(x + s * 0.08 + edge * 1.5, y + s * 0.12 + edge * 1.5, x + s * 0.92 - edge * 1.5,
+                 y + s * 0.72 - edge * 1.5, s * 0.03), screen)
+    c.fill(rrect(x + s * 0.40, y + s * 0.72, x + s * 0.60, y + s * 0.82, 0), DARK)
+    c.fill(rrect(x + s * 0.25, y + s * 0.82, x + s * 0.75, y + s * 0.90, s * 0.03), DARK)
+
+
+def cell_icon(draw):
+    """Draws an icon function's picture into a strip cell."""
+    def paint(c, x, y, s):
+        icon = draw(int(s))
+        for yy in range(icon.h):
+            for xx in range(icon.w):
+                r, g, b, a = icon.px[yy * icon.w + xx]
+                if a <= 0:
+                    continue
+                p = c.px[(y + yy) * c.w + x + xx]
+                for i, v in enumerate((r, g, b)):
+                    p[i] = v * a + p[i] * (1 - a)
+    return paint
+
+
+def glyph_check(c, x, y, s, color):
+    w = max(1.2, s * 0.12)
+    c.fill(capsule(x + s * 0.22, y + s * 0.52, x + s * 0.42, y + s * 0.72, w), color)
+    c.fill(capsule(x + s * 0.42, y + s * 0.72, x + s * 0.78, y + s * 0.28, w), color)
+
+
+def glyph_cross(c, x, y, s, color):
+    w = max(1.2, s * 0.11)
+    c.fill(capsule(x + s * 0.27, y + s * 0.27, x + s * 0.73, y + s * 0.73, w), color)
+    c.fill(capsule(x + s * 0.73, y + s * 0.27, x + s * 0.27, y + s * 0.73, w), color)
+
+
+def badge(c, x, y, s, color):
+    c.fill(circle(x + s * 0.5, y + s * 0.5, s * 0.44), color)
+
+
+def page(c, x, y, s, lines):
+    c.fill(rrect(x + s * 0.2, y + s * 0.08, x + s * 0.8, y + s * 0.92, s * 0.05), GREY)
+    c.fill(rrect(x + s * 0.24, y + s * 0.12, x + s * 0.76, y + s * 0.88, s * 0.03), WHITE)
+    for i in range(lines):
+        yy = y + s * (0.28 + 0.16 * i)
+        c.fill(capsule(x + s * 0.32, yy, x + s * 0.68, yy, max(0.6, s * 0.035)), BLUE)
+
+
+def toolbar_images(c, x, y, s, index):
+    """The nine toolbar pictures, in the strip's order."""
+    w = max(1.5, s * 0.07)
+    if index == 0:    # new host
+        monitor(c, x, y, s, (0.55, 0.78, 1.0, 1.0))
+        c.fill(circle(x + s * 0.76, y + s * 0.24, s * 0.2), GREEN)
+        c.fill(capsule(x + s * 0.76, y + s * 0.14, x + s * 0.76, y + s * 0.34, w * 0.6), WHITE)
+        c.fill(capsule(x + s * 0.66, y + s * 0.24, x + s * 0.86, y + s * 0.24, w * 0.6), WHITE)
+    elif index == 1:  # delete host
+        monitor(c, x, y, s, (0.55, 0.78, 1.0, 1.0))
+        c.fill(circle(x + s * 0.76, y + s * 0.24, s * 0.2), RED)
+        c.fill(capsule(x + s * 0.66, y + s * 0.24, x + s * 0.86, y + s * 0.24, w * 0.6), WHITE)
+    elif index == 2:  # properties
+        page(c, x, y, s, 3)
+        c.fill(circle(x + s * 0.72, y + s * 0.72, s * 0.18), BLUE)
+        c.fill(capsule(x + s * 0.72, y + s * 0.66, x + s * 0.72, y + s * 0.8, w * 0.5), WHITE)
+    elif index in (3, 4, 5, 8):  # power on, power off, reboot, sleep
+        color = {3: GREEN, 4: RED, 5: ORANGE, 8: PURPLE}[index]
+        badge(c, x, y, s, color)
+        if index == 8:
+            c.fill(subtract(circle(x + s * 0.5, y + s * 0.5, s * 0.24), circle(x + s * 0.62, y + s * 0.42, s * 0.2)),
+                   WHITE)
+        else:
+            power_symbol(c, x + s * 0.5, y + s * 0.54, s * 0.22, w, WHITE)
+            if index == 5:
+                c.fill(circle(x + s * 0.5, y + s * 0.54, s * 0.05), WHITE)
+    elif index == 6:  # view style
+        for row in range(3):
+            yy = y + s * (0.22 + 0.22 * row)
+            c.fill(rrect(x + s * 0.14, yy, x + s * 0.3, yy + s * 0.14, s * 0.02), BLUE)
+            c.fill(capsule(x + s * 0.4, yy + s * 0.07, x + s * 0.86, yy + s * 0.07, w * 0.5), DARK)
+    elif index == 7:  # help
+        badge(c, x, y, s, BLUE)
+        c.fill(subtract(ring(x + s * 0.5, y + s * 0.4, s * 0.14, w), rrect(x + s * 0.2, y + s * 0.4, x + s * 0.5,
+                                                                            y + s * 0.7, 0)), WHITE)
+        c.fill(capsule(x + s * 0.5, y + s * 0.54, x + s * 0.5, y + s * 0.6, w * 0.5), WHITE)
+        c.fill(circle(x + s * 0.5, y + s * 0.74, w * 0.6), WHITE)
+
+
+def tree_images(c, x, y, s, index):
+    """Tree nodes: root, host, group, folder, (unused: a page), network, log root, log entry."""
+    if index == 0:
+        cell_icon(icon_app)(c, x, y, s)
+    elif index == 1:
+        monitor(c, x, y, s, (0.55, 0.78, 1.0, 1.0))
+    elif index == 2:
+        cell_icon(icon_group)(c, x, y, s)
+    elif index == 3:
+        cell_icon(icon_folder)(c, x, y, s)
+    elif index == 4:
+        page(c, x, y, s, 2)
+    elif index == 5:
+        cell_icon(icon_network)(c, x, y, s)
+    elif index == 6:
+        c.fill(rrect(x + s * 0.16, y + s * 0.1, x + s * 0.84, y + s * 0.9, s * 0.08), (0.20, 0.45, 0.60, 1.0))
+        c.fill(rrect(x + s * 0.3, y + s * 0.2, x + s * 0.76, y + s * 0.8, s * 0.04), WHITE)
+        c.fill(rrect(x + s * 0.16, y + s * 0.1, x + s * 0.3, y + s * 0.9, s * 0.04), (0.12, 0.30, 0.42, 1.0))
+    elif index == 7:
+        page(c, x, y, s, 4)
+
+
+def host_images(c, x, y, s, index):
+    """Host power states: on, off, unknown."""
+    if index == 0:
+        monitor(c, x, y, s, SCREEN_ON)
+    elif index == 1:
+        monitor(c, x, y, s, (0.25, 0.27, 0.30, 1.0))
+    else:
+        monitor(c, x, y, s, (0.80, 0.82, 0.85, 1.0))
+        w = max(0.8, s * 0.06)
+        c.fill(subtract(ring(x + s * 0.5, y + s * 0.33, s * 0.09, w), rrect(x + s * 0.3, y + s * 0.33, x + s * 0.5,
+                                                                             y + s * 0.5, 0)), DARK)
+        c.fill(circle(x + s * 0.5, y + s * 0.6, w * 0.7), DARK)
+
+
+def state_images(c, x, y, s, index):
+    """Action item states: waiting, failed, succeeded, cancelled, running, skipped."""
+    if index == 0:
+        c.fill(circle(x + s * 0.5, y + s * 0.5, s * 0.4), GREY)
+        c.fill(circle(x + s * 0.5, y + s * 0.5, s * 0.3), WHITE)
+        c.fill(capsule(x + s * 0.5, y + s * 0.5, x + s * 0.5, y + s * 0.28, max(0.7, s * 0.05)), DARK)
+        c.fill(capsule(x + s * 0.5, y + s * 0.5, x + s * 0.66, y + s * 0.5, max(0.7, s * 0.05)), DARK)
+    elif index == 1:
+        badge(c, x, y, s, RED)
+        glyph_cross(c, x, y, s, WHITE)
+    elif index == 2:
+        badge(c, x, y, s, GREEN)
+        glyph_check(c, x, y, s, WHITE)
+    elif index == 3:
+        badge(c, x, y, s, ORANGE)
+        c.fill(rrect(x + s * 0.28, y + s * 0.43, x + s * 0.72, y + s * 0.57, s * 0.03), WHITE)
+    elif index == 4:
+        badge(c, x, y, s, BLUE)
+        cx, cy = x + s * 0.56, y + s * 0.5
+        tri = lambda px, py: max(px - (cx + s * 0.14), (abs(py - cy) - s * 0.2) + (px - (cx - s * 0.16)) * 0.6)
+        c.fill(tri, WHITE, (cx - s * 0.2, cy - s * 0.25, cx + s * 0.2, cy + s * 0.25))
+    elif index == 5:
+        badge(c, x, y, s, GREY)
+        w = max(1.0, s * 0.08)
+        c.fill(capsule(x + s * 0.3, y + s * 0.32, x + s * 0.48, y + s * 0.5, w), WHITE)
+        c.fill(capsule(x + s * 0.48, y + s * 0.5, x + s * 0.3, y + s * 0.68, w), WHITE)
+        c.fill(capsule(x + s * 0.52, y + s * 0.32, x + s * 0.7, y + s * 0.5, w), WHITE)
+        c.fill(capsule(x + s * 0.7, y + s * 0.5, x + s * 0.52, y + s * 0.68, w), WHITE)
+
+
+def strip(draw, count, cell_w, cell_h, background, disabled=False):
+    c = Canvas(cell_w * count, cell_h, background)
+    for i in range(count):
+        draw(c, i * cell_w, 0, min(cell_w, cell_h), i)
+    if disabled:
+        # Greyed pictures on the toolbar's mask colour.
+        for p in c.px:
+            if tuple(round(v * 255) for v in p[:3]) == (0, 128, 128):
+                continue
+            grey = 0.55 + 0.35 * (0.3 * p[0] + 0.59 * p[1] + 0.11 * p[2])
+            p[0] = p[1] = p[2] = grey
+    return c
+
+
+DPI_SETS = (96, 120, 144, 192, 240)
+FACE = (240 / 255, 240 / 255, 240 / 255, 1.0)
+TEAL = (0.0, 128 / 255, 128 / 255, 1.0)
+# (ids by DPI set, drawing, images, cell width and height at 96 dpi, background, greyed)
+STRIPS = [
+    ((312, 201, 192, 202, 203), toolbar_images, 9, 48, 47, FACE, False),
+    ((313, 204, 193, 205, 206), toolbar_images, 9, 48, 47, TEAL, True),
+    ((314, 215, 191, 216, 217), tree_images, 8, 16, 16, (1, 1, 1, 1), False),
+    ((306, 211, 212, 213, 214), host_images, 3, 32, 32, (1, 1, 1, 1), False),
+    ((305, 207, 208, 209, 210), host_images, 3, 16, 16, (1, 1, 1, 1), False),
+    ((300, 198, 197, 199, 200), state_images, 6, 16, 16, (1, 1, 1, 1), False),
+]
+
 ICON_SIZES = (16, 20, 24, 32, 40, 48, 64, 80)
 ICONS = {128: ("Gavelin.ico", icon_app), 187: ("Timer.ico", icon_timer), 184: ("Network.ico", icon_network),
          185: ("Group.ico", icon_group), 186: ("Folder.ico", icon_folder)}
@@ -250,6 +438,12 @@ def main():
         path = os.path.join(out, "Splash%d.bmp" % rid)
         write_if_changed(path, bmp_bytes(splash(scale)))
         lines.append('%d BITMAP "%s"\n' % (rid, path))
+    for ids, draw, count, cell_w, cell_h, background, disabled in STRIPS:
+        for rid, dpi in zip(ids, DPI_SETS):
+            path = os.path.join(out, "Strip%d.bmp" % rid)
+            w, h = cell_w * dpi // 96, cell_h * dpi // 96
+            write_if_changed(path, bmp_bytes(strip(draw, count, w, h, background, disabled)))
+            lines.append('%d BITMAP "%s"\n' % (rid, path))
     lines.append('1 24 "%s"\n' % manifest)
     write_if_changed(os.path.join(out, "Pictures.rc"), "".join(lines).encode("utf-8"))
 
