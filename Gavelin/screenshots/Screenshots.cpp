@@ -6,6 +6,8 @@
 #include "dialogs/ErrorMessageBox.h"
 #include "dialogs/FolderEditDlg.h"
 #include "ui/FrameWnd.h"
+#include "ui/ReBar.h"
+#include "views/GavelinToolBar.h"
 #include "dialogs/GroupEditDlg.h"
 #include "dialogs/GroupingItemSelectDlg.h"
 #include "dialogs/NetworkEditDlg.h"
@@ -125,6 +127,8 @@ void ShootDialogs()
 }
 
 struct Frame : CFrameWnd {
+    CReBar rebar;
+    CGavelinToolBar toolbar;
     CStaticBar caption;
     CProgressStatusBar status;
     CShellStyleSideToolBar folderBar;
@@ -140,6 +144,17 @@ void ShootFrame()
         return;
     }
     SetWindowPos(frame.m_hWnd, nullptr, 0, 0, 720, 480, SWP_NOZORDER);
+    frame.rebar.Create(frame.m_hWnd, WS_VISIBLE, IDW_REBAR);
+    frame.toolbar.Create(frame.m_hWnd, WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TRANSPARENT | TBSTYLE_LIST | CCS_NORESIZE,
+                         IDW_TOOLBAR);
+    // The toolbar's pictures as the frame will load them at 96 dpi.
+    HIMAGELIST images = ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_TOOLBAR_96), 48, 0,
+                                             CLR_NONE, IMAGE_BITMAP, LR_CREATEDIBSECTION);
+    SendMessageW(frame.toolbar.m_hWnd, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+    frame.toolbar.SetButtons({32772, 32776, 32946, 0, 32777, 32805, 32833, 32889, 0, 32774, 0, 32945},
+                             {0, 1, 2, 0, 3, 4, 5, 8, 0, 6, 0, 7});
+    frame.rebar.AddBar(frame.toolbar.m_hWnd, RBBS_GRIPPERALWAYS | RBBS_FIXEDBMP);
+    frame.AddBar(&frame.rebar, IDW_TOOLBAR);
     frame.caption.Create(frame.m_hWnd, WS_VISIBLE | WS_CLIPSIBLINGS, IDW_CAPTION_BAR);
     frame.status.Create(frame.m_hWnd, WS_VISIBLE, IDW_STATUS_BAR);
     frame.status.SetPaneWidths({120, 120});

@@ -26,6 +26,8 @@ public:
 
     HWND m_mainWindow = nullptr;
     CMessageLoop& Loop() { return CMessageLoop::ForThread(); }
+    // The program's message loop, until the main window ends it; answers WM_QUIT's code.
+    int Run() { return Loop().Run(); }
 };
 
 // The application's name: string 57344 of the OEM library or the program, "Gavelin" when neither has it.

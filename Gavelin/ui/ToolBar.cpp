@@ -16,16 +16,18 @@ bool CToolBar::Create(HWND parent, DWORD style, UINT id)
     return true;
 }
 
-void CToolBar::SetButtons(const std::vector<UINT>& commands, BYTE extraStyle)
+void CToolBar::SetButtons(const std::vector<UINT>& commands, const std::vector<int>& images, BYTE extraStyle)
 {
     std::vector<TBBUTTON> buttons;
     int image = 0;
-    for (UINT command : commands) {
+    for (size_t i = 0; i < commands.size(); ++i) {
+        UINT command = commands[i];
         TBBUTTON button = {};
         if (command == 0) {
             button.fsStyle = BTNS_SEP;
         } else {
-            button.iBitmap = image++;
+            button.iBitmap = i < images.size() ? images[i] : image;
+            ++image;
             button.idCommand = static_cast<int>(command);
             button.fsState = TBSTATE_ENABLED;
             button.fsStyle = static_cast<BYTE>(BTNS_BUTTON | extraStyle);
