@@ -1,58 +1,10 @@
 #pragma once
 #include <windows.h>
 
-#include <utility>
+#include "base/ScopedGdi.h"
 
-// Owners of GDI and USER handles: an icon, a font, a bitmap, a brush, a pen.
-template <typename Handle, BOOL(WINAPI* Release)(Handle)>
-class ScopedGdiHandle {
-public:
-    ScopedGdiHandle() = default;
-    explicit ScopedGdiHandle(Handle handle) : m_handle(handle) {}
-    ~ScopedGdiHandle() { Reset(); }
-    ScopedGdiHandle(ScopedGdiHandle&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
-    ScopedGdiHandle& operator=(ScopedGdiHandle&& other) noexcept
-    {
-        if (this != &other) Reset(std::exchange(other.m_handle, nullptr));
-        return *this;
-    }
-    ScopedGdiHandle(const ScopedGdiHandle&) = delete;
-    ScopedGdiHandle& operator=(const ScopedGdiHandle&) = delete;
-
-    void Reset(Handle handle = nullptr)
-    {
-        if (m_handle) Release(m_handle);
-        m_handle = handle;
-    }
-    Handle Get() const { return m_handle; }
-    explicit operator bool() const { return m_handle != nullptr; }
-
-private:
-    Handle m_handle = nullptr;
-};
-
-inline BOOL WINAPI DeleteFontObject(HFONT font)
-{
-    return DeleteObject(font);
-}
-inline BOOL WINAPI DeleteBitmapObject(HBITMAP bitmap)
-{
-    return DeleteObject(bitmap);
-}
-inline BOOL WINAPI DeleteBrushObject(HBRUSH brush)
-{
-    return DeleteObject(brush);
-}
-inline BOOL WINAPI DeletePenObject(HPEN pen)
-{
-    return DeleteObject(pen);
-}
-
-using ScopedIcon = ScopedGdiHandle<HICON, DestroyIcon>;
-using ScopedFont = ScopedGdiHandle<HFONT, DeleteFontObject>;
-using ScopedBitmap = ScopedGdiHandle<HBITMAP, DeleteBitmapObject>;
-using ScopedBrush = ScopedGdiHandle<HBRUSH, DeleteBrushObject>;
-using ScopedPen = ScopedGdiHandle<HPEN, DeletePenObject>;
+// The owners of GDI objects and icons (ScopedFont, ScopedIcon ...) are the base layer's; the window layer adds the
+// device-context helpers.
 
 // Selects an object into a device context and puts the previous one back.
 class ScopedSelect {
