@@ -13,13 +13,12 @@ public:
     {
         DWORD processId = 0;
         GetWindowThreadProcessId(window, &processId);
-        m_process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId);
-        if (m_process) m_address = VirtualAllocEx(m_process, nullptr, bytes, MEM_COMMIT, PAGE_READWRITE);
+        m_process.Reset(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId));
+        if (m_process) m_address = VirtualAllocEx(m_process.Get(), nullptr, bytes, MEM_COMMIT, PAGE_READWRITE);
     }
     ~RemoteBuffer()
     {
-        if (m_address) VirtualFreeEx(m_process, m_address, 0, MEM_RELEASE);
-        if (m_process) CloseHandle(m_process);
+        if (m_address) VirtualFreeEx(m_process.Get(), m_address, 0, MEM_RELEASE);
     }
     RemoteBuffer(const RemoteBuffer&) = delete;
     RemoteBuffer& operator=(const RemoteBuffer&) = delete;
@@ -29,16 +28,16 @@ public:
     bool Write(size_t offset, const void* data, size_t bytes) const
     {
         SIZE_T written = 0;
-        return offset + bytes <= m_bytes && WriteProcessMemory(m_process, Address(offset), data, bytes, &written);
+        return offset + bytes <= m_bytes && WriteProcessMemory(m_process.Get(), Address(offset), data, bytes, &written);
     }
     bool Read(size_t offset, void* data, size_t bytes) const
     {
         SIZE_T read = 0;
-        return offset + bytes <= m_bytes && ReadProcessMemory(m_process, Address(offset), data, bytes, &read);
+        return offset + bytes <= m_bytes && ReadProcessMemory(m_process.Get(), Address(offset), data, bytes, &read);
     }
 
 private:
-    HANDLE m_process = nullptr;
+    ScopedHandle m_process;  // still open in the destructor, which frees the memory
     void* m_address = nullptr;
     size_t m_bytes;
 };
@@ -93,9 +92,8 @@ void WalkTree(HWND tree, const RemoteBuffer& buffer, HTREEITEM node, int depth, 
 
 Program::~Program()
 {
-    if (!m_process) return;
-    if (WaitForSingleObject(m_process, 0) == WAIT_TIMEOUT) TerminateProcess(m_process, 1);
-    CloseHandle(m_process);
+    // Only the program this driver started is ended, and only when a test left it running.
+    if (m_process && WaitForSingleObject(m_process.Get(), 0) == WAIT_TIMEOUT) TerminateProcess(m_process.Get(), 1);
 }
 
 HRESULT Program::Start(const std::wstring& path, const std::wstring& arguments)
@@ -109,7 +107,7 @@ HRESULT Program::Start(const std::wstring& path, const std::wstring& arguments)
         return HRESULT_FROM_WIN32(GetLastError());
     }
     CloseHandle(info.hThread);
-    m_process = info.hProcess;
+    m_process.Reset(info.hProcess);
     m_processId = info.dwProcessId;
     return S_OK;
 }
@@ -118,14 +116,14 @@ HWND Program::WaitForMainWindow(DWORD timeoutMs)
 {
     if (!m_process) return nullptr;
     // The program waits for input once its first message loop runs, which is after its main window exists.
-    if (WaitForInputIdle(m_process, timeoutMs) != 0) return nullptr;
+    if (WaitForInputIdle(m_process.Get(), timeoutMs) != 0) return nullptr;
     return FindWindowWithProperty(m_processId, kMainWindowProperty);
 }
 
 bool Program::WaitForExit(DWORD timeoutMs, DWORD& exitCode)
 {
-    if (!m_process || WaitForSingleObject(m_process, timeoutMs) != WAIT_OBJECT_0) return false;
-    return GetExitCodeProcess(m_process, &exitCode) != FALSE;
+    if (!m_process || WaitForSingleObject(m_process.Get(), timeoutMs) != WAIT_OBJECT_0) return false;
+    return GetExitCodeProcess(m_process.Get(), &exitCode) != FALSE;
 }
 
 HWND FindWindowWithProperty(DWORD processId, const wchar_t* property)

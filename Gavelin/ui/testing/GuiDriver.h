@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include "base/ScopedHandle.h"
+
 #include <string>
 #include <vector>
 
@@ -25,10 +27,10 @@ public:
     HWND WaitForMainWindow(DWORD timeoutMs);
     // Waits for the program to end; FALSE when it did not within the time.
     bool WaitForExit(DWORD timeoutMs, DWORD& exitCode);
-    HANDLE Process() const { return m_process; }
+    HANDLE Process() const { return m_process.Get(); }
 
 private:
-    HANDLE m_process = nullptr;
+    ScopedHandle m_process;
     DWORD m_processId = 0;
 };
 
