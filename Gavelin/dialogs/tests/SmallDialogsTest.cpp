@@ -1,9 +1,14 @@
 #include "testing/DialogDriver.h"
 #include "dialogs/FolderEditDlg.h"
+#include "dialogs/ErrorMessageBox.h"
 #include "dialogs/GroupEditDlg.h"
+#include "dialogs/NetworkEditDlg.h"
 #include "res/Resource.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using namespace DialogDriver;
 
@@ -84,4 +89,33 @@ TEST(GroupEditDlg, CancelLeavesTheGroupAsItWas)
     TypeInto(dialog.m_hWnd, IDC_COMMENT, L"新");
     Click(dialog.m_hWnd, IDCANCEL);
     EXPECT_EQ(L"旧", group.Comment);
+}
+
+TEST(DialogIcons, EachDialogDestroysTheIconItLoaded)
+{
+    CGroup group;
+    CNetwork network;
+    struct Case {
+        const char* name;
+        std::function<CDialog*()> make;
+        int iconId;
+    };
+    const Case cases[] = {
+        {"error box", [] { return new CErrorMessageBox(13007, E_FAIL, nullptr); }, IDC_ERROR_ICON},
+        {"folder", [] { return new CFolderEditDlg(CFolderEditDlg::CreateFolder); }, IDC_FOLDER_ICON},
+        {"group", [&] { return new CGroupEditDlg(&group); }, IDC_GROUP_ICON},
+        {"network", [&] { return new CNetworkEditDlg(&network); }, IDC_NETWORK_ICON},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CDialog> dialog(c.make());
+        ASSERT_TRUE(dialog->Create()) << c.name;
+        auto icon = reinterpret_cast<HICON>(SendDlgItemMessageW(dialog->m_hWnd, c.iconId, STM_GETICON, 0, 0));
+        ASSERT_NE(nullptr, icon) << c.name;
+        ICONINFO info = {};
+        ASSERT_TRUE(GetIconInfo(icon, &info)) << c.name;
+        DeleteObject(info.hbmColor);
+        DeleteObject(info.hbmMask);
+        dialog.reset();
+        EXPECT_FALSE(GetIconInfo(icon, &info)) << c.name;
+    }
 }
