@@ -19,6 +19,7 @@ public:
 
     // The bitmap that was chosen for the screen's DPI.
     UINT GetBitmapId() const { return m_bitmapId; }
+    HBITMAP GetBitmap() const { return m_bitmap.Get(); }
 
 protected:
     bool Create(HWND parent);

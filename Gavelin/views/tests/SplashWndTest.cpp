@@ -98,3 +98,25 @@ TEST(SplashWnd, AnOemLibraryWithoutThePictureFallsBackToTheProgramsOwn)
     SetOemResourceModule(nullptr);
     SetDpiInfoForTest(96, 96);
 }
+
+TEST(SplashWnd, ThePictureOfTheOemLibraryComesFirst)
+{
+    wchar_t self[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring path(self);
+    path = path.substr(0, path.find_last_of(L'\\') + 1) + L"OemFixture.dll";
+    CModule oem;
+    ASSERT_EQ(S_OK, oem.Load(path.c_str(), LOAD_LIBRARY_AS_DATAFILE));
+    SetOemResourceModule(oem.Get());
+    SetDpiInfoForTest(120, 120);
+    CSplashWnd::ShowSplashScreen(nullptr);
+    ASSERT_NE(nullptr, CSplashWnd::s_splash);
+    EXPECT_EQ(269u, CSplashWnd::s_splash->GetBitmapId());
+    BITMAP picture = {};
+    ASSERT_TRUE(GetObjectW(CSplashWnd::s_splash->GetBitmap(), sizeof(picture), &picture));
+    EXPECT_EQ(96, picture.bmWidth);  // the library's picture, not the program's 500 x 312
+    EXPECT_EQ(500, WindowSize(CSplashWnd::s_splash->m_hWnd).cx);  // the size still comes from picture 310
+    CSplashWnd::s_splash->DestroyWindow();
+    SetOemResourceModule(nullptr);
+    SetDpiInfoForTest(96, 96);
+}
