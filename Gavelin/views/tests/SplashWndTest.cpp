@@ -82,41 +82,35 @@ TEST(SplashWnd, At168DpiUsesThe144PictureAndScalesTheSizeBy168)
     SetDpiInfoForTest(96, 96);
 }
 
-TEST(SplashWnd, AnOemLibraryWithoutThePictureFallsBackToTheProgramsOwn)
-{
-    // The resource library beside the programs holds texts only: a stand-in for an OEM library without pictures.
-    CModule oem;
-    std::wstring path = BinPath(L"GavelinResource.dll");
-    ASSERT_EQ(S_OK, oem.Load(path.c_str(), LOAD_LIBRARY_AS_DATAFILE));
-    SetOemResourceModule(oem.Get());
-    SetDpiInfoForTest(120, 120);
-    CSplashWnd::ShowSplashScreen(nullptr);
-    ASSERT_NE(nullptr, CSplashWnd::s_splash);
-    EXPECT_EQ(269u, CSplashWnd::s_splash->GetBitmapId());
-    EXPECT_EQ(500, WindowSize(CSplashWnd::s_splash->m_hWnd).cx);
-    CSplashWnd::s_splash->DestroyWindow();
-    SetOemResourceModule(nullptr);
-    SetDpiInfoForTest(96, 96);
-}
-
-TEST(SplashWnd, ThePictureOfTheOemLibraryComesFirst)
+TEST(SplashWnd, ThePictureComesFromTheOemLibraryWhenItHasOneElseFromTheProgram)
 {
     wchar_t self[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, self, MAX_PATH);
-    std::wstring path(self);
-    path = path.substr(0, path.find_last_of(L'\\') + 1) + L"OemFixture.dll";
-    CModule oem;
-    ASSERT_EQ(S_OK, oem.Load(path.c_str(), LOAD_LIBRARY_AS_DATAFILE));
-    SetOemResourceModule(oem.Get());
-    SetDpiInfoForTest(120, 120);
-    CSplashWnd::ShowSplashScreen(nullptr);
-    ASSERT_NE(nullptr, CSplashWnd::s_splash);
-    EXPECT_EQ(269u, CSplashWnd::s_splash->GetBitmapId());
-    BITMAP picture = {};
-    ASSERT_TRUE(GetObjectW(CSplashWnd::s_splash->GetBitmap(), sizeof(picture), &picture));
-    EXPECT_EQ(96, picture.bmWidth);  // the library's picture, not the program's 500 x 312
-    EXPECT_EQ(500, WindowSize(CSplashWnd::s_splash->m_hWnd).cx);  // the size still comes from picture 310
-    CSplashWnd::s_splash->DestroyWindow();
-    SetOemResourceModule(nullptr);
+    std::wstring folder(self);
+    folder = folder.substr(0, folder.find_last_of(L'\\') + 1);
+    const struct {
+        std::wstring library;
+        LONG pictureWidth;
+    } cases[] = {
+        // The resource library beside the programs holds texts only: an OEM library without pictures.
+        {BinPath(L"GavelinResource.dll"), 500},
+        // A stand-in OEM library with its own 120-dpi picture (96 pixels wide).
+        {folder + L"OemFixture.dll", 96},
+    };
+    for (const auto& c : cases) {
+        CModule oem;
+        ASSERT_EQ(S_OK, oem.Load(c.library.c_str(), LOAD_LIBRARY_AS_DATAFILE));
+        SetOemResourceModule(oem.Get());
+        SetDpiInfoForTest(120, 120);
+        CSplashWnd::ShowSplashScreen(nullptr);
+        ASSERT_NE(nullptr, CSplashWnd::s_splash);
+        EXPECT_EQ(269u, CSplashWnd::s_splash->GetBitmapId());
+        BITMAP picture = {};
+        ASSERT_TRUE(GetObjectW(CSplashWnd::s_splash->GetBitmap(), sizeof(picture), &picture));
+        EXPECT_EQ(c.pictureWidth, picture.bmWidth);
+        EXPECT_EQ(500, WindowSize(CSplashWnd::s_splash->m_hWnd).cx);  // the size always from picture 310
+        CSplashWnd::s_splash->DestroyWindow();
+        SetOemResourceModule(nullptr);
+    }
     SetDpiInfoForTest(96, 96);
 }
