@@ -121,3 +121,46 @@ TEST(PropertySheet, ModalRunEndsWithOkOrCancel)
         EXPECT_EQ(nullptr, sheet.m_hWnd);
     }
 }
+
+TEST(PropertySheet, AWizardGoesNextAndBackAndAPageCanHoldItOrFinishIt)
+{
+    struct WizardPage : Page {
+        using Page::Page;
+        LRESULT next = 0;
+        BOOL finish = TRUE;
+        int finishes = 0;
+        LRESULT OnWizardNext() override { return next; }
+        BOOL OnWizardFinish() override
+        {
+            ++finishes;
+            return finish;
+        }
+    };
+    WizardPage one(IDD_PAGE_ONE, "one"), two(IDD_PAGE_TWO, "two");
+    CPropertySheet sheet(2001, nullptr);
+    sheet.SetWizardMode();
+    sheet.AddPage(&one);
+    sheet.AddPage(&two);
+    ASSERT_TRUE(sheet.Create());
+    auto current = [&] { return reinterpret_cast<HWND>(SendMessageW(sheet.m_hWnd, PSM_GETCURRENTPAGEHWND, 0, 0)); };
+    EXPECT_EQ(one.m_hWnd, current());
+
+    one.next = -1;  // an input check failed: the wizard stays
+    SendMessageW(sheet.m_hWnd, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+    EXPECT_EQ(one.m_hWnd, current());
+    one.next = 0;
+    SendMessageW(sheet.m_hWnd, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+    EXPECT_EQ(two.m_hWnd, current());
+    SendMessageW(sheet.m_hWnd, PSM_PRESSBUTTON, PSBTN_BACK, 0);
+    EXPECT_EQ(one.m_hWnd, current());
+    SendMessageW(sheet.m_hWnd, PSM_PRESSBUTTON, PSBTN_NEXT, 0);
+
+    SendMessageW(sheet.m_hWnd, PSM_SETWIZBUTTONS, 0, PSWIZB_BACK | PSWIZB_FINISH);
+    two.finish = FALSE;
+    SendMessageW(sheet.m_hWnd, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+    EXPECT_FALSE(sheet.IsEnded());
+    two.finish = TRUE;
+    SendMessageW(sheet.m_hWnd, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
+    EXPECT_TRUE(sheet.IsEnded());
+    EXPECT_EQ(2, two.finishes);
+}
