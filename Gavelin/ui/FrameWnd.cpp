@@ -186,6 +186,15 @@ LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lParam);
+        if (header->code == TBN_HOTITEMCHANGE) {
+            // Fly-by help: the prompt of the toolbar button under the mouse, the idle prompt when it leaves.
+            auto* hot = reinterpret_cast<const NMTBHOTITEM*>(lParam);
+            if (!m_inMenu) {
+                bool leaving = (hot->dwFlags & HICF_LEAVING) || hot->idNew == 0;
+                SetMessageText(leaving ? LoadResourceString(IDS_AFX_IDLE_MESSAGE) : CommandPrompt(hot->idNew));
+            }
+            return 0;
+        }
         if (header->code == TTN_GETDISPINFOW) {
             auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
             // The tip lives in the frame until the next request.

@@ -20,8 +20,8 @@ enum : UINT {
 };
 
 // The main window: bars around a view area, commands routed frame -> active view -> document -> application,
-// update-UI of menus (when they open), of the bars (while idle), menu prompts in the status bar's first pane and
-// toolbar tooltips from the string of the command ("prompt\ntip").
+// update-UI of menus (when they open), of the bars (while idle), menu and toolbar prompts in the status bar's first
+// pane and toolbar tooltips from the string of the command ("prompt\ntip").
 class CFrameWnd : public CWindow, public CCmdTarget, public CMessageFilter, public CIdleHandler {
 public:
     CFrameWnd();

@@ -208,13 +208,24 @@ TEST(SizingControlBar, DraggingTheSplitterResizesTheBarAndTheView)
     EXPECT_EQ(260, window.right - window.left);
 }
 
-TEST(FrameWnd, MenuPromptsAndToolTipsComeFromTheCommandsString)
+TEST(FrameWnd, MenuAndToolbarPromptsAndToolTipsComeFromTheCommandsString)
 {
     TestFrame frame;
     ASSERT_TRUE(frame.Build());
     SendMessageW(frame.m_hWnd, WM_MENUSELECT, MAKEWPARAM(57665, MF_STRING), 1);
     EXPECT_EQ(L"アプリケーションを終了します。", frame.status.GetPaneText(0));
     SendMessageW(frame.m_hWnd, WM_MENUSELECT, MAKEWPARAM(0, 0xFFFF), 0);
+    EXPECT_EQ(L"準備完了", frame.status.GetPaneText(0));
+
+    NMTBHOTITEM hot = {};
+    hot.hdr.idFrom = 59392;
+    hot.hdr.code = TBN_HOTITEMCHANGE;
+    hot.idNew = 57664;
+    hot.dwFlags = HICF_MOUSE | HICF_ENTERING;
+    SendMessageW(frame.m_hWnd, WM_NOTIFY, 59392, reinterpret_cast<LPARAM>(&hot));
+    EXPECT_EQ(L"プログラム情報、バージョン、著作権を表示します。", frame.status.GetPaneText(0));
+    hot.dwFlags = HICF_MOUSE | HICF_LEAVING;
+    SendMessageW(frame.m_hWnd, WM_NOTIFY, 59392, reinterpret_cast<LPARAM>(&hot));
     EXPECT_EQ(L"準備完了", frame.status.GetPaneText(0));
 
     NMTTDISPINFOW info = {};
