@@ -1,0 +1,24 @@
+#pragma once
+#include "ui/Dialog.h"
+#include "ui/ScopedGdi.h"
+
+#include <string>
+
+// The name of a new folder (mode 0) or of an existing one (mode 1).
+class CFolderEditDlg : public CDialog {
+public:
+    enum Mode { CreateFolder = 0, FolderProperties = 1 };
+    explicit CFolderEditDlg(int mode, HWND parent = nullptr);
+
+    // In (mode 1) and out; taken untrimmed.
+    std::wstring m_folderName;
+    std::wstring GetFolderPath() const { return m_folderName; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+private:
+    int m_mode;
+    ScopedIcon m_icon;
+};

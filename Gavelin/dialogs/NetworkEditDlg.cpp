@@ -1,0 +1,142 @@
+#include "NetworkEditDlg.h"
+
+#include "DialogIcon.h"
+#include "res/Resource.h"
+#include "base/ResourceString.h"
+#include "base/Text.h"
+#include "base/AddressText.h"
+
+#include <commctrl.h>
+
+CNetworkEditDlg::CNetworkEditDlg(CNetwork* network, HWND parent)
+    : CDialog(IDD_NETWORK_EDIT, parent), m_network(network)
+{
+}
+
+bool CNetworkEditDlg::PrefixLengthOfMask(DWORD mask, UINT& length)
+{
+    for (UINT shift = 0; shift <= 32; ++shift) {
+        if (mask == MaskOfPrefixLength(32 - shift)) {
+            length = 32 - shift;
+            return true;
+        }
+    }
+    return false;
+}
+
+DWORD CNetworkEditDlg::MaskOfPrefixLength(UINT length)
+{
+    // A shift by 32 is undefined in C++; length 0 is the empty mask.
+    if (length == 0) return 0;
+    if (length >= 32) return 0xFFFFFFFFu;
+    return 0xFFFFFFFFu << (32 - length);
+}
+
+std::wstring CNetworkEditDlg::BuildNetworkName(DWORD address, DWORD mask, UINT length)
+{
+    return Format(L"%ls/%u", FormatIPv4Address(address & mask).c_str(), length);
+}
+
+BOOL CNetworkEditDlg::OnInitDialog()
+{
+    m_icon = SetDialogIcon(m_hWnd, IDC_NETWORK_ICON, IDI_NETWORK);
+    LimitItemText(IDC_COMMENT, 64);
+    bool creating = m_network->NetworkId == GUID_NULL;
+    SetWindowTextW(m_hWnd, LoadResourceString(creating ? IDS_CREATE_NETWORK : IDS_NETWORK_PROPERTIES).c_str());
+    SetUpDownRange(IDC_PREFIX_LENGTH_SPIN, 0, 32);
+    SetItemText(IDC_NETWORK_NAME, m_network->NetworkName);
+    SetIpAddress(IDC_NETWORK_ADDRESS, m_network->NetworkAddress);
+    SetIpAddress(IDC_SUBNET_MASK, m_network->SubnetMask);
+    SetItemText(IDC_COMMENT, m_network->Comment);
+    m_initialized = true;
+    OnMaskChanged();
+    return TRUE;
+}
+
+bool CNetworkEditDlg::OnNotify(NMHDR& header, LRESULT& result)
+{
+    if (header.code != IPN_FIELDCHANGED || !m_initialized) return false;
+    if (header.idFrom == IDC_SUBNET_MASK) {
+        OnMaskChanged();
+    } else if (header.idFrom == IDC_NETWORK_ADDRESS) {
+        RefreshName();
+    } else {
+        return false;
+    }
+    result = 0;
+    return true;
+}
+
+bool CNetworkEditDlg::OnCommand(UINT id, UINT notifyCode, HWND control)
+{
+    if (id == IDC_PREFIX_LENGTH && (notifyCode == EN_CHANGE || notifyCode == EN_KILLFOCUS)) {
+        if (m_initialized && !m_clearingPrefix && !(notifyCode == EN_KILLFOCUS && GetItemText(id).empty())) {
+            OnPrefixLengthChanged();
+        }
+        return true;
+    }
+    return CDialog::OnCommand(id, notifyCode, control);
+}
+
+void CNetworkEditDlg::OnMaskChanged()
+{
+    DWORD mask = 0;
+    GetIpAddress(IDC_SUBNET_MASK, mask);
+    UINT length = 0;
+    if (PrefixLengthOfMask(mask, length)) {
+        SetItemUInt(IDC_PREFIX_LENGTH, length);
+    } else {
+        // An invalid mask has no length: the edit is emptied, and that change must not turn the user's mask into
+        // the mask of length 0.
+        m_clearingPrefix = true;
+        SendDlgItemMessageW(m_hWnd, IDC_PREFIX_LENGTH, EM_SETSEL, 0, -1);
+        SendDlgItemMessageW(m_hWnd, IDC_PREFIX_LENGTH, WM_CLEAR, 0, 0);
+        m_clearingPrefix = false;
+    }
+    RefreshName();
+}
+
+void CNetworkEditDlg::RefreshName()
+{
+    DWORD address = 0, mask = 0;
+    GetIpAddress(IDC_NETWORK_ADDRESS, address);
+    GetIpAddress(IDC_SUBNET_MASK, mask);
+    UINT length = 0;
+    if (!PrefixLengthOfMask(mask, length)) return;
+    SetItemText(IDC_NETWORK_NAME, BuildNetworkName(address, mask, length));
+}
+
+void CNetworkEditDlg::OnPrefixLengthChanged()
+{
+    UINT length = 0;
+    if (!GetItemUInt(IDC_PREFIX_LENGTH, length)) length = 0;
+    if (length > 32) {
+        // Setting the text raises the change again, which then takes the mask from 32.
+        SetItemUInt(IDC_PREFIX_LENGTH, 32);
+        return;
+    }
+    DWORD mask = MaskOfPrefixLength(length);
+    DWORD current = 0;
+    // Only a real change is written: the control's own change notification would come back here.
+    if (!GetIpAddress(IDC_SUBNET_MASK, current) || current != mask) SetIpAddress(IDC_SUBNET_MASK, mask);
+}
+
+void CNetworkEditDlg::OnOK()
+{
+    DWORD address = 0, mask = 0;
+    GetIpAddress(IDC_NETWORK_ADDRESS, address);
+    GetIpAddress(IDC_SUBNET_MASK, mask);
+    UINT length = 0;
+    if (!PrefixLengthOfMask(mask, length)) {
+        ShowMessage(IDS_BAD_SUBNET_MASK, MB_OK);
+        return;
+    }
+    SetIpAddress(IDC_NETWORK_ADDRESS, address & mask);
+    std::wstring name = BuildNetworkName(address, mask, length);
+    SetItemText(IDC_NETWORK_NAME, name);
+    m_network->NetworkAddress = address & mask;
+    m_network->SubnetMask = mask;
+    m_network->NetworkName = name;
+    m_network->Comment = GetItemText(IDC_COMMENT);
+    EndDialog(IDOK);
+}

@@ -1,0 +1,131 @@
+#include "testing/DialogDriver.h"
+#include "dialogs/NetworkEditDlg.h"
+#include "res/Resource.h"
+#include "base/Guid.h"
+
+#include <gtest/gtest.h>
+
+using namespace DialogDriver;
+
+TEST(NetworkEditDlg, AMaskIsValidOnlyAsARunOfLeadingOnes)
+{
+    for (UINT length = 0; length <= 32; ++length) {
+        DWORD mask = CNetworkEditDlg::MaskOfPrefixLength(length);
+        UINT back = 99;
+        EXPECT_TRUE(CNetworkEditDlg::PrefixLengthOfMask(mask, back)) << length;
+        EXPECT_EQ(length, back);
+    }
+    EXPECT_EQ(0u, CNetworkEditDlg::MaskOfPrefixLength(0));
+    EXPECT_EQ(0xFFFFFF00u, CNetworkEditDlg::MaskOfPrefixLength(24));
+    EXPECT_EQ(0xFFFFFFFFu, CNetworkEditDlg::MaskOfPrefixLength(32));
+    const DWORD invalid[] = {0xFF00FF00, 0x00FFFFFF, 0xFFFFFF01, 0x80000001, 0x7FFFFFFF, 0xFFFEFFFF};
+    for (DWORD mask : invalid) {
+        UINT length = 99;
+        EXPECT_FALSE(CNetworkEditDlg::PrefixLengthOfMask(mask, length)) << std::hex << mask;
+        EXPECT_EQ(99u, length);
+    }
+}
+
+TEST(NetworkEditDlg, OkStoresTheNetworkAddressMaskAndName)
+{
+    const struct {
+        DWORD address, mask, storedAddress;
+        const wchar_t* name;
+    } cases[] = {
+        {0xC0A8014D, 0xFFFFFF00, 0xC0A80100, L"192.168.1.0/24"},
+        {0x0A010203, 0xFF000000, 0x0A000000, L"10.0.0.0/8"},
+        {0xC0A8014D, 0x00000000, 0x00000000, L"0.0.0.0/0"},
+        {0xC0A8014D, 0xFFFFFFFF, 0xC0A8014D, L"192.168.1.77/32"},
+    };
+    for (const auto& c : cases) {
+        CNetwork network;
+        network.Comment = L"旧";
+        CNetworkEditDlg dialog(&network);
+        ASSERT_TRUE(dialog.Create());
+        HWND hwnd = dialog.m_hWnd;
+        EXPECT_EQ(L"ネットワークを作成", Text(hwnd));
+        TypeIpAddress(hwnd, IDC_NETWORK_ADDRESS, c.address);
+        TypeIpAddress(hwnd, IDC_SUBNET_MASK, c.mask);
+        Clear(hwnd, IDC_COMMENT);
+        TypeInto(hwnd, IDC_COMMENT, L"本社");
+        Click(hwnd, IDOK);
+        EXPECT_EQ(IDOK, dialog.GetResult()) << c.name;
+        EXPECT_EQ(c.storedAddress, network.NetworkAddress) << c.name;
+        EXPECT_EQ(c.mask, network.SubnetMask) << c.name;
+        EXPECT_EQ(c.name, network.NetworkName);
+        EXPECT_EQ(L"本社", network.Comment);
+    }
+}
+
+TEST(NetworkEditDlg, FieldChangesKeepThePrefixLengthAndTheNameCurrent)
+{
+    CNetwork network;
+    GuidFromString(L"{6765C615-55F0-4111-B987-C36E2836E8F4}", &network.NetworkId);
+    network.NetworkName = L"192.168.0.0/16";
+    network.NetworkAddress = 0xC0A80000;
+    network.SubnetMask = 0xFFFF0000;
+    CNetworkEditDlg dialog(&network);
+    ASSERT_TRUE(dialog.Create());
+    HWND hwnd = dialog.m_hWnd;
+    EXPECT_EQ(L"ネットワークのプロパティ", Text(hwnd));
+    EXPECT_EQ(L"16", ItemText(hwnd, IDC_PREFIX_LENGTH));
+    EXPECT_EQ(L"192.168.0.0/16", ItemText(hwnd, IDC_NETWORK_NAME));
+    EXPECT_NE(0, SendDlgItemMessageW(hwnd, IDC_NETWORK_ICON, STM_GETICON, 0, 0));
+
+    TypeIpAddress(hwnd, IDC_SUBNET_MASK, 0xFFFFFF00);
+    EXPECT_EQ(L"24", ItemText(hwnd, IDC_PREFIX_LENGTH));
+    EXPECT_EQ(L"192.168.0.0/24", ItemText(hwnd, IDC_NETWORK_NAME));
+    TypeIpAddress(hwnd, IDC_NETWORK_ADDRESS, 0xC0A80505);
+    EXPECT_EQ(L"192.168.5.0/24", ItemText(hwnd, IDC_NETWORK_NAME));
+
+    // An invalid mask empties the prefix length and leaves the name.
+    TypeIpAddress(hwnd, IDC_SUBNET_MASK, 0xFF00FF00);
+    EXPECT_EQ(L"", ItemText(hwnd, IDC_PREFIX_LENGTH));
+    EXPECT_EQ(L"192.168.5.0/24", ItemText(hwnd, IDC_NETWORK_NAME));
+    EXPECT_EQ(0xFF00FF00u, IpAddress(hwnd, IDC_SUBNET_MASK));
+
+    Click(hwnd, IDCANCEL);
+    EXPECT_EQ(0xC0A80000u, network.NetworkAddress);
+    EXPECT_EQ(0xFFFF0000u, network.SubnetMask);
+    EXPECT_EQ(L"192.168.0.0/16", network.NetworkName);
+}
+
+TEST(NetworkEditDlg, ABadMaskIsRefusedWith14008AndTheRecordKept)
+{
+    MessageBoxRecorder boxes;
+    CNetwork network;
+    network.NetworkName = L"旧";
+    CNetworkEditDlg dialog(&network);
+    ASSERT_TRUE(dialog.Create());
+    HWND hwnd = dialog.m_hWnd;
+    TypeIpAddress(hwnd, IDC_NETWORK_ADDRESS, 0xC0A8014D);
+    TypeIpAddress(hwnd, IDC_SUBNET_MASK, 0xFF00FF00);
+    Click(hwnd, IDOK);
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ(L"サブネットマスクが不正です。", boxes.boxes[0].text);
+    ASSERT_NE(nullptr, dialog.m_hWnd);
+    EXPECT_EQ(0u, network.NetworkAddress);
+    EXPECT_EQ(L"旧", network.NetworkName);
+
+    // The twin that must pass: the same input with a valid mask.
+    TypeIpAddress(hwnd, IDC_SUBNET_MASK, 0xFFFF0000);
+    Click(hwnd, IDOK);
+    EXPECT_EQ(IDOK, dialog.GetResult());
+    EXPECT_EQ(L"192.168.0.0/16", network.NetworkName);
+}
+
+TEST(NetworkEditDlg, APrefixLengthAbove32BecomesThirtyTwo)
+{
+    CNetwork network;
+    CNetworkEditDlg dialog(&network);
+    ASSERT_TRUE(dialog.Create());
+    HWND hwnd = dialog.m_hWnd;
+    Clear(hwnd, IDC_PREFIX_LENGTH);
+    TypeInto(hwnd, IDC_PREFIX_LENGTH, L"40");
+    EXPECT_EQ(L"32", ItemText(hwnd, IDC_PREFIX_LENGTH));
+    EXPECT_EQ(0xFFFFFFFFu, IpAddress(hwnd, IDC_SUBNET_MASK));
+
+    Clear(hwnd, IDC_PREFIX_LENGTH);
+    TypeInto(hwnd, IDC_PREFIX_LENGTH, L"20");
+    EXPECT_EQ(0xFFFFF000u, IpAddress(hwnd, IDC_SUBNET_MASK));
+}

@@ -1,0 +1,203 @@
+// Writes a picture of every window and dialog of the GUI so far into the folder given on the command line, for a
+// person to look at (texts rendered, nothing empty). tools/screenshots.sh runs it and turns the pictures into PNGs.
+#include "dialogs/CreateProcessDlg.h"
+#include "testing/DialogDriver.h"
+#include "views/EmptyView.h"
+#include "dialogs/ErrorMessageBox.h"
+#include "dialogs/FolderEditDlg.h"
+#include "ui/FrameWnd.h"
+#include "ui/ReBar.h"
+#include "views/GavelinToolBar.h"
+#include "dialogs/GroupEditDlg.h"
+#include "dialogs/GroupingItemSelectDlg.h"
+#include "dialogs/NetworkEditDlg.h"
+#include "views/ProgressStatusBar.h"
+#include "res/Resource.h"
+#include "testing/ScreenCapture.h"
+#include "views/ShellStyleSideToolBar.h"
+#include "views/SplashWnd.h"
+#include "views/StaticBar.h"
+#include "base/CommandLine.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+std::wstring g_folder;
+int g_failures = 0;
+
+// Lets the windows paint: the display answers exposures asynchronously, so the queue is drained for a while.
+void Pump()
+{
+    DWORD until = GetTickCount() + 400;
+    for (DWORD now = GetTickCount(); now < until; now = GetTickCount()) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, until - now, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+        }
+    }
+}
+
+BOOL CALLBACK RedrawChild(HWND child, LPARAM)
+{
+    RedrawWindow(child, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW);
+    return TRUE;
+}
+
+void Shoot(HWND window, const wchar_t* name)
+{
+    SetWindowPos(window, HWND_TOP, 16, 16, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    Pump();
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EnumChildWindows(window, RedrawChild, 0);
+    Pump();
+    std::wstring path = g_folder + L"\\" + name + L".bmp";
+    HRESULT hr = CaptureWindowToBmp(window, path);
+    if (FAILED(hr)) {
+        fwprintf(stderr, L"%ls: 0x%08lX\n", name, static_cast<unsigned long>(hr));
+        ++g_failures;
+    }
+}
+
+template <typename Dialog, typename Fill>
+void ShootDialog(Dialog& dialog, const wchar_t* name, Fill fill)
+{
+    if (!dialog.Create()) {
+        fwprintf(stderr, L"%ls: not created\n", name);
+        ++g_failures;
+        return;
+    }
+    fill(dialog.m_hWnd);
+    Shoot(dialog.m_hWnd, name);
+    dialog.DestroyWindow();
+}
+
+void ShootDialogs()
+{
+    using namespace DialogDriver;
+    {
+        CErrorMessageBox box(13007, E_ACCESSDENIED, nullptr);
+        ShootDialog(box, L"208-ErrorMessageBox", [](HWND) {});
+    }
+    {
+        CErrorMessageBox box(13007, E_ACCESSDENIED, nullptr);
+        ShootDialog(box, L"208-ErrorMessageBox-details", [](HWND hwnd) { Click(hwnd, IDC_ERROR_DETAILS_BUTTON); });
+    }
+    {
+        CFolderEditDlg dialog(CFolderEditDlg::FolderProperties);
+        dialog.m_folderName = L"東京本社";
+        ShootDialog(dialog, L"212-FolderEditDlg", [](HWND) {});
+    }
+    {
+        CGroup group;
+        group.GroupName = L"Aグループ";
+        group.Comment = L"営業部のパソコン";
+        CGroupEditDlg dialog(&group);
+        ShootDialog(dialog, L"234-GroupEditDlg", [](HWND) {});
+    }
+    {
+        CNetwork network;
+        network.NetworkName = L"192.168.1.0/24";
+        network.NetworkAddress = 0xC0A80100;
+        network.SubnetMask = 0xFFFFFF00;
+        network.Comment = L"本社 LAN";
+        CNetworkEditDlg dialog(&network);
+        ShootDialog(dialog, L"227-NetworkEditDlg", [](HWND) {});
+    }
+    {
+        CAppConfig settings;
+        settings.SetCreateProcessMRU({L"notepad.exe", L"cmd /c ipconfig"});
+        CCreateProcessDlg dialog(settings);
+        ShootDialog(dialog, L"207-CreateProcessDlg", [](HWND hwnd) { TypeInto(hwnd, IDC_COMMAND_LINE, L"shutdown /r"); });
+    }
+    {
+        CAssetMasterDB master;
+        master.Keys[L"OSName"] = {L"OSName", L"OS 名"};
+        master.DisplayOrders[1].push_back({1, 0, L"OSName"});
+        CGroupingItemSelectDlg dialog(master);
+        dialog.m_keyId = L"OSName";
+        ShootDialog(dialog, L"237-GroupingItemSelectDlg", [](HWND) {});
+    }
+}
+
+struct Frame : CFrameWnd {
+    CReBar rebar;
+    CGavelinToolBar toolbar;
+    CStaticBar caption;
+    CProgressStatusBar status;
+    CShellStyleSideToolBar folderBar;
+    CEmptyView view;
+};
+
+void ShootFrame()
+{
+    Frame frame;
+    if (!frame.CreateFrame(L"GavelinScreenshotFrame", L"Gavelin", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, nullptr,
+                           nullptr)) {
+        ++g_failures;
+        return;
+    }
+    SetWindowPos(frame.m_hWnd, nullptr, 0, 0, 720, 480, SWP_NOZORDER);
+    frame.rebar.Create(frame.m_hWnd, WS_VISIBLE, IDW_REBAR);
+    frame.toolbar.Create(frame.m_hWnd, WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TRANSPARENT | TBSTYLE_LIST | CCS_NORESIZE,
+                         IDW_TOOLBAR);
+    // The toolbar's pictures as the frame will load them at 96 dpi.
+    HIMAGELIST images = ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_TOOLBAR_96), 48, 0,
+                                             CLR_NONE, IMAGE_BITMAP, LR_CREATEDIBSECTION);
+    SendMessageW(frame.toolbar.m_hWnd, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+    frame.toolbar.SetButtons({32772, 32776, 32946, 0, 32777, 32805, 32833, 32889, 0, 32774, 0, 32945},
+                             {0, 1, 2, 0, 3, 4, 5, 8, 0, 6, 0, 7});
+    frame.rebar.AddBar(frame.toolbar.m_hWnd, RBBS_GRIPPERALWAYS | RBBS_FIXEDBMP);
+    frame.AddBar(&frame.rebar, IDW_TOOLBAR);
+    frame.caption.Create(frame.m_hWnd, WS_VISIBLE | WS_CLIPSIBLINGS, IDW_CAPTION_BAR);
+    frame.status.Create(frame.m_hWnd, WS_VISIBLE, IDW_STATUS_BAR);
+    frame.status.SetPaneWidths({120, 120});
+    frame.folderBar.Create(L"フォルダ", frame.m_hWnd, {200, 200}, false, IDW_FOLDER_BAR, WS_VISIBLE);
+    frame.view.CreateView(frame.m_hWnd, IDW_PANE_FIRST, WS_BORDER, nullptr);
+    frame.AddBar(&frame.caption, 0);
+    frame.AddBar(&frame.status, 0);
+    frame.AddBar(&frame.folderBar, 32771);
+    frame.SetStatusBar(&frame.status);
+    frame.SetActiveView(&frame.view);
+    frame.caption.SetText(L"グループ");
+    frame.status.SetPaneText(0, L"準備完了");
+    HWND progress = frame.status.GetProgressCtrl();
+    SendMessageW(progress, PBM_SETPOS, 40, 0);
+    ShowWindow(progress, SW_SHOW);
+    ShowWindow(frame.m_hWnd, SW_SHOW);
+    Shoot(frame.m_hWnd, L"MainFrame-bars");
+}
+
+void ShootSplash()
+{
+    CSplashWnd::ShowSplashScreen(nullptr);
+    if (!CSplashWnd::s_splash) {
+        ++g_failures;
+        return;
+    }
+    Shoot(CSplashWnd::s_splash->m_hWnd, L"310-SplashWnd");
+    CSplashWnd::s_splash->DestroyWindow();
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    if (argc < 2) {
+        fwprintf(stderr, L"usage: Screenshots <folder>\n");
+        return 2;
+    }
+    g_folder = argv[1];
+    INITCOMMONCONTROLSEX controls = {sizeof(controls), 0xFF};
+    InitCommonControlsEx(&controls);
+    ShootDialogs();
+    ShootFrame();
+    ShootSplash();
+    return g_failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,63 @@
+#include "GuiApp.h"
+
+#include "MessageBoxSeam.h"
+#include "base/ResourceString.h"
+
+namespace {
+
+CGuiApp* g_app = nullptr;
+
+}  // namespace
+
+CGuiApp::CGuiApp()
+{
+    g_app = this;
+}
+
+CGuiApp::~CGuiApp()
+{
+    if (g_app == this) g_app = nullptr;
+}
+
+CGuiApp* CGuiApp::Get()
+{
+    return g_app;
+}
+
+std::wstring GetAppName()
+{
+    std::wstring name = LoadResourceString(IDS_AFX_APP_TITLE);
+    return name.empty() ? std::wstring(L"Gavelin") : name;
+}
+
+HWND GetAppMainWindow()
+{
+    CGuiApp* app = CGuiApp::Get();
+    if (!app || !IsWindow(app->m_mainWindow)) return nullptr;
+    return app->m_mainWindow;
+}
+
+HWND GetDialogOwner(HWND parent)
+{
+    if (parent) return parent;
+    HWND main = GetAppMainWindow();
+    if (!main) return nullptr;
+    return GetLastActivePopup(main);
+}
+
+int AppMessageBox(HWND parent, const std::wstring& text, UINT type)
+{
+    return ShowMessageBox(GetDialogOwner(parent), text, GetAppName(), type);
+}
+
+int AppMessageBox(HWND parent, UINT stringId, UINT type)
+{
+    return AppMessageBox(parent, LoadResourceString(stringId), type);
+}
+
+CWaitCursor::CWaitCursor() : m_previous(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+
+CWaitCursor::~CWaitCursor()
+{
+    SetCursor(m_previous);
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include <windows.h>
+
+#include "CmdUI.h"
+#include "MessageLoop.h"
+
+#include <string>
+
+// Ids of strings the window layer itself shows.
+enum : UINT {
+    IDS_AFX_APP_TITLE = 57344,   // the application's name: error box and message box titles, tray tip
+    IDS_AFX_IDLE_MESSAGE = 57345 // the status bar's first pane while no menu item is selected
+};
+
+// What the window layer needs of the one application object: its main window, its command target (the end of the
+// routing chain) and its name. The program's application class derives from it; without one (tests, plug-ins) the
+// functions below fall back to the program's own resources and no main window.
+class CGuiApp : public CCmdTarget {
+public:
+    CGuiApp();
+    ~CGuiApp() override;
+    CGuiApp(const CGuiApp&) = delete;
+    CGuiApp& operator=(const CGuiApp&) = delete;
+
+    static CGuiApp* Get();
+
+    HWND m_mainWindow = nullptr;
+    CMessageLoop& Loop() { return CMessageLoop::ForThread(); }
+    // The program's message loop, until the main window ends it; answers WM_QUIT's code.
+    int Run() { return Loop().Run(); }
+};
+
+// The application's name: string 57344 of the OEM library or the program, "Gavelin" when neither has it.
+std::wstring GetAppName();
+// The main window of the application, or null.
+HWND GetAppMainWindow();
+// The owner of a window opened without a parent: the main window's last active popup (a dialog already open on top of
+// it), or null when there is no main window.
+HWND GetDialogOwner(HWND parent);
+
+// A message box owned by the dialog owner of parent and titled with the application's name.
+int AppMessageBox(HWND parent, const std::wstring& text, UINT type);
+// The same with the text of a string id (texts of the 14000 block).
+int AppMessageBox(HWND parent, UINT stringId, UINT type);
+
+// The wait cursor while an object lives.
+class CWaitCursor {
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    CWaitCursor(const CWaitCursor&) = delete;
+    CWaitCursor& operator=(const CWaitCursor&) = delete;
+
+private:
+    HCURSOR m_previous;
+};

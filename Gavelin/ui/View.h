@@ -1,0 +1,20 @@
+#pragma once
+#include "CmdUI.h"
+#include "Window.h"
+
+class CDocument;
+
+// A view in a frame's view area: a child window that draws its document and handles commands while active.
+class CView : public CWindow, public CCmdTarget {
+public:
+    bool CreateView(HWND parent, UINT id, DWORD style, CDocument* document);
+    CDocument* GetDocument() const { return m_document; }
+    // Called once after the frame created all views.
+    virtual void OnInitialUpdate() {}
+
+protected:
+    virtual void OnDraw(HDC dc);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    CDocument* m_document = nullptr;
+};

@@ -1,0 +1,187 @@
+#include "DialogDriver.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+namespace DialogDriver {
+
+MessageBoxRecorder::MessageBoxRecorder(int answer)
+{
+    m_previous = SetMessageBoxHandler([this, answer](HWND owner, const std::wstring& text, const std::wstring& title,
+                                                     UINT type) {
+        boxes.push_back({owner, text, title, type});
+        return answer;
+    });
+}
+
+MessageBoxRecorder::~MessageBoxRecorder()
+{
+    SetMessageBoxHandler(std::move(m_previous));
+}
+
+HWND Item(HWND dialog, int id)
+{
+    return GetDlgItem(dialog, id);
+}
+
+std::wstring Text(HWND window)
+{
+    std::vector<wchar_t> buffer(GetWindowTextLengthW(window) + 1);
+    int n = GetWindowTextW(window, buffer.data(), static_cast<int>(buffer.size()));
+    return std::wstring(buffer.data(), n > 0 ? n : 0);
+}
+
+std::wstring ItemText(HWND dialog, int id)
+{
+    return Text(Item(dialog, id));
+}
+
+bool IsEnabled(HWND dialog, int id)
+{
+    return IsWindowEnabled(Item(dialog, id)) != FALSE;
+}
+
+void Click(HWND dialog, int id)
+{
+    SendMessageW(Item(dialog, id), BM_CLICK, 0, 0);
+}
+
+namespace {
+
+// The window that takes keystrokes: the control itself, or the edit inside a combo box.
+HWND KeyTarget(HWND control)
+{
+    wchar_t className[64] = {};
+    GetClassNameW(control, className, 64);
+    if (lstrcmpiW(className, WC_COMBOBOXW) == 0) {
+        COMBOBOXINFO info = {sizeof(info)};
+        if (GetComboBoxInfo(control, &info) && info.hwndItem) return info.hwndItem;
+    }
+    return control;
+}
+
+}  // namespace
+
+void Type(HWND control, const std::wstring& text)
+{
+    HWND target = KeyTarget(control);
+    for (wchar_t c : text) SendMessageW(target, WM_CHAR, c, 1);
+}
+
+void TypeInto(HWND dialog, int id, const std::wstring& text)
+{
+    Type(Item(dialog, id), text);
+}
+
+void Clear(HWND dialog, int id)
+{
+    HWND target = KeyTarget(Item(dialog, id));
+    SendMessageW(target, EM_SETSEL, 0, -1);
+    SendMessageW(target, WM_CHAR, VK_BACK, 1);
+}
+
+void SelectComboItem(HWND dialog, int id, int index)
+{
+    HWND combo = Item(dialog, id);
+    SendMessageW(combo, CB_SETCURSEL, index, 0);
+    SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+}
+
+std::vector<std::wstring> ComboItems(HWND dialog, int id)
+{
+    HWND combo = Item(dialog, id);
+    std::vector<std::wstring> items;
+    int count = static_cast<int>(SendMessageW(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        std::vector<wchar_t> buffer(SendMessageW(combo, CB_GETLBTEXTLEN, i, 0) + 1);
+        SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(buffer.data()));
+        items.emplace_back(buffer.data());
+    }
+    return items;
+}
+
+void TypeIpAddress(HWND dialog, int id, DWORD address)
+{
+    HWND control = Item(dialog, id);
+    // The four fields are edits, first field last in the child list on some systems: address them by position.
+    std::vector<HWND> fields;
+    for (HWND child = GetWindow(control, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) fields.push_back(child);
+    std::sort(fields.begin(), fields.end(), [](HWND a, HWND b) {
+        RECT ra, rb;
+        GetWindowRect(a, &ra);
+        GetWindowRect(b, &rb);
+        return ra.left < rb.left;
+    });
+    if (fields.size() != 4) {
+        SendMessageW(control, IPM_SETADDRESS, 0, static_cast<LPARAM>(address));
+        return;
+    }
+    for (int i = 0; i < 4; ++i) {
+        BYTE value = static_cast<BYTE>(address >> (24 - 8 * i));
+        SetFocus(fields[i]);
+        SendMessageW(fields[i], EM_SETSEL, 0, -1);
+        SendMessageW(fields[i], WM_CHAR, VK_BACK, 1);
+        Type(fields[i], std::to_wstring(value));
+    }
+    // Leaving the last field ends its edit, as a Tab away would.
+    SetFocus(dialog);
+}
+
+DWORD IpAddress(HWND dialog, int id)
+{
+    DWORD address = 0;
+    SendMessageW(Item(dialog, id), IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
+    return address;
+}
+
+namespace {
+
+// Runs the drive function from inside the modal loop, once it pumps: the owner is disabled by then and posted input
+// reaches the dialog through the same loop as the user's.
+class DriveFilter : public CMessageFilter {
+public:
+    static constexpr UINT kDriveMessage = WM_APP + 0x3F00;
+    DriveFilter(CDialog& dialog, const std::function<void(HWND)>& drive) : m_dialog(dialog), m_drive(drive) {}
+    bool PreTranslateMessage(MSG& message) override
+    {
+        if (message.hwnd != nullptr || message.message != kDriveMessage) return false;
+        if (m_dialog.m_hWnd) m_drive(m_dialog.m_hWnd);
+        return true;
+    }
+
+private:
+    CDialog& m_dialog;
+    const std::function<void(HWND)>& m_drive;
+};
+
+}  // namespace
+
+INT_PTR RunModal(CDialog& dialog, const std::function<void(HWND)>& drive)
+{
+    DriveFilter filter(dialog, drive);
+    CMessageLoop::ForThread().AddFilter(&filter);
+    CDialog::SetInitHook([&](CDialog& opened) {
+        if (&opened == &dialog) PostThreadMessageW(GetCurrentThreadId(), DriveFilter::kDriveMessage, 0, 0);
+    });
+    INT_PTR result = dialog.DoModal();
+    CDialog::SetInitHook(nullptr);
+    CMessageLoop::ForThread().RemoveFilter(&filter);
+    return result;
+}
+
+void PumpPending()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(message.wParam));
+            return;
+        }
+        if (CMessageLoop::ForThread().PreTranslate(message)) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+}
+
+}  // namespace DialogDriver

@@ -1,0 +1,58 @@
+#pragma once
+#include <windows.h>
+
+#include "ui/Dialog.h"
+#include "ui/MessageBoxSeam.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// Drives real dialogs in the test's own thread through their controls' own messages. Create the dialog modeless
+// (CDialog::Create) and call these; for a modal run, RunModal hands the open dialog to a function that posts its
+// input, which the dialog's own modal loop then handles.
+namespace DialogDriver {
+
+// Message boxes the window layer showed while it lives, answered with a chosen button instead of shown.
+class MessageBoxRecorder {
+public:
+    explicit MessageBoxRecorder(int answer = IDOK);
+    ~MessageBoxRecorder();
+    MessageBoxRecorder(const MessageBoxRecorder&) = delete;
+    MessageBoxRecorder& operator=(const MessageBoxRecorder&) = delete;
+
+    struct Box {
+        HWND owner;
+        std::wstring text;
+        std::wstring title;
+        UINT type;
+    };
+    std::vector<Box> boxes;
+
+private:
+    MessageBoxHandler m_previous;
+};
+
+HWND Item(HWND dialog, int id);
+std::wstring Text(HWND window);
+std::wstring ItemText(HWND dialog, int id);
+bool IsEnabled(HWND dialog, int id);
+// A button press as the user makes it (BM_CLICK: the parent receives BN_CLICKED).
+void Click(HWND dialog, int id);
+// Keystrokes into an edit control, the edit of a combo box or a field of an IP address control, one WM_CHAR each.
+void Type(HWND control, const std::wstring& text);
+void TypeInto(HWND dialog, int id, const std::wstring& text);
+// Empties an edit or a combo's edit by selecting all and deleting (the control notifies its change).
+void Clear(HWND dialog, int id);
+// Chooses a combo box item as the user does: the selection and the CBN_SELCHANGE the parent gets.
+void SelectComboItem(HWND dialog, int id, int index);
+std::vector<std::wstring> ComboItems(HWND dialog, int id);
+// An IP address control's fields typed one by one (each field change is notified to the parent).
+void TypeIpAddress(HWND dialog, int id, DWORD address);
+DWORD IpAddress(HWND dialog, int id);
+// Posts the input of a modal dialog from inside its modal loop and runs it; answers DoModal's result.
+INT_PTR RunModal(CDialog& dialog, const std::function<void(HWND)>& drive);
+// Processes the messages waiting in the thread's queue (posted input), without waiting for more.
+void PumpPending();
+
+}  // namespace DialogDriver

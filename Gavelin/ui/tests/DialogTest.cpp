@@ -1,0 +1,203 @@
+#include "ui/Dialog.h"
+#include "testing/DialogDriver.h"
+#include "ui/GuiApp.h"
+#include "UiTestResource.h"
+
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+using namespace DialogDriver;
+
+namespace {
+
+// A dialog that fills its controls through the binding helpers and reads them back on OK.
+class BindingDialog : public CDialog {
+public:
+    explicit BindingDialog(HWND parent = nullptr) : CDialog(IDD_BINDING_TEST, parent) {}
+
+    std::wstring text;
+    UINT number = 0;
+    bool numberRead = false;
+    int check = -1, radio = -1, comboIndex = -1, listIndex = -1, spin = -1;
+    LPARAM comboData = 0, listData = 0;
+    DWORD ip = 0;
+    bool ipComplete = false;
+    bool throwOnButton = false;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        SetItemText(IDC_TEST_EDIT, L"初期値");
+        SetUpDownRange(IDC_TEST_SPIN, 0, 32);
+        SetUpDownPos(IDC_TEST_SPIN, 24);
+        CheckItem(IDC_TEST_CHECK, 2);
+        CheckRadio(IDC_TEST_RADIO1, IDC_TEST_RADIO3, IDC_TEST_RADIO2);
+        AddComboItem(IDC_TEST_COMBO, L"一", 11);
+        AddComboItem(IDC_TEST_COMBO, L"二", 22);
+        SetComboSelection(IDC_TEST_COMBO, 1);
+        AddListItem(IDC_TEST_LIST, L"甲", 33);
+        AddListItem(IDC_TEST_LIST, L"乙", 44);
+        SetIpAddress(IDC_TEST_IP, 0xC0A80101);
+        return TRUE;
+    }
+    bool OnCommand(UINT id, UINT code, HWND control) override
+    {
+        if (id == IDC_TEST_BUTTON && throwOnButton) throw std::runtime_error("fault in a handler");
+        return CDialog::OnCommand(id, code, control);
+    }
+    void OnOK() override
+    {
+        text = GetItemText(IDC_TEST_EDIT);
+        numberRead = GetItemUInt(IDC_TEST_NUMBER, number);
+        check = GetItemCheck(IDC_TEST_CHECK);
+        radio = GetCheckedRadio(IDC_TEST_RADIO1, IDC_TEST_RADIO3);
+        comboIndex = GetComboSelection(IDC_TEST_COMBO);
+        comboData = comboIndex >= 0 ? GetComboItemData(IDC_TEST_COMBO, comboIndex) : 0;
+        listIndex = GetListSelection(IDC_TEST_LIST);
+        listData = listIndex >= 0 ? GetListItemData(IDC_TEST_LIST, listIndex) : 0;
+        ipComplete = GetIpAddress(IDC_TEST_IP, ip);
+        spin = GetUpDownPos(IDC_TEST_SPIN);
+        CDialog::OnOK();
+    }
+};
+
+const wchar_t kOwnerClass[] = L"GavelinUiTestOwner";
+
+class OwnerWindow : public CWindow {
+public:
+    OwnerWindow()
+    {
+        RegisterClass(kOwnerClass, 0, LoadCursorW(nullptr, IDC_ARROW), reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+        RECT rect = {0, 0, 300, 200};
+        Create(kOwnerClass, L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, rect, nullptr, 0);
+    }
+};
+
+}  // namespace
+
+TEST(Dialog, BindingHelpersFillAndReadEveryKindOfControl)
+{
+    BindingDialog dialog;
+    ASSERT_TRUE(dialog.Create());
+    HWND hwnd = dialog.m_hWnd;
+    EXPECT_EQ(L"初期値", ItemText(hwnd, IDC_TEST_EDIT));
+    EXPECT_EQ(L"24", ItemText(hwnd, IDC_TEST_NUMBER));  // the up-down sets its buddy
+
+    Clear(hwnd, IDC_TEST_EDIT);
+    TypeInto(hwnd, IDC_TEST_EDIT, L"新しい値");
+    Click(hwnd, IDC_TEST_RADIO3);
+    SelectComboItem(hwnd, IDC_TEST_COMBO, 0);
+    SendMessageW(Item(hwnd, IDC_TEST_LIST), LB_SETCURSEL, 1, 0);
+    Click(hwnd, IDOK);
+
+    EXPECT_EQ(nullptr, dialog.m_hWnd);  // a modeless dialog is gone after OK
+    EXPECT_EQ(IDOK, dialog.GetResult());
+    EXPECT_EQ(L"新しい値", dialog.text);
+    EXPECT_TRUE(dialog.numberRead);
+    EXPECT_EQ(24u, dialog.number);
+    EXPECT_EQ(2, dialog.check);
+    EXPECT_EQ(IDC_TEST_RADIO3, dialog.radio);
+    EXPECT_EQ(0, dialog.comboIndex);
+    EXPECT_EQ(11, dialog.comboData);
+    EXPECT_EQ(1, dialog.listIndex);
+    EXPECT_EQ(44, dialog.listData);
+    EXPECT_TRUE(dialog.ipComplete);
+    EXPECT_EQ(0xC0A80101u, dialog.ip);
+    EXPECT_EQ(24, dialog.spin);
+}
+
+TEST(Dialog, ANumberEditWithoutANumberLeavesTheValue)
+{
+    BindingDialog dialog;
+    ASSERT_TRUE(dialog.Create());
+    Clear(dialog.m_hWnd, IDC_TEST_NUMBER);
+    dialog.number = 99;
+    Click(dialog.m_hWnd, IDOK);
+    EXPECT_FALSE(dialog.numberRead);
+    EXPECT_EQ(99u, dialog.number);
+}
+
+TEST(Dialog, ModalRunsItsOwnLoopWithTheOwnerDisabledAndTheApplicationsFilters)
+{
+    CGuiApp app;
+    OwnerWindow owner;
+    app.m_mainWindow = owner.m_hWnd;
+    struct Filter : CMessageFilter {
+        int seen = 0;
+        bool PreTranslateMessage(MSG& message) override
+        {
+            if (message.message == WM_APP + 7) ++seen;
+            return false;
+        }
+    } filter;
+    CMessageLoop::ForThread().AddFilter(&filter);
+
+    BindingDialog dialog(owner.m_hWnd);
+    bool ownerEnabledWhileOpen = true;
+    HWND dialogOwner = nullptr;
+    INT_PTR result = RunModal(dialog, [&](HWND hwnd) {
+        ownerEnabledWhileOpen = IsWindowEnabled(owner.m_hWnd) != FALSE;
+        dialogOwner = GetWindow(hwnd, GW_OWNER);
+        PostMessageW(owner.m_hWnd, WM_APP + 7, 0, 0);
+        PostMessageW(Item(hwnd, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    CMessageLoop::ForThread().RemoveFilter(&filter);
+
+    EXPECT_EQ(IDCANCEL, result);
+    EXPECT_FALSE(ownerEnabledWhileOpen);
+    EXPECT_TRUE(IsWindowEnabled(owner.m_hWnd));
+    EXPECT_EQ(owner.m_hWnd, dialogOwner);
+    EXPECT_EQ(1, filter.seen);
+    EXPECT_EQ(nullptr, dialog.m_hWnd);
+}
+
+TEST(Dialog, WithoutParentADialogIsOwnedByTheMainWindowsLastActivePopup)
+{
+    CGuiApp app;
+    OwnerWindow owner;
+    app.m_mainWindow = owner.m_hWnd;
+
+    BindingDialog first;  // no parent: owned by the main window
+    ASSERT_TRUE(first.Create());
+    EXPECT_EQ(owner.m_hWnd, GetWindow(first.m_hWnd, GW_OWNER));
+    SetActiveWindow(first.m_hWnd);
+
+    BindingDialog second;  // no parent, a popup of the main window open and active: owned by that popup
+    ASSERT_TRUE(second.Create());
+    EXPECT_EQ(first.m_hWnd, GetWindow(second.m_hWnd, GW_OWNER));
+
+    app.m_mainWindow = nullptr;
+    BindingDialog third;  // no main window: no owner
+    ASSERT_TRUE(third.Create());
+    EXPECT_EQ(nullptr, GetWindow(third.m_hWnd, GW_OWNER));
+}
+
+TEST(Dialog, MessageBoxesAreTitledWithTheApplicationsNameAndOwnedByTheDialog)
+{
+    MessageBoxRecorder boxes;
+    BindingDialog dialog;
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_EQ(IDOK, AppMessageBox(dialog.m_hWnd, 2000, MB_OK | MB_ICONWARNING));
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ(L"入力を確認してください。", boxes.boxes[0].text);
+    EXPECT_EQ(L"Gavelin", boxes.boxes[0].title);
+    EXPECT_EQ(dialog.m_hWnd, boxes.boxes[0].owner);
+    EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONWARNING), boxes.boxes[0].type);
+}
+
+TEST(Dialog, AFaultInAHandlerEndsTheDialogInsteadOfTheProgram)
+{
+    BindingDialog dialog;
+    dialog.throwOnButton = true;
+    INT_PTR result = RunModal(dialog, [](HWND hwnd) { PostMessageW(Item(hwnd, IDC_TEST_BUTTON), BM_CLICK, 0, 0); });
+    EXPECT_EQ(-1, result);
+}
+
+TEST(Dialog, AMissingTemplateGivesMinusOne)
+{
+    CDialog dialog(4242);
+    EXPECT_EQ(-1, dialog.DoModal());
+    EXPECT_FALSE(dialog.Create());
+}
