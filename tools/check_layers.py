@@ -42,7 +42,7 @@ LAYERS = {
     # The GUI: the window layer, the program's resource ids, the dialogs and the main window's windows.
     'Gavelin/ui': ('ui', ['base']),
     'Gavelin/res': ('res', []),
-    'Gavelin/dialogs': ('dialogs', ['ui', 'res', 'config']),
+    'Gavelin/dialogs': ('dialogs', ['ui', 'res', 'config', 'engine']),
     'Gavelin/views': ('views', ['ui', 'res']),
     'Gavelin/ui/testing': ('uitesting', ['ui']),
     'Gavelin/ui/tests': ('ui tests', ['ui', 'uitesting']),

@@ -4,23 +4,13 @@
 #include "ui/GuiApp.h"
 #include "ui/OemResources.h"
 #include "res/Resource.h"
-#include "base/ErrorText.h"
-#include "base/ProgramPaths.h"
+#include "engine/ActionExecuter.h"
 #include "base/ResourceString.h"
 #include "base/Text.h"
 
 #include <commctrl.h>
 
 namespace {
-
-// The text of one of the system's own result codes: the resource library beside the program first, then the system.
-std::wstring ResultMessage(HRESULT hr)
-{
-    std::wstring library = CombinePath(GetProgramFolder(), L"GavelinResource.dll");
-    std::wstring text;
-    if (!GetErrorText(static_cast<DWORD>(hr), text, library.c_str())) return std::wstring();
-    return text;
-}
 
 // Fills the code line's pattern. Only "%08X" (the code), "%s" (the text) and "%%" are read: the pattern comes from a
 // resource library that may be replaced, so it is never handed to printf.
@@ -78,7 +68,7 @@ BOOL CErrorMessageBox::OnInitDialog()
     std::wstring message = LoadResourceString(m_messageId);
     SetItemText(IDC_ERROR_MESSAGE, message);
     SetItemText(IDC_ERROR_DETAILS, BuildDetailText(m_messageId, message, m_hr,
-                                                   LoadResourceString(IDS_ERROR_CODE_DETAIL), ResultMessage(m_hr)));
+                                                   LoadResourceString(IDS_ERROR_CODE_DETAIL), GetResultMessage(m_hr)));
 
     GetWindowRect(GetItem(IDC_ERROR_SEPARATOR), &m_separatorRect);
     GetWindowRect(m_hWnd, &m_windowRect);
