@@ -49,6 +49,8 @@ LAYERS = {
     'Gavelin/dialogs/tests': ('dialogs tests', ['dialogs', 'uitesting']),
     'Gavelin/views/tests': ('views tests', ['views', 'uitesting', 'testsupport']),
     'Gavelin/screenshots': ('screenshots', ['dialogs', 'views', 'uitesting']),
+    # The console program: its parts in gvconsole, the entry point beside them.
+    'Gavelin/console': ('console', ['store', 'config', 'plugin']),
     # Tests and benchmarks: the layer they test, the libraries they link for it, and the test support.
     'Gavelin/core/tests/support': ('testsupport', ['base']),
     'Gavelin/core/tests/fixtures': ('fixtures', []),
@@ -63,6 +65,7 @@ LAYERS = {
     'Gavelin/core/tests/plugin': ('plugin tests', ['plugin', 'pluginframe', 'testpluginkit', 'testsupport']),
     'Gavelin/core/tests/plugin/kit': ('testpluginkit', ['pluginframe']),
     'Gavelin/core/tests/engine': ('engine tests', ['engine', 'testpluginkit', 'testsupport']),
+    'Gavelin/console/tests': ('console tests', ['console', 'testsupport']),
     'Gavelin/core/benchmarks': ('core benchmarks', ['store', 'xml', 'engine', 'testsupport']),
     'GVAgent/tests/support': ('agenttestsupport', ['agent', 'testsupport']),
     'GVAgent/tests/fakewmi': ('fakewmi', ['base']),

@@ -1,0 +1,5 @@
+#pragma once
+// Resource ids of GavelinConsole.exe.
+
+#define IDS_CONSOLE_USAGE 104
+#define IDS_CONSOLE_TIME_FORMAT 2038
