@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "RegKeyEx.h"
+#include "RegValueSnapshot.h"
 
 // Reads the typed values of one key, one line per value, in one of the two conventions of our stored data:
 // - a record (the store, the sender entries, the services' settings) is read whole or not at all: the first failure
@@ -14,7 +15,9 @@
 // Fields change only when their own value was read.
 class CRegValueReader {
 public:
-    explicit CRegValueReader(const CRegKeyEx& key) : m_key(key) {}
+    explicit CRegValueReader(const CRegKeyEx& key) : m_key(&key) {}
+    // The same reads from the values of a key read in one pass: the same answers, no registry call per value.
+    explicit CRegValueReader(const CRegValueSnapshot& snapshot) : m_snapshot(&snapshot) {}
 
     // Record reads.
     void Dword(const wchar_t* name, DWORD& field);
@@ -42,6 +45,14 @@ public:
     bool MultiStringIfValid(const wchar_t* name, std::vector<std::wstring>& field) const;
 
 private:
-    const CRegKeyEx& m_key;
+    LONG QueryDWORD(const wchar_t* name, DWORD& value) const;
+    LONG QueryString(const wchar_t* name, std::wstring& value) const;
+    LONG QueryMultiString(const wchar_t* name, std::vector<std::wstring>& values) const;
+    LONG QueryGUID(const wchar_t* name, GUID& value) const;
+    LONG QueryBinary(const wchar_t* name, void* data, ULONG* bytes) const;
+    LONG QueryValue(const wchar_t* name, DWORD& type, std::vector<BYTE>& data) const;
+
+    const CRegKeyEx* m_key = nullptr;
+    const CRegValueSnapshot* m_snapshot = nullptr;
     LONG m_error = ERROR_SUCCESS;
 };

@@ -7,6 +7,7 @@
 #include "base/Guid.h"
 #include "base/LastError.h"
 #include "base/RegValueReader.h"
+#include "base/RegValueSnapshot.h"
 #include "base/RegValueWriter.h"
 #include "RegistryStoreNames.h"
 
@@ -95,9 +96,15 @@ HRESULT CGavelinRegistryDB::ReadHost(HKEY hosts, const GUID& hostId, CHost& host
     HRESULT hr = OpenRecord(hosts, hostId, KEY_READ, key);
     if (FAILED(hr)) return hr;
 
+    // Whole-store reads go over every host: one pass over the key's values costs a call per value, where the typed
+    // reads cost one or two each.
+    CRegValueSnapshot snapshot;
+    hr = HResultFromWin32(snapshot.Read(key));
+    if (FAILED(hr)) return hr;
+
     CHost read;
     read.HostId = hostId;
-    CRegValueReader values(key);
+    CRegValueReader values(snapshot);
     ReadFields(values, read, m_storeVersion);
     hr = values.Result();
     if (FAILED(hr)) return hr;
@@ -259,13 +266,13 @@ HRESULT CGavelinRegistryDB::ReadAsset(HKEY assets, const GUID& assetId, CAssetIn
     CRegKeyEx key;
     HRESULT hr = OpenRecord(assets, assetId, KEY_READ, key);
     if (FAILED(hr)) return hr;
-    std::vector<std::wstring> names;
-    hr = HResultFromWin32(key.EnumValueNames(names));
+    CRegValueSnapshot snapshot;
+    hr = HResultFromWin32(snapshot.Read(key));
     if (FAILED(hr)) return hr;
     CAssetInfo read = info;
-    for (const auto& name : names) {
+    for (const auto& name : snapshot.StringValueNames()) {
         std::wstring value;
-        hr = HResultFromWin32(key.QueryString(name.c_str(), value));
+        hr = HResultFromWin32(snapshot.QueryString(name.c_str(), value));
         if (FAILED(hr)) return hr;
         read.Properties[name] = std::move(value);
     }
