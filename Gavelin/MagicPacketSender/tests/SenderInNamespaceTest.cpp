@@ -4,11 +4,9 @@
 #include "SenderTestSupport.h"
 
 #include "support/LoopbackPeer.h"
+#include "support/RelayServiceProcess.h"
 
 #include "base/MagicPacket.h"
-#include "base/RegKeyEx.h"
-#include "base/RegValueWriter.h"
-#include "base/ScopedHandle.h"
 #include "base/Text.h"
 
 #include <gtest/gtest.h>
@@ -125,56 +123,6 @@ TEST_F(SenderInNamespaceTest, DirectSenderBroadcastsToTheHostsSubnetOrTheLimited
         EXPECT_EQ(listener.Receive(datagram, sizeof(datagram), 0, from, to), -1) << "one datagram per send";
     }
 }
-
-// The relay service program, started in the foreground with its settings in this namespace's own registry, and
-// stopped again the way its message loop ends.
-class CRelayServiceProcess {
-public:
-    CRelayServiceProcess(USHORT magicPacketPort)
-    {
-        CRegKeyEx key;
-        if (key.Create(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Tanwick\\Varud Ozurer Uvave Rodur\\Settings", KEY_WRITE) !=
-            ERROR_SUCCESS) {
-            return;
-        }
-        CRegValueWriter values(key);
-        values.Dword(L"MagicPacketPort", DWORD(magicPacketPort));
-        values.String(L"BroadcastAddress", L"127.0.0.1");
-        if (values.Error()) return;
-
-        std::wstring commandLine = L"\"" + BinPath(L"GVRelaySvc.exe") + L"\"";
-        STARTUPINFOW startup = {sizeof(startup)};
-        PROCESS_INFORMATION info = {};
-        if (!CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
-                            &info)) {
-            return;
-        }
-        m_process.Reset(info.hProcess);
-        ScopedHandle thread(info.hThread);
-        m_threadId = info.dwThreadId;
-    }
-    ~CRelayServiceProcess()
-    {
-        if (!m_process.IsValid()) return;
-        PostThreadMessageW(m_threadId, WM_QUIT, 0, 0);
-        if (WaitForSingleObject(m_process.Get(), 20000) != WAIT_OBJECT_0) TerminateProcess(m_process.Get(), 1);
-    }
-    bool Started() const { return m_process.IsValid(); }
-    // Until the relay accepts connections on its default port (at most 30 s).
-    bool WaitUntilListening() const
-    {
-        for (int i = 0; i < 300; ++i) {
-            if (WaitForSingleObject(m_process.Get(), 0) == WAIT_OBJECT_0) return false;
-            if (ConnectLoopback(8109).IsValid()) return true;
-            Sleep(100);
-        }
-        return false;
-    }
-
-private:
-    ScopedHandle m_process;
-    DWORD m_threadId = 0;
-};
 
 TEST_F(SenderInNamespaceTest, RelaySenderThroughTheRelayService)
 {
