@@ -18,17 +18,21 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 
 include(GoogleTest)
 
-# gavelin_add_test(<name> SOURCES ... [LIBRARIES ...] [SERIAL])
+# gavelin_add_test(<name> SOURCES ... [LIBRARIES ...] [SERIAL] [RESOURCE_LOCK <name>])
 # One test program; every test case in it becomes one CTest test. SERIAL marks programs that use a machine-wide name
-# (a service, a fixed port) and must not run beside each other.
+# (a service, a fixed port) and must not run beside each other. RESOURCE_LOCK keeps the cases of every program that
+# names the same resource (a registry key other programs read) from running at once, without stopping the rest.
 function(gavelin_add_test name)
-  cmake_parse_arguments(ARG "SERIAL" "" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "RESOURCE_LOCK" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gmock GTest::gtest_main)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set(props ENVIRONMENT "GAVELIN_BUILD_DIR=${CMAKE_BINARY_DIR}")
   if(ARG_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND props RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
   endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST

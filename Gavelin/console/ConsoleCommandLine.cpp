@@ -1,32 +1,24 @@
 #include "ConsoleCommandLine.h"
 
 #include "base/Text.h"
+#include "engine/ActionItem.h"
 
-#include <iterator>
 
 namespace {
 
-// ActionType values; the console runs only the power operations.
-constexpr DWORD kPowerOn = 2;
-constexpr DWORD kShutdown = 3;
-constexpr DWORD kReboot = 4;
-constexpr DWORD kLogoff = 5;
-constexpr DWORD kSuspend = 6;
-constexpr DWORD kHibernate = 7;
-
 constexpr ConsoleActionOption kActionOptions[] = {
-    {L"/ON:host", kPowerOn, ConsoleTargetKind::Host},
-    {L"/ON:group", kPowerOn, ConsoleTargetKind::Group},
-    {L"/OFF:host", kShutdown, ConsoleTargetKind::Host},
-    {L"/OFF:group", kShutdown, ConsoleTargetKind::Group},
-    {L"/REBOOT:host", kReboot, ConsoleTargetKind::Host},
-    {L"/REBOOT:group", kReboot, ConsoleTargetKind::Group},
-    {L"/LOGOFF:host", kLogoff, ConsoleTargetKind::Host},
-    {L"/LOGOFF:group", kLogoff, ConsoleTargetKind::Group},
-    {L"/SUSPEND:host", kSuspend, ConsoleTargetKind::Host},
-    {L"/SUSPEND:group", kSuspend, ConsoleTargetKind::Group},
-    {L"/HIBERNATE:host", kHibernate, ConsoleTargetKind::Host},
-    {L"/HIBERNATE:group", kHibernate, ConsoleTargetKind::Group},
+    {L"/ON:host", ActionTypePowerOn, ConsoleTargetKind::Host},
+    {L"/ON:group", ActionTypePowerOn, ConsoleTargetKind::Group},
+    {L"/OFF:host", ActionTypeShutdown, ConsoleTargetKind::Host},
+    {L"/OFF:group", ActionTypeShutdown, ConsoleTargetKind::Group},
+    {L"/REBOOT:host", ActionTypeReboot, ConsoleTargetKind::Host},
+    {L"/REBOOT:group", ActionTypeReboot, ConsoleTargetKind::Group},
+    {L"/LOGOFF:host", ActionTypeLogoff, ConsoleTargetKind::Host},
+    {L"/LOGOFF:group", ActionTypeLogoff, ConsoleTargetKind::Group},
+    {L"/SUSPEND:host", ActionTypeSuspend, ConsoleTargetKind::Host},
+    {L"/SUSPEND:group", ActionTypeSuspend, ConsoleTargetKind::Group},
+    {L"/HIBERNATE:host", ActionTypeHibernate, ConsoleTargetKind::Host},
+    {L"/HIBERNATE:group", ActionTypeHibernate, ConsoleTargetKind::Group},
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "console/ConsoleOutput.h"
 
+#include "harness/ConsoleHarness.h"
 #include "support/TestPaths.h"
 
 #include "base/ScopedHandle.h"
@@ -9,18 +10,6 @@
 #include <string>
 
 namespace {
-
-std::string ReadFileBytes(const std::wstring& path)
-{
-    ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, 0, nullptr));
-    std::string bytes;
-    if (!file.IsValid()) return bytes;
-    char buffer[4096];
-    DWORD read = 0;
-    while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read) bytes.append(buffer, read);
-    return bytes;
-}
 
 TEST(ConsoleOutput, EncodesInTheCodePageOrAsUtf16)
 {

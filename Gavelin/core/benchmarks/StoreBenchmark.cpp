@@ -15,95 +15,11 @@
 #include "base/RegKeyEx.h"
 #include "base/Text.h"
 #include "store/GavelinRegistryDB.h"
+#include "benchstore/BenchmarkStore.h"
 
 #include "support/ScratchRegistry.h"
 
 namespace {
-
-constexpr int kTopFolders = 10;
-constexpr int kSubFolders = 4;
-constexpr int kPrograms = 10;
-constexpr int kPlacements = 3;
-constexpr int kAssetProperties = 15;
-
-GUID NewId()
-{
-    GUID id;
-    CreateGuid(id);
-    return id;
-}
-
-CGavelinData InitialGroups()
-{
-    CGavelinData data;
-    for (int i = 0; i < 26; ++i) {
-        CGroup group;
-        group.GroupId = NewId();
-        group.GroupName = std::wstring(1, static_cast<wchar_t>(L'A' + i));
-        group.GroupFlag = 1u << i;
-        data.Groups.push_back(group);
-    }
-    return data;
-}
-
-// Hosts spread evenly over 10 top-level folders and their 4 subfolders each.
-CGavelinData MakeStore(int hostCount)
-{
-    CGavelinData data = InitialGroups();
-    std::vector<GUID> folderIds;
-    for (int top = 0; top < kTopFolders; ++top) {
-        CFolder folder;
-        folder.FolderId = NewId();
-        folder.FolderName = Format(L"Site%d", top);
-        data.Folders.push_back(folder);
-        folderIds.push_back(folder.FolderId);
-        for (int sub = 0; sub < kSubFolders; ++sub) {
-            CFolder child;
-            child.FolderId = NewId();
-            child.ParentFolderId = folder.FolderId;
-            child.FolderName = Format(L"Floor%d", sub);
-            data.Folders.push_back(child);
-            folderIds.push_back(child.FolderId);
-        }
-    }
-    for (int i = 0; i < kPrograms; ++i) {
-        CExternalProgram program;
-        program.ExternalProgramId = NewId();
-        program.Title = Format(L"Tool %d", i);
-        program.ProgramPath = Format(L"C:\\Tools\\tool%d.exe", i);
-        program.WorkingDirectory = L"C:\\Tools";
-        program.Description = L"remote tool";
-        data.ExternalPrograms.push_back(program);
-    }
-    for (int i = 0; i < hostCount; ++i) {
-        CHost host;
-        host.HostId = NewId();
-        host.HostName = Format(L"pc-%05d", i);
-        host.DisplayName = Format(L"PC %05d", i);
-        host.Comment = L"benchmark host";
-        host.FolderId = folderIds[i % folderIds.size()];
-        host.IPAddress = 0x0A000000u + static_cast<DWORD>(i);
-        host.SubnetMask = 0xFFFF0000u;
-        host.BroadcastAddress = 0x0A00FFFFu;
-        host.GroupFlag = 1u << (i % 26);
-        for (int p = 0; p < kPlacements; ++p) {
-            CExternalProgramOrder placement;
-            static_cast<CExternalProgram&>(placement) = data.ExternalPrograms[(i + p) % kPrograms];
-            placement.DisplayOrder = static_cast<DWORD>(p);
-            host.ExternalProgramOrders.push_back(placement);
-        }
-        CAssetInfo asset;
-        asset.AssetId = NewId();
-        for (int p = 0; p < kAssetProperties; ++p) {
-            asset.SetProperty(Format(L"Property%02d", p), Format(L"value %d of host %d", p, i));
-        }
-        host.AssetId = asset.AssetId;
-        host.AssetInfo = asset;
-        data.Hosts.push_back(host);
-        data.Assets.push_back(asset);
-    }
-    return data;
-}
 
 struct Figure {
     double milliseconds;
@@ -131,12 +47,12 @@ int Run(int hostCount)
 {
     ScratchRegistry scratch;
     CGavelinRegistryDB store(kStoreVersion2015, [](CGavelinData& data) {
-        data = InitialGroups();
+        data = BenchmarkGroups();
         return S_OK;
     });
     if (FAILED(store.Initialize())) return 1;
 
-    CGavelinData data = MakeStore(hostCount);
+    CGavelinData data = MakeBenchmarkStore(hostCount);
     Measure("ImportAll (building the store)", hostCount, [&] { return store.ImportAll(data); });
 
     std::vector<CHost> hosts;
@@ -171,8 +87,8 @@ int main(int argc, char** argv)
     std::vector<int> counts;
     for (int i = 1; i < argc; ++i) counts.push_back(atoi(argv[i]));
     if (counts.empty()) counts = {1000, 5000};
-    printf("Registry store, %d placements and %d asset properties per host, %d folders\n", kPlacements,
-           kAssetProperties, kTopFolders * (1 + kSubFolders));
+    printf("Registry store, %d placements and %d asset properties per host, %d folders\n", kBenchmarkPlacements,
+           kBenchmarkAssetProperties, kBenchmarkTopFolders * (1 + kBenchmarkSubFolders));
     printf("%-34s %6s %10s %10s %9s\n", "operation", "hosts", "ms", "reg calls", "per host");
     for (int count : counts) {
         if (count <= 0) continue;

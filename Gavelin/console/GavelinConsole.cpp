@@ -1,0 +1,249 @@
+#include "GavelinConsole.h"
+
+#include <winsock2.h>
+
+#include "base/FileVersionInfo.h"
+#include "base/ResourceString.h"
+#include "model/ResultCodes.h"
+#include "store/GavelinRegistryDB.h"
+#include "ConsoleResource.h"
+#include "ConsoleText.h"
+
+#include <atomic>
+#include <vector>
+
+namespace {
+
+std::atomic<CGavelinConsole*> g_controlTarget{nullptr};
+
+// Sets the event when a run ends, however RunQueuedItems is left.
+class RunIdleSignal {
+public:
+    explicit RunIdleSignal(HANDLE event) : m_event(event) {}
+    ~RunIdleSignal() { SetEvent(m_event); }
+    RunIdleSignal(const RunIdleSignal&) = delete;
+    RunIdleSignal& operator=(const RunIdleSignal&) = delete;
+
+private:
+    HANDLE m_event;
+};
+
+} // namespace
+
+std::wstring ActionTypeText(DWORD type)
+{
+    const UINT id = GetActionTypeTextId(type);
+    return id ? LoadResourceString(id) : std::wstring();
+}
+
+std::wstring ActionStateText(DWORD state)
+{
+    const UINT id = GetActionStateTextId(state);
+    return id ? LoadResourceString(id) : std::wstring();
+}
+
+CGavelinConsole::CGavelinConsole() : m_runIdle(CreateEventW(nullptr, TRUE, TRUE, nullptr)) {}
+
+CGavelinConsole::~CGavelinConsole()
+{
+    ScopedLock lock(m_managerLock);
+    if (!m_manager) return;
+    m_manager->SetListener(nullptr);
+    m_manager->Stop();
+    m_manager.reset();
+}
+
+HRESULT CGavelinConsole::RunConsole(int argc, const wchar_t* const* argv)
+{
+    // A missing settings key is a failure here: the console never runs on defaults the user did not choose.
+    HRESULT hr = Config.LoadFromRegistry();
+    if (FAILED(hr)) return hr;
+
+    Plugins.LoadAll();
+
+    {
+        auto manager = std::make_unique<CActionManager>(&Config, &Plugins.ModuleManager, &Plugins.SenderManager,
+                                                        &Plugins.ControllerManager, &AssetMaster);
+        manager->SetListener(this);
+        ScopedLock lock(m_managerLock);
+        // A control event that came while the settings and plug-ins were loading asked for the run not to happen.
+        if (m_cancelRequested) manager->Cancel();
+        m_manager = std::move(manager);
+    }
+
+    hr = ParseCommandLine(argc, argv);
+    if (hr == 1) return S_OK;
+    if (hr != S_OK) return hr;
+
+    PrintVersionBanner();
+    return RunQueuedItems();
+}
+
+HRESULT CGavelinConsole::RunQueuedItems()
+{
+    ResetEvent(m_runIdle.Get());
+    RunIdleSignal idle(m_runIdle.Get());
+    HRESULT hr = m_manager->Start();
+    if (FAILED(hr)) return hr;
+    hr = m_manager->Wait();
+    if (FAILED(hr)) return hr;
+    return ReadExitCode();
+}
+
+HRESULT CGavelinConsole::ReadExitCode()
+{
+    const UINT count = m_manager->GetItemCount();
+    for (UINT index = 0; index < count; ++index) {
+        CActionItem item;
+        HRESULT hr = m_manager->GetActionItem(index, item);
+        if (FAILED(hr)) return hr;
+        // A failed item fails the run whatever code it carries: an executer can refuse an item with a result of 0 or
+        // a positive code, and a script must still see that something did not happen.
+        if (item.Result < 0 || item.State == ActionItemFailed) return 1;
+    }
+    return S_OK;
+}
+
+HRESULT CGavelinConsole::ParseCommandLine(int argc, const wchar_t* const* argv)
+{
+    ConsoleSwitches switches{m_output.Silent, m_output.Unicode};
+    HRESULT hr = ParseConsoleCommandLine(argc, argv, switches,
+                                         [this](DWORD type, ConsoleTargetKind kind, const wchar_t* target) {
+                                             return QueueTarget(type, kind, target);
+                                         });
+    m_output.Silent = switches.Silent;
+    m_output.Unicode = switches.Unicode;
+    if (hr == 1) {
+        PrintVersionBanner();
+        PrintUsage();
+    }
+    return hr;
+}
+
+HRESULT CGavelinConsole::QueueTarget(DWORD type, ConsoleTargetKind kind, const wchar_t* target)
+{
+    if (kind == ConsoleTargetKind::Group) return QueueGroupActions(type, GroupLettersToMask(target));
+    return QueueHostActions(type, target);
+}
+
+HRESULT CGavelinConsole::QueueHostActions(DWORD type, const wchar_t* target)
+{
+    return QueueStoreHosts(type, [target](CGavelinDB& store, std::vector<CHost>& hosts) {
+        return store.GetHostsByPath(target, hosts);
+    });
+}
+
+HRESULT CGavelinConsole::QueueGroupActions(DWORD type, DWORD mask)
+{
+    return QueueStoreHosts(type, [mask](CGavelinDB& store, std::vector<CHost>& hosts) {
+        return store.GetHostsByGroupMask(mask, hosts);
+    });
+}
+
+HRESULT CGavelinConsole::QueueStoreHosts(DWORD type, const HostQuery& query)
+{
+    if (Config.DatabaseType != 0) return E_DATABASE_NOT_AVAILABLE;
+    // Each option opens the store anew and reads it as it is now; the console never initialises or writes it.
+    CGavelinRegistryDB store(kStoreVersion2015);
+    std::vector<CHost> hosts;
+    HRESULT hr = query(store, hosts);
+    if (FAILED(hr)) return hr;
+    hr = m_manager->AddAction(type, hosts, nullptr);
+    return FAILED(hr) ? hr : S_OK;
+}
+
+void CGavelinConsole::PrintUsage()
+{
+    ConsoleWrite(LoadResourceString(IDS_CONSOLE_USAGE));
+}
+
+void CGavelinConsole::PrintVersionBanner()
+{
+    CFileVersionInfo version;
+    DWORD fileVersionMS = 0;
+    std::wstring copyright;
+    if (version.Load(nullptr)) {
+        if (const VS_FIXEDFILEINFO* fixed = version.GetFixedFileInfo()) fileVersionMS = fixed->dwFileVersionMS;
+        copyright = version.GetStringValue(L"LegalCopyright");
+    }
+    ConsoleWrite(FormatVersionBanner(fileVersionMS, copyright));
+}
+
+void CGavelinConsole::PrintFinishedAction(UINT index)
+{
+    CActionItem item;
+    if (!m_manager || FAILED(m_manager->GetActionItem(index, item))) return;
+    if (item.State == ActionItemWaiting || item.State == ActionItemRunning) return;
+    ResultLineFields fields;
+    fields.Time = FormatLocalTime(item.StartTime, LoadResourceString(IDS_CONSOLE_TIME_FORMAT).c_str());
+    fields.TypeText = ActionTypeText(item.Type);
+    fields.DisplayName = item.Host.DisplayName;
+    fields.HostName = item.Host.HostName;
+    fields.StateText = ActionStateText(item.State);
+    fields.Message = FormatResultMessage(item.Message, item.Result);
+    ConsoleWrite(FormatResultLine(fields));
+}
+
+void CGavelinConsole::ConsoleWrite(const std::wstring& text)
+{
+    m_output.Write(text);
+}
+
+void CGavelinConsole::OnActionEvent(ActionEvent event, UINT itemIndex)
+{
+    if (event == ActionEventItemFinished) PrintFinishedAction(itemIndex);
+}
+
+void CGavelinConsole::OnControlEvent(DWORD controlType)
+{
+    {
+        ScopedLock lock(m_managerLock);
+        m_cancelRequested = true;
+        if (m_manager) m_manager->Cancel();
+    }
+    // After these three the system ends the process as soon as the handler returns.
+    if (controlType == CTRL_CLOSE_EVENT || controlType == CTRL_LOGOFF_EVENT || controlType == CTRL_SHUTDOWN_EVENT) {
+        WaitForSingleObject(m_runIdle.Get(), kControlEventGraceMs);
+    }
+}
+
+void SetConsoleControlTarget(CGavelinConsole* console)
+{
+    g_controlTarget = console;
+}
+
+BOOL WINAPI ConsoleCtrlHandler(DWORD controlType)
+{
+    try {
+        if (CGavelinConsole* console = g_controlTarget.load()) console->OnControlEvent(controlType);
+    } catch (...) {
+        // The handler thread belongs to the system; nothing may leave it.
+    }
+    return TRUE;
+}
+
+HRESULT StartWinsock()
+{
+    WSADATA data = {};
+    const int error = WSAStartup(MAKEWORD(2, 2), &data);
+    if (error != 0) return HRESULT_FROM_WIN32(error);
+    if (data.wVersion != MAKEWORD(2, 2)) {
+        WSACleanup();
+        return E_FAIL;
+    }
+    return S_OK;
+}
+
+HRESULT ConsoleMain(CGavelinConsole& console, int argc, const wchar_t* const* argv)
+{
+    SetConsoleControlTarget(&console);
+    SetConsoleCtrlHandler(ConsoleCtrlHandler, TRUE);
+    HRESULT hr = StartWinsock();
+    if (SUCCEEDED(hr)) {
+        hr = console.RunConsole(argc, argv);
+        WSACleanup();
+    }
+    SetConsoleCtrlHandler(ConsoleCtrlHandler, FALSE);
+    SetConsoleControlTarget(nullptr);
+    return hr;
+}

@@ -1,0 +1,1 @@
+# Sourced by tools/run-in-netns.sh inside the console test's namespace: loopback is all it needs.
