@@ -69,6 +69,7 @@ LAYERS = {
     'Gavelin/console/tests/harness': ('consoleharness', ['store', 'config', 'testsupport']),
     'Gavelin/console/tests/run': ('console run tests', ['consoleharness', 'testpluginkit']),
     'Gavelin/console/tests/netns': ('console netns tests', ['consoleharness', 'agenttestsupport']),
+    'Gavelin/console/tests/agent': ('console agent tests', ['consoleharness', 'agent', 'agenttestsupport']),
     'Gavelin/console/benchmarks': ('console benchmarks', ['console', 'benchstore', 'testsupport']),
     'Gavelin/console/demo': ('console demo', ['store', 'config']),
     'Gavelin/core/benchmarks': ('core benchmarks', ['store', 'xml', 'engine', 'benchstore', 'testsupport']),
