@@ -13,6 +13,7 @@
 # and the end of the "host" prefix show the power-off.
 #
 # Needs root (for the namespace; re-runs itself with sudo when it can). Takes about a minute after the build.
+# GAVELIN_DEMO_TRACE=1 traces every step inside the namespace.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${GAVELIN_BUILD_DIR:-$root/build}
@@ -109,7 +110,7 @@ hkey_relay='HKLM\SOFTWARE\Tanwick\Varud Ozurer Uvave Rodur\Settings'
   in_host wine "$bin/GVRelaySvc.exe" /Service
   in_host wine net start GVRELAYSVC
   in_host wine net start GVAGENTSVC
-} </dev/null >"${GAVELIN_DEMO_LOG:-$scratch/host-setup.log}" 2>&1 || { cat "$scratch/host-setup.log"; exit 1; }
+} </dev/null >"$scratch/host-setup.log" 2>&1 || { cat "$scratch/host-setup.log"; exit 1; }
 # Listening, seen from the namespace's socket table (a test connection would show up in the services' logs).
 listening() { [ -n "$(ss -Hltn "src $1 and sport = :$2")" ]; }
 for _ in $(seq 150); do listening $subnet.30 8109 && listening $subnet.20 8147 && break; sleep 0.2; done
