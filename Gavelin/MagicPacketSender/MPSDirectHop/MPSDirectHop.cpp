@@ -4,7 +4,7 @@
 #include "MPSDirectHopParam.h"
 #include "MPSDirectHopResource.h"
 #include "MPSDirectHopSetupDlg.h"
-#include "PluginFrame/PluginFrame.h"
+#include "PluginFrame/SenderPlugin.h"
 
 #include "base/MagicPacket.h"
 
@@ -26,26 +26,6 @@ HRESULT SendPacket(const SenderTarget* target, LPCWSTR options)
 
 } // namespace
 
-extern "C" {
-
-HRESULT WINAPI MPSGetInfoW(PLUGININFOW* info)
-{
-    return GetPluginInfo(info, kPluginId);
-}
-
-BOOL WINAPI MPSGetMessageW(DWORD code, LPWSTR buffer, DWORD* size)
-{
-    return GetMessageFromTables(code, buffer, size, {nullptr});
-}
-
-int WINAPI MPSShowSetupDlgW(HWND owner, LPWSTR options, DWORD cch, DWORD)
-{
-    return ShowSetupDialog<CMPSDirectHopSetupDlg>(owner, options, cch, IDD_DIRECTHOP_SETUP);
-}
-
-HRESULT WINAPI MPSSendPacketW(const SenderTarget* target, LPCWSTR options, PluginRequest*)
-{
-    return GuardedCall([&] { return SendPacket(target, options); });
-}
-
-} // extern "C"
+// The frame defines the exports on these (SenderExports.cpp).
+const SenderPlugin kSenderPlugin = {kPluginId, nullptr, ShowSetupDialog<CMPSDirectHopSetupDlg>, IDD_DIRECTHOP_SETUP,
+                                    SendPacket};

@@ -3,7 +3,7 @@
 #include "MPSRelayHopParam.h"
 #include "MPSRelayHopResource.h"
 #include "MPSRelayHopSetupDlg.h"
-#include "PluginFrame/PluginFrame.h"
+#include "PluginFrame/SenderPlugin.h"
 #include "RelayAgentClient.h"
 
 namespace {
@@ -25,26 +25,6 @@ HRESULT SendPacket(const SenderTarget* target, LPCWSTR options)
 
 } // namespace
 
-extern "C" {
-
-HRESULT WINAPI MPSGetInfoW(PLUGININFOW* info)
-{
-    return GetPluginInfo(info, kPluginId);
-}
-
-BOOL WINAPI MPSGetMessageW(DWORD code, LPWSTR buffer, DWORD* size)
-{
-    return GetMessageFromTables(code, buffer, size, {nullptr});
-}
-
-int WINAPI MPSShowSetupDlgW(HWND owner, LPWSTR options, DWORD cch, DWORD)
-{
-    return ShowSetupDialog<CMPSRelayHopSetupDlg>(owner, options, cch, IDD_RELAYHOP_SETUP);
-}
-
-HRESULT WINAPI MPSSendPacketW(const SenderTarget* target, LPCWSTR options, PluginRequest*)
-{
-    return GuardedCall([&] { return SendPacket(target, options); });
-}
-
-} // extern "C"
+// The frame defines the exports on these (SenderExports.cpp).
+const SenderPlugin kSenderPlugin = {kPluginId, nullptr, ShowSetupDialog<CMPSRelayHopSetupDlg>, IDD_RELAYHOP_SETUP,
+                                    SendPacket};

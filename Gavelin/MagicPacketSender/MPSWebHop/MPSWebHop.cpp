@@ -4,7 +4,7 @@
 #include "MPSWebHopParam.h"
 #include "MPSWebHopResource.h"
 #include "MPSWebHopSetupDlg.h"
-#include "PluginFrame/PluginFrame.h"
+#include "PluginFrame/SenderPlugin.h"
 #include "WebHopSender.h"
 
 #include "base/FileVersionInfo.h"
@@ -37,26 +37,6 @@ HRESULT SendPacket(const SenderTarget* target, LPCWSTR options)
 
 } // namespace
 
-extern "C" {
-
-HRESULT WINAPI MPSGetInfoW(PLUGININFOW* info)
-{
-    return GetPluginInfo(info, kPluginId);
-}
-
-BOOL WINAPI MPSGetMessageW(DWORD code, LPWSTR buffer, DWORD* size)
-{
-    return GetMessageFromTables(code, buffer, size, {kOwnMessageTable});
-}
-
-int WINAPI MPSShowSetupDlgW(HWND owner, LPWSTR options, DWORD cch, DWORD)
-{
-    return ShowSetupDialog<CMPSWebHopSetupDlg>(owner, options, cch, IDD_WEBHOP_SETUP);
-}
-
-HRESULT WINAPI MPSSendPacketW(const SenderTarget* target, LPCWSTR options, PluginRequest*)
-{
-    return GuardedCall([&] { return SendPacket(target, options); });
-}
-
-} // extern "C"
+// The frame defines the exports on these (SenderExports.cpp).
+const SenderPlugin kSenderPlugin = {kPluginId, kOwnMessageTable, ShowSetupDialog<CMPSWebHopSetupDlg>, IDD_WEBHOP_SETUP,
+                                    SendPacket};

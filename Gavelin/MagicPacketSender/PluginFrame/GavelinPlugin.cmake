@@ -1,12 +1,13 @@
 # Building plug-in DLLs on the frame. Include this file from any folder that builds plug-ins (again is harmless); the
 # functions need nothing from the includer's scope, and the target gvpluginframe may be defined before or after.
 #
-# gavelin_add_plugin(<target> FAMILY MPS|VMC|GVM SOURCES ... [EXPORTS <names>...] [OUTPUT_DIRECTORY <dir>]
-#                    [OUTPUT_NAME <name>])
+# gavelin_add_plugin(<target> FAMILY MPS|VMC|GVM [SENDER_EXPORTS] SOURCES ... [EXPORTS <names>...]
+#                    [OUTPUT_DIRECTORY <dir>] [OUTPUT_NAME <name>])
 #   A plug-in DLL named <target>.dll (or <name>.dll): linked statically (a plug-in that needs a runtime DLL beside it
 #   does not load from its folder), with plain export names and the family's fixed ordinals from a generated .def file.
 #   EXPORTS limits the exports to those listed (default: every export of the family); the resource scripts among the
-#   SOURCES find PluginCommon.rc and PluginResource.h on their include path.
+#   SOURCES find PluginCommon.rc and PluginResource.h on their include path. SENDER_EXPORTS (family MPS): the frame's
+#   SenderExports.cpp defines the exports on the DLL's kSenderPlugin (SenderPlugin.h).
 #
 # gavelin_write_plugin_def(<file> FAMILY MPS|VMC|GVM [EXPORTS <names>...])
 #   Writes only the .def file.
@@ -65,7 +66,13 @@ function(gavelin_write_plugin_def file)
 endfunction()
 
 function(gavelin_add_plugin target)
-  cmake_parse_arguments(ARG "" "FAMILY;OUTPUT_DIRECTORY;OUTPUT_NAME" "SOURCES;EXPORTS" ${ARGN})
+  cmake_parse_arguments(ARG "SENDER_EXPORTS" "FAMILY;OUTPUT_DIRECTORY;OUTPUT_NAME" "SOURCES;EXPORTS" ${ARGN})
+  if(ARG_SENDER_EXPORTS)
+    if(NOT ARG_FAMILY STREQUAL "MPS")
+      message(FATAL_ERROR "gavelin_add_plugin: SENDER_EXPORTS is for family MPS only")
+    endif()
+    list(APPEND ARG_SOURCES ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/SenderExports.cpp)
+  endif()
   set(def ${CMAKE_CURRENT_BINARY_DIR}/${target}.def)
   gavelin_write_plugin_def(${def} FAMILY ${ARG_FAMILY} EXPORTS ${ARG_EXPORTS})
   add_library(${target} SHARED ${ARG_SOURCES} ${def})
