@@ -60,6 +60,21 @@ class RefCounted {
 protected:
     virtual ~RefCounted() = default;
     ULONG AddRefImpl() { return InterlockedIncrement(&m_refs); }
+    // The QueryInterface of a fake: its one interface (also for IUnknown), and IClientSecurity when it records blankets.
+    HRESULT QueryImpl(REFIID iid, void** object, REFIID served, void* self, IClientSecurity* security = nullptr)
+    {
+        if (!object) return E_POINTER;
+        if (iid == IID_IUnknown || iid == served) {
+            *object = self;
+        } else if (security && iid == IID_IClientSecurity) {
+            *object = security;
+        } else {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        AddRefImpl();
+        return S_OK;
+    }
     ULONG ReleaseImpl()
     {
         LONG left = InterlockedDecrement(&m_refs);
@@ -163,14 +178,7 @@ public:
     // IUnknown
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
-        if (!object) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IWbemClassObject) {
-            *object = static_cast<IWbemClassObject*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return QueryImpl(iid, object, IID_IWbemClassObject, static_cast<IWbemClassObject*>(this));
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
     ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
@@ -392,17 +400,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
-        if (!object) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IEnumWbemClassObject) {
-            *object = static_cast<IEnumWbemClassObject*>(this);
-        } else if (iid == IID_IClientSecurity) {
-            *object = static_cast<IClientSecurity*>(this);
-        } else {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRefImpl();
-        return S_OK;
+        return QueryImpl(iid, object, IID_IEnumWbemClassObject, static_cast<IEnumWbemClassObject*>(this), static_cast<IClientSecurity*>(this));
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
     ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
@@ -442,17 +440,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
-        if (!object) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IWbemServices) {
-            *object = static_cast<IWbemServices*>(this);
-        } else if (iid == IID_IClientSecurity) {
-            *object = static_cast<IClientSecurity*>(this);
-        } else {
-            *object = nullptr;
-            return E_NOINTERFACE;
-        }
-        AddRefImpl();
-        return S_OK;
+        return QueryImpl(iid, object, IID_IWbemServices, static_cast<IWbemServices*>(this), static_cast<IClientSecurity*>(this));
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
     ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
@@ -668,14 +656,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
-        if (!object) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IWbemLocator) {
-            *object = static_cast<IWbemLocator*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return QueryImpl(iid, object, IID_IWbemLocator, static_cast<IWbemLocator*>(this));
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
     ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
@@ -730,14 +711,7 @@ public:
 
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
-        if (!object) return E_POINTER;
-        if (iid == IID_IUnknown || iid == IID_IClassFactory) {
-            *object = static_cast<IClassFactory*>(this);
-            AddRef();
-            return S_OK;
-        }
-        *object = nullptr;
-        return E_NOINTERFACE;
+        return QueryImpl(iid, object, IID_IClassFactory, static_cast<IClassFactory*>(this));
     }
     ULONG STDMETHODCALLTYPE AddRef() override { return AddRefImpl(); }
     ULONG STDMETHODCALLTYPE Release() override { return ReleaseImpl(); }
