@@ -11,25 +11,16 @@ namespace {
 // "." is this computer, without credentials.
 constexpr wchar_t kThisComputer[] = L".";
 
-HRESULT ReadProcessors(std::vector<ProcessorInfo>& processors)
+// This computer's instance of a WMI class, appended to `out` when the class has one (S_FALSE: none, still S_OK).
+template <typename Wmi, typename Info>
+HRESULT ReadInstance(HRESULT (Wmi::*get)(Info&), std::vector<Info>& out)
 {
-    CWmiWin32Processor wmi;
+    Wmi wmi;
     HRESULT hr = wmi.Connect(kThisComputer, nullptr, nullptr);
     if (FAILED(hr)) return hr;
-    ProcessorInfo processor;
-    hr = wmi.GetProcessorInfo(processor);
-    if (hr == S_OK) processors.push_back(std::move(processor));
-    return FAILED(hr) ? hr : S_OK;
-}
-
-HRESULT ReadBaseBoards(std::vector<BaseBoardInfo>& boards)
-{
-    CWmiWin32BaseBoard wmi;
-    HRESULT hr = wmi.Connect(kThisComputer, nullptr, nullptr);
-    if (FAILED(hr)) return hr;
-    BaseBoardInfo board;
-    hr = wmi.GetBaseBoardInfo(board);
-    if (hr == S_OK) boards.push_back(std::move(board));
+    Info info;
+    hr = (wmi.*get)(info);
+    if (hr == S_OK) out.push_back(std::move(info));
     return FAILED(hr) ? hr : S_OK;
 }
 
@@ -69,10 +60,10 @@ HRESULT CollectAssetInfoJson(std::wstring& json)
     if (FAILED(hr)) return hr;
 
     std::vector<ProcessorInfo> processors;
-    hr = ReadProcessors(processors);
+    hr = ReadInstance(&CWmiWin32Processor::GetProcessorInfo, processors);
     if (FAILED(hr)) return hr;
     std::vector<BaseBoardInfo> boards;
-    hr = ReadBaseBoards(boards);
+    hr = ReadInstance(&CWmiWin32BaseBoard::GetBaseBoardInfo, boards);
     if (FAILED(hr)) return hr;
 
     CAssetInfoJsonBuilder builder;
