@@ -215,23 +215,35 @@ std::wstring StartupText(const STARTUPINFOW* startup)
                                                             : L"default");
 }
 
+// Both process starts: records the call, then starts the process for real when the test asked for it, else answers
+// as the test set. `userEnvironment` names a given environment block in the record.
+template <typename Start>
+BOOL RecordProcessStart(const wchar_t* call, LPWSTR commandLine, BOOL inheritHandles, DWORD flags, LPVOID environment,
+                        const wchar_t* userEnvironment, LPCWSTR directory, const STARTUPINFOW* startup,
+                        LPPROCESS_INFORMATION process, Start&& start)
+{
+    Record(call + (L" " + Text(commandLine)) +
+           Format(L" inherit=%d flags=0x%08X environment=%ls directory=%ls ", inheritHandles, flags,
+                  environment ? userEnvironment : L"service", directory ? directory : L"service") +
+           StartupText(startup));
+    AgentRecorderAnswers answers = Answers();
+    if (answers.startProcesses) return start();
+    *process = {};
+    return Answer(answers.createProcessResult);
+}
+
 BOOL WINAPI RecordCreateProcessAsUserW(HANDLE token, LPCWSTR application, LPWSTR commandLine,
                                        LPSECURITY_ATTRIBUTES processAttributes,
                                        LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD flags,
                                        LPVOID environment, LPCWSTR directory, LPSTARTUPINFOW startup,
                                        LPPROCESS_INFORMATION process)
 {
-    Record(L"CreateProcessAsUserW " + Text(commandLine) +
-           Format(L" inherit=%d flags=0x%08X environment=%ls directory=%ls ", inheritHandles, flags,
-                  environment ? L"user" : L"service", directory ? directory : L"service") +
-           StartupText(startup));
-    AgentRecorderAnswers answers = Answers();
-    if (answers.startProcesses) {
-        return CreateProcessAsUserW(token, application, commandLine, processAttributes, threadAttributes,
-                                    inheritHandles, flags, environment, directory, startup, process);
-    }
-    *process = {};
-    return Answer(answers.createProcessResult);
+    return RecordProcessStart(L"CreateProcessAsUserW", commandLine, inheritHandles, flags, environment, L"user",
+                              directory, startup, process, [&] {
+                                  return CreateProcessAsUserW(token, application, commandLine, processAttributes,
+                                                              threadAttributes, inheritHandles, flags, environment,
+                                                              directory, startup, process);
+                              });
 }
 
 BOOL WINAPI RecordCreateProcessW(LPCWSTR application, LPWSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
@@ -239,17 +251,12 @@ BOOL WINAPI RecordCreateProcessW(LPCWSTR application, LPWSTR commandLine, LPSECU
                                  LPVOID environment, LPCWSTR directory, LPSTARTUPINFOW startup,
                                  LPPROCESS_INFORMATION process)
 {
-    Record(L"CreateProcessW " + Text(commandLine) +
-           Format(L" inherit=%d flags=0x%08X environment=%ls directory=%ls ", inheritHandles, flags,
-                  environment ? L"other" : L"service", directory ? directory : L"service") +
-           StartupText(startup));
-    AgentRecorderAnswers answers = Answers();
-    if (answers.startProcesses) {
-        return CreateProcessW(application, commandLine, processAttributes, threadAttributes, inheritHandles, flags,
-                              environment, directory, startup, process);
-    }
-    *process = {};
-    return Answer(answers.createProcessResult);
+    return RecordProcessStart(L"CreateProcessW", commandLine, inheritHandles, flags, environment, L"other", directory,
+                              startup, process, [&] {
+                                  return CreateProcessW(application, commandLine, processAttributes, threadAttributes,
+                                                        inheritHandles, flags, environment, directory, startup,
+                                                        process);
+                              });
 }
 
 } // namespace
