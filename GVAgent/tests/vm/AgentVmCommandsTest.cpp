@@ -4,14 +4,13 @@
 #include "agent/AgentVmCommands.h"
 #include "agent/GVAgentCommandDispatcher.h"
 #include "agent/GVAgentServer.h"
-#include "fakewmi/FakeWmiServer.h"
+#include "fakewmi/FakeWmiTest.h"
 #include "GavelinModule/GVAgentClient.h"
 #include "protocol/AgentCommands.h"
 #include "protocol/AgentPacket.h"
 #include "service/ServiceLog.h"
 #include "support/RecordingEventSink.h"
 
-#include "base/ScopedComInit.h"
 #include "base/ScopedSocket.h"
 
 #include <gtest/gtest.h>
@@ -65,11 +64,11 @@ TEST(AgentVmResults, EveryCodeHasItsTextInTheAgentsStringTable)
     EXPECT_STREQ(text, L"この操作に対して無効な状態です。");
 }
 
-class AgentVmCommandsTest : public testing::Test {
+class AgentVmCommandsTest : public FakeWmiTest {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(m_fake.Registration(), S_OK);
+        ASSERT_NO_FATAL_FAILURE(FakeWmiTest::SetUp());
         FakeWmiHost host;
         host.OsVersion = L"10.0.14393";
         host.Vms = {
@@ -111,8 +110,6 @@ protected:
         return result;
     }
 
-    ScopedComInit m_com{COINIT_MULTITHREADED};
-    CFakeWmiServer m_fake;
     WinsockInit m_winsock;
     ScopedRecordingSink m_sink;
     std::unique_ptr<CGVAgentServer> m_server;
@@ -178,9 +175,7 @@ TEST_F(AgentVmCommandsTest, TheLocalComputerIsAskedWithoutCredentials)
 
 TEST_F(AgentVmCommandsTest, AnOlderHostUsesTheFirstNamespace)
 {
-    FakeWmiHost host;
-    host.OsVersion = L"6.2.9200";
-    host.Namespaces = {L"root\\cimv2", L"root\\virtualization"};
+    FakeWmiHost host = FirstGenerationHost(FakeWmiHost());
     host.Vms = {{L"A1", L"Old VM", L"", 2, 0}};
     m_fake.SetHost(L".", host);
     std::wstring reply;

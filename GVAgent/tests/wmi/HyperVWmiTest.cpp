@@ -1,11 +1,10 @@
 // The Hyper-V classes against the tests' fake WMI server, and their pure rules as tables.
 
-#include "fakewmi/FakeWmiServer.h"
+#include "fakewmi/FakeWmiTest.h"
 #include "wmi/HyperVNamespace.h"
 #include "wmi/WmiMsvmComputerSystem.h"
 #include "wmi/WqlText.h"
 
-#include "base/ScopedComInit.h"
 #include "base/Text.h"
 
 #include <gtest/gtest.h>
@@ -78,11 +77,11 @@ TEST(HyperVRules, APausedMachineIsResumedAnyOtherStarted)
     for (const Case& c : cases) EXPECT_EQ(RequestedStateForStart(c.enabledState), c.requested) << c.enabledState;
 }
 
-class HyperVWmiTest : public testing::Test {
+class HyperVWmiTest : public FakeWmiTest {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(m_fake.Registration(), S_OK);
+        ASSERT_NO_FATAL_FAILURE(FakeWmiTest::SetUp());
         FakeWmiHost host;
         host.OsVersion = L"10.0.17763";
         host.Vms = {
@@ -95,9 +94,7 @@ protected:
             {L"77777777-7777-7777-7777-777777777777", L"Twin", L"second", 2, 0},
         };
         m_fake.SetHost(L"hv2019", host);
-        host.OsVersion = L"6.2.9200";
-        host.Namespaces = {L"root\\cimv2", L"root\\virtualization"};
-        m_fake.SetHost(L"hv2012", host);
+        m_fake.SetHost(L"hv2012", FirstGenerationHost(host));
     }
 
     std::unique_ptr<CWmiMsvmComputerSystem> Connect(const wchar_t* server)
@@ -106,9 +103,6 @@ protected:
         EXPECT_EQ(ConnectHyperV(server, nullptr, nullptr, system), S_OK) << server;
         return system;
     }
-
-    ScopedComInit m_com{COINIT_MULTITHREADED};
-    CFakeWmiServer m_fake;
 };
 
 TEST_F(HyperVWmiTest, NamespaceIsChosenByTheServersVersion)

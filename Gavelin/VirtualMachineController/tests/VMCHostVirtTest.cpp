@@ -1,7 +1,7 @@
 // VMCHostVirt.dll loaded from the controller folder beside the programs and bound like the hosts bind it, against the
 // tests' fake WMI server; the setup dialog with its connection test driven under the test display.
 
-#include "fakewmi/FakeWmiServer.h"
+#include "fakewmi/FakeWmiTest.h"
 #include "support/TestPaths.h"
 
 #include "plugin/VirtualMachineController.h"
@@ -10,7 +10,6 @@
 #include "base/ErrorText.h"
 #include "base/GavelinParams.h"
 #include "base/Guid.h"
-#include "base/ScopedComInit.h"
 #include "base/Text.h"
 
 #include <gtest/gtest.h>
@@ -31,11 +30,11 @@ std::wstring ControllerPath()
     return BinPath(L"VirtualMachineController\\VMCHostVirt.dll");
 }
 
-class VMCHostVirtTest : public testing::Test {
+class VMCHostVirtTest : public FakeWmiTest {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(m_fake.Registration(), S_OK);
+        ASSERT_NO_FATAL_FAILURE(FakeWmiTest::SetUp());
         FakeWmiHost host;
         host.OsVersion = L"6.3.9600";
         host.Vms = {
@@ -47,8 +46,7 @@ protected:
             {L"K11", L"Bob's \\VM", L"", 3, 0},   {L"L12", L"Bob's VM", L"", 2, 0},
         };
         m_fake.SetHost(L"hyperv01", host);
-        host.OsVersion = L"6.2.9200";
-        host.Namespaces = {L"root\\cimv2", L"root\\virtualization"};
+        host = FirstGenerationHost(host);
         host.User = L"CORP\\admin";
         host.Password = L"pa&ss";
         m_fake.SetHost(L"hyperv2012", host);
@@ -70,8 +68,6 @@ protected:
         return m_controller.Startup(&target, options, &request);
     }
 
-    ScopedComInit m_com{COINIT_MULTITHREADED};
-    CFakeWmiServer m_fake;
     CVirtualMachineController m_controller;
 };
 
