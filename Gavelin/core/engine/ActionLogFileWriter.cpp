@@ -162,14 +162,21 @@ HRESULT CActionLogFileWriter::MakeLine(const CActionItem& item, std::shared_ptr<
     }
 }
 
-HRESULT CActionLogFileWriter::Write(const CActionItem& item)
+HRESULT CActionLogFileWriter::HandOver(const CActionItem& item, std::shared_ptr<ActionLogLine>& line) const
 {
-    std::shared_ptr<ActionLogLine> line;
     HRESULT hr = MakeLine(item, line);
     if (FAILED(hr)) return hr;
     hr = Enqueue(line);
     if (FAILED(hr)) return hr;
     WritePending();
+    return S_OK;
+}
+
+HRESULT CActionLogFileWriter::Write(const CActionItem& item)
+{
+    std::shared_ptr<ActionLogLine> line;
+    HRESULT hr = HandOver(item, line);
+    if (FAILED(hr)) return hr;
     {
         // Under the lock the line is either written or still waiting: taking and writing happen under it.
         ScopedLock writer(CActionLogMutex::ProcessLock());
@@ -183,12 +190,7 @@ HRESULT CActionLogFileWriter::Write(const CActionItem& item)
 HRESULT CActionLogFileWriter::Post(const CActionItem& item)
 {
     std::shared_ptr<ActionLogLine> line;
-    HRESULT hr = MakeLine(item, line);
-    if (FAILED(hr)) return hr;
-    hr = Enqueue(line);
-    if (FAILED(hr)) return hr;
-    WritePending();
-    return S_OK;
+    return HandOver(item, line);
 }
 
 HRESULT CActionLogFileWriter::Clear()

@@ -37,6 +37,8 @@ public:
 
 private:
     HRESULT MakeLine(const CActionItem& item, std::shared_ptr<ActionLogLine>& line) const;
+    // Queues the item's line and writes what is waiting when no other thread of this process is writing.
+    HRESULT HandOver(const CActionItem& item, std::shared_ptr<ActionLogLine>& line) const;
 
     std::wstring m_folder;
     DWORD m_sizeLimitMB;
