@@ -13,15 +13,14 @@ namespace {
 // {F42E9D52-2ABB-4940-9958-68B955423380}
 constexpr GUID kPluginId = {0xF42E9D52, 0x2ABB, 0x4940, {0x99, 0x58, 0x68, 0xB9, 0x55, 0x42, 0x33, 0x80}};
 
-HRESULT SendPacket(const SenderTarget* target, LPCWSTR options)
+HRESULT SendPacket(const SenderTarget& target, LPCWSTR options)
 {
-    if (!target) return E_INVALIDARG;
     // Unreadable options do not stop the send: the defaults are as good a guess as any.
     CMPSDirectHopParam param;
     if (FAILED(param.Read(options))) param = CMPSDirectHopParam();
     // A host whose subnet is not known yet still wakes when it shares this computer's link.
-    const ULONG address = target->BroadcastAddress ? htonl(target->BroadcastAddress) : htonl(INADDR_BROADCAST);
-    return BroadcastMagicPacket(address, param.Port(), target->MACAddress);
+    const ULONG address = target.BroadcastAddress ? htonl(target.BroadcastAddress) : htonl(INADDR_BROADCAST);
+    return BroadcastMagicPacket(address, param.Port(), target.MACAddress);
 }
 
 } // namespace

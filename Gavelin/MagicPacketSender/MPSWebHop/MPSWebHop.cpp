@@ -26,13 +26,12 @@ std::wstring UserAgent()
     return Format(L"MPSMWebHop/%d.%02d", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS));
 }
 
-HRESULT SendPacket(const SenderTarget* target, LPCWSTR options)
+HRESULT SendPacket(const SenderTarget& target, LPCWSTR options)
 {
-    if (!target) return E_INVALIDARG;
     CMPSWebHopParam param;
     HRESULT hr = param.Read(options);
     if (FAILED(hr)) return E_INVALIDARG;
-    return PostWakeRequest(*target, param, UserAgent());
+    return PostWakeRequest(target, param, UserAgent());
 }
 
 } // namespace

@@ -22,7 +22,8 @@ int WINAPI MPSShowSetupDlgW(HWND owner, LPWSTR options, DWORD cch, DWORD)
 
 HRESULT WINAPI MPSSendPacketW(const SenderTarget* target, LPCWSTR options, PluginRequest*)
 {
-    return GuardedCall([&] { return kSenderPlugin.SendPacket(target, options); });
+    if (!target) return E_INVALIDARG;
+    return GuardedCall([&] { return kSenderPlugin.SendPacket(*target, options); });
 }
 
 } // extern "C"

@@ -14,8 +14,8 @@ struct SenderPlugin {
     const wchar_t* MessageTable;
     int (*ShowSetupDlg)(HWND owner, LPWSTR options, DWORD cch, UINT dialogId) noexcept;
     UINT SetupDialogId;
-    // Runs inside GuardedCall: it may throw.
-    HRESULT (*SendPacket)(const SenderTarget* target, LPCWSTR options);
+    // Called with a target only (the export refuses a null one), inside GuardedCall: it may throw.
+    HRESULT (*SendPacket)(const SenderTarget& target, LPCWSTR options);
 };
 
 // Defined by each sender DLL.
