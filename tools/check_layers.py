@@ -43,11 +43,11 @@ LAYERS = {
     'Gavelin/ui': ('ui', ['base']),
     'Gavelin/res': ('res', []),
     'Gavelin/dialogs': ('dialogs', ['ui', 'res', 'config', 'engine']),
-    'Gavelin/views': ('views', ['ui', 'res']),
+    'Gavelin/views': ('views', ['ui', 'res', 'dialogs', 'engine', 'store']),
     'Gavelin/ui/testing': ('uitesting', ['ui']),
     'Gavelin/ui/tests': ('ui tests', ['ui', 'uitesting']),
     'Gavelin/dialogs/tests': ('dialogs tests', ['dialogs', 'uitesting']),
-    'Gavelin/views/tests': ('views tests', ['views', 'uitesting', 'testsupport']),
+    'Gavelin/views/tests': ('views tests', ['views', 'uitesting', 'testsupport', 'testpluginkit']),
     'Gavelin/screenshots': ('screenshots', ['dialogs', 'views', 'uitesting']),
     # The console program: its parts in gvconsole, the entry point beside them.
     'Gavelin/console': ('console', ['store', 'engine']),

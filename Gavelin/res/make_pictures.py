@@ -411,7 +411,7 @@ STRIPS = [
 ]
 
 ICON_SIZES = (16, 20, 24, 32, 40, 48, 64, 80)
-ICONS = {128: ("Gavelin.ico", icon_app), 187: ("Timer.ico", icon_timer), 184: ("Network.ico", icon_network),
+ICONS = {128: ("Gavelin.ico", icon_app), 132: ("Action.ico", icon_app), 187: ("Timer.ico", icon_timer), 184: ("Network.ico", icon_network),
          185: ("Group.ico", icon_group), 186: ("Folder.ico", icon_folder)}
 # Splash bitmaps by DPI set: 96 -> 310, 120 -> 269, 144 -> 268, 192 -> 270, 240 -> 271.
 SPLASHES = {310: 1.0, 269: 1.25, 268: 1.5, 270: 2.0, 271: 2.5}

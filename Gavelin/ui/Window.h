@@ -24,6 +24,8 @@ public:
     // (Not named SubclassWindow: windowsx.h has a macro of that name.)
     bool SubclassControl(HWND window);
     bool SubclassDlgItem(UINT id, HWND dialog) { return SubclassControl(GetDlgItem(dialog, id)); }
+    // Creates a control of a system class (a list view, an edit) and takes it over.
+    bool CreateControl(const wchar_t* className, DWORD style, const RECT& rect, HWND parent, UINT id);
     // Gives the window its own procedure back and forgets it.
     HWND UnsubclassWindow();
     void DestroyWindow();

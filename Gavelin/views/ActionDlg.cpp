@@ -1,0 +1,528 @@
+#include "ActionDlg.h"
+
+#include "ViewMessages.h"
+#include "res/Resource.h"
+
+#include "engine/ActionManager.h"
+
+#include "ui/DpiInfo.h"
+#include "ui/GuiApp.h"
+#include "ui/OemResources.h"
+#include "ui/ScopedGdi.h"
+
+#include "base/Clipboard.h"
+#include "base/ResourceString.h"
+#include "base/Text.h"
+
+#include <commctrl.h>
+#include <uxtheme.h>
+#include <windowsx.h>
+
+#include <ctime>
+
+namespace {
+
+constexpr int kColumnWidths[6] = {75, 95, 90, 66, 50, 142};
+
+UINT ActionStateBitmap(int snappedDpi)
+{
+    switch (snappedDpi) {
+    case 120: return IDB_ACTION_STATE_120;
+    case 144: return IDB_ACTION_STATE_144;
+    case 192: return IDB_ACTION_STATE_192;
+    default: return snappedDpi >= 240 ? IDB_ACTION_STATE_240 : IDB_ACTION_STATE_96;
+    }
+}
+
+std::wstring FormatStartTime(__int64 seconds)
+{
+    time_t time = static_cast<time_t>(seconds);
+    struct tm local = {};
+    if (localtime_s(&local, &time) != 0) return std::wstring();
+    std::wstring format = LoadResourceString(IDS_ACTION_TIME_FORMAT);
+    wchar_t buffer[128] = {};
+    size_t length = wcsftime(buffer, 128, format.c_str(), &local);
+    return std::wstring(buffer, length);
+}
+
+std::wstring ListText(HWND list, int row, int column)
+{
+    wchar_t buffer[1024] = {};
+    LVITEMW item = {};
+    item.iSubItem = column;
+    item.pszText = buffer;
+    item.cchTextMax = 1024;
+    LRESULT length = SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    return std::wstring(buffer, length > 0 ? length : 0);
+}
+
+}  // namespace
+
+std::wstring GetActionTypeText(DWORD type)
+{
+    UINT id = GetActionTypeTextId(type);
+    return id ? LoadResourceString(id) : std::wstring();
+}
+
+std::wstring GetActionStateText(DWORD state)
+{
+    UINT id = GetActionStateTextId(state);
+    return id ? LoadResourceString(id) : std::wstring();
+}
+
+// ---- CActionDlgMinimizeButton
+
+void CActionDlgMinimizeButton::SetToolTipText(const std::wstring& text)
+{
+    TOOLINFOW tool = {sizeof(tool)};
+    tool.hwnd = GetParent(m_hWnd);
+    tool.uId = reinterpret_cast<UINT_PTR>(m_hWnd);
+    tool.uFlags = TTF_IDISHWND;
+    if (text.empty()) {
+        if (!m_toolTip) return;
+        if (m_toolAdded) SendMessageW(m_toolTip, TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&tool));
+        m_toolAdded = false;
+        SendMessageW(m_toolTip, TTM_ACTIVATE, FALSE, 0);
+        return;
+    }
+    if (!m_toolTip) {
+        m_toolTip = CreateWindowExW(0, TOOLTIPS_CLASSW, nullptr, TTS_ALWAYSTIP, CW_USEDEFAULT, CW_USEDEFAULT,
+                                    CW_USEDEFAULT, CW_USEDEFAULT, GetParent(m_hWnd), nullptr,
+                                    GetModuleHandleW(nullptr), nullptr);
+        if (!m_toolTip) return;
+    }
+    std::wstring buffer = text;
+    tool.lpszText = buffer.data();
+    if (!m_toolAdded) {
+        m_toolAdded = SendMessageW(m_toolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&tool)) != FALSE;
+    } else {
+        SendMessageW(m_toolTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&tool));
+    }
+    SendMessageW(m_toolTip, TTM_ACTIVATE, TRUE, 0);
+}
+
+LRESULT CActionDlgMinimizeButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (m_toolTip && message >= WM_MOUSEFIRST && message <= WM_MOUSELAST) {
+        MSG relay = {m_hWnd, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
+        SendMessageW(m_toolTip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relay));
+    }
+    switch (message) {
+    case WM_MOUSEMOVE: {
+        TRACKMOUSEEVENT track = {sizeof(track), TME_HOVER | TME_LEAVE, m_hWnd, 1};
+        TrackMouseEvent(&track);
+        break;
+    }
+    case WM_MOUSEHOVER:
+        m_hovered = true;
+        InvalidateRect(m_hWnd, nullptr, TRUE);
+        return 0;
+    case WM_MOUSELEAVE:
+        m_hovered = false;
+        InvalidateRect(m_hWnd, nullptr, TRUE);
+        return 0;
+    case WM_KILLFOCUS:
+        InvalidateRect(m_hWnd, nullptr, TRUE);
+        break;
+    default:
+        break;
+    }
+    return CWindow::WindowProc(message, wParam, lParam);
+}
+
+bool CActionDlgMinimizeButton::OnReflectedMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result)
+{
+    if (message != WM_DRAWITEM) return false;
+    DrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+    result = TRUE;
+    return true;
+}
+
+void CActionDlgMinimizeButton::DrawItem(const DRAWITEMSTRUCT& draw)
+{
+    HDC dc = draw.hDC;
+    RECT rect = draw.rcItem;
+    if (draw.itemAction == ODA_DRAWENTIRE || draw.itemAction == ODA_SELECT) {
+        COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
+        COLORREF highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
+        COLORREF face = GetSysColor(COLOR_BTNFACE);
+        COLORREF topLeft = face;
+        COLORREF bottomRight = face;
+        if (draw.itemState & ODS_SELECTED) {
+            topLeft = shadow;
+            bottomRight = highlight;
+        } else if (m_hovered) {
+            topLeft = highlight;
+            bottomRight = shadow;
+        }
+        ScopedBrush faceBrush(CreateSolidBrush(face));
+        FillRect(dc, &rect, faceBrush.Get());
+        ScopedBrush topBrush(CreateSolidBrush(topLeft));
+        ScopedBrush bottomBrush(CreateSolidBrush(bottomRight));
+        RECT top = {rect.left, rect.top, rect.right - 1, rect.top + 1};
+        RECT left = {rect.left, rect.top, rect.left + 1, rect.bottom - 1};
+        RECT bottom = {rect.left, rect.bottom - 1, rect.right, rect.bottom};
+        RECT right = {rect.right - 1, rect.top, rect.right, rect.bottom};
+        FillRect(dc, &top, topBrush.Get());
+        FillRect(dc, &left, topBrush.Get());
+        FillRect(dc, &bottom, bottomBrush.Get());
+        FillRect(dc, &right, bottomBrush.Get());
+
+        // Marlett's "0" is the minimize symbol.
+        ScopedFont font(CreateFontW(rect.bottom - rect.top - 4, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+                                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
+                                    DEFAULT_PITCH, L"Marlett"));
+        ScopedSelect selected(dc, font.Get());
+        int previousMode = SetBkMode(dc, TRANSPARENT);
+        COLORREF previousColor = SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+        TextOutW(dc, rect.left + 2, rect.top + 2, L"0", 1);
+        SetTextColor(dc, previousColor);
+        SetBkMode(dc, previousMode);
+    }
+    if (draw.itemState & ODS_FOCUS) {
+        RECT focus = rect;
+        InflateRect(&focus, -1, -1);
+        DrawFocusRect(dc, &focus);
+    }
+}
+
+// ---- CActionDlg
+
+CActionDlg::CActionDlg(CActionManager* manager, HWND) : CDialog(IDD_ACTION, nullptr), m_manager(manager) {}
+
+CActionDlg::~CActionDlg()
+{
+    // The window goes first, while this is still a CActionDlg: OnDestroy detaches the listener and stops the run.
+    DestroyWindow();
+}
+
+void CActionDlg::OnActionEvent(ActionEvent event, UINT itemIndex)
+{
+    // On the manager's threads, under its item lock: nothing but a post. A post to a window that is gone is dropped.
+    HWND window = m_hWnd;
+    if (window) PostMessageW(window, WM_ACTION_EVENT, event, itemIndex);
+}
+
+std::wstring CActionDlg::FormatErrorColumn(HRESULT result, const std::wstring& message)
+{
+    std::wstring text;
+    if (result < 0) {
+        text = Format(L"%ls%ls(0x%08X)", message.c_str(), message.empty() ? L"" : L" ",
+                      static_cast<unsigned>(result));
+    } else {
+        text = message;
+    }
+    std::wstring cleaned;
+    cleaned.reserve(text.size());
+    for (wchar_t c : text) {
+        if (c != L'\r' && c != L'\n') cleaned += c;
+    }
+    return cleaned;
+}
+
+bool CActionDlg::ShouldCloseAfterRun(bool hasFailedItem, UINT waitingItems, bool ignoreFailures)
+{
+    if (ignoreFailures) return true;
+    return !hasFailedItem && waitingItems == 0;
+}
+
+std::vector<std::wstring> CActionDlg::RowTexts(const CActionItem& item)
+{
+    return {GetActionTypeText(item.Type),
+            item.Host.DisplayName,
+            item.Host.HostName,
+            item.State == ActionItemWaiting ? std::wstring() : FormatStartTime(item.StartTime),
+            GetActionStateText(item.State),
+            FormatErrorColumn(item.Result, item.Message)};
+}
+
+BOOL CActionDlg::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    m_minimize.SubclassDlgItem(IDC_ACTION_MINIMIZE, m_hWnd);
+    m_minimize.SetToolTipText(LoadResourceString(IDS_MINIMIZE_MAIN_WINDOW));
+
+    // No HrInit: the taskbar object answers the progress calls without it.
+    if (SUCCEEDED(m_taskbar.CreateInstance(CLSID_TaskbarList, IID_ITaskbarList3, CLSCTX_ALL))) {
+        if (HWND main = GetAppMainWindow()) m_taskbar->SetProgressState(main, TBPF_NOPROGRESS);
+    } else {
+        m_taskbar.Reset();
+    }
+
+    HWND list = List();
+    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
+                 LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    SetWindowTheme(list, L"Explorer", nullptr);
+    for (int column = 0; column < 6; ++column) {
+        std::wstring title = LoadResourceString(IDS_ACTION_COLUMN_FIRST + column);
+        LVCOLUMNW info = {};
+        info.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        info.fmt = LVCFMT_LEFT;
+        info.cx = ScaleByDpi(kColumnWidths[column]);
+        info.pszText = title.data();
+        info.iSubItem = column;
+        SendMessageW(list, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&info));
+    }
+    const DpiInfo& dpi = GetDpiInfo();
+    int imageSize = MulDiv(16, dpi.SnappedDpiX, 96);
+    HIMAGELIST images = ImageList_LoadImageW(GetModuleHandleW(nullptr),
+                                             MAKEINTRESOURCEW(ActionStateBitmap(dpi.SnappedDpiX)), imageSize, 0,
+                                             CLR_NONE, IMAGE_BITMAP, LR_CREATEDIBSECTION);
+    // The list destroys its image lists with itself.
+    if (images) SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+
+    GetWindowRect(GetItem(IDC_ACTION_SEPARATOR), &m_separatorRect);
+    GetWindowRect(m_hWnd, &m_fullRect);
+    ResizeTo(m_separatorRect.top);
+
+    UpdateProgress();
+    m_manager->SetListener(this);
+    m_manager->Start();
+    return TRUE;
+}
+
+void CActionDlg::ResizeTo(LONG bottom)
+{
+    SetWindowPos(m_hWnd, nullptr, 0, 0, m_fullRect.right - m_fullRect.left, bottom - m_fullRect.top,
+                 SWP_NOMOVE | SWP_NOZORDER);
+}
+
+INT_PTR CActionDlg::DialogProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_ACTION_EVENT:
+        OnActionEventMessage(wParam, lParam);
+        return TRUE;
+    case WM_NCHITTEST: {
+        // The dialog has no caption: any free spot of its body drags it.
+        LRESULT hit = DefWindowProcW(m_hWnd, message, wParam, lParam);
+        if (hit == HTCLIENT) hit = HTCAPTION;
+        SetWindowLongPtrW(m_hWnd, DWLP_MSGRESULT, hit);
+        return TRUE;
+    }
+    default:
+        return CDialog::DialogProc(message, wParam, lParam);
+    }
+}
+
+void CActionDlg::OnActionEventMessage(WPARAM event, LPARAM index)
+{
+    switch (event) {
+    case ActionEventRunStarted:
+        FillRows();
+        break;
+    case ActionEventItemStarted:
+    case ActionEventItemFinished:
+        UpdateProgress();
+        break;
+    case ActionEventItemUpdated:
+        UpdateRow(static_cast<UINT>(index));
+        break;
+    case ActionEventRunFinished:
+        OnRunFinished();
+        break;
+    default:
+        break;
+    }
+}
+
+void CActionDlg::FillRows()
+{
+    UINT count = m_manager->GetItemCount();
+    SendDlgItemMessageW(m_hWnd, IDC_ACTION_PROGRESS, PBM_SETRANGE32, 0, count);
+    HWND main = GetAppMainWindow();
+    if (m_taskbar && main) {
+        m_taskbar->SetProgressState(main, TBPF_NORMAL);
+        m_taskbar->SetProgressValue(main, 0, count);
+    }
+    HWND list = List();
+    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    for (UINT i = 0; i < m_manager->GetItemCount(); ++i) {
+        CActionItem item;
+        if (FAILED(m_manager->GetActionItem(i, item))) break;
+        LVITEMW row = {};
+        row.mask = LVIF_TEXT;
+        row.iItem = static_cast<int>(i);
+        row.pszText = const_cast<wchar_t*>(L"");
+        int index = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&row)));
+        if (index >= 0) SetRowTexts(index, item);
+    }
+    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(list, nullptr, TRUE);
+}
+
+void CActionDlg::UpdateRow(UINT index)
+{
+    if (index >= m_manager->GetItemCount()) return;
+    CActionItem item;
+    if (FAILED(m_manager->GetActionItem(index, item))) return;
+    SetRowTexts(static_cast<int>(index), item);
+}
+
+void CActionDlg::UpdateProgress()
+{
+    UINT count = m_manager->GetItemCount();
+    UINT started = m_manager->GetStartedItemCount();
+    SendDlgItemMessageW(m_hWnd, IDC_ACTION_PROGRESS, PBM_SETRANGE32, 0, count);
+    SendDlgItemMessageW(m_hWnd, IDC_ACTION_PROGRESS, PBM_SETPOS, started, 0);
+    HWND main = GetAppMainWindow();
+    if (m_taskbar && main) {
+        m_taskbar->SetProgressState(main, m_manager->HasFailedItem() ? TBPF_ERROR : TBPF_NORMAL);
+        m_taskbar->SetProgressValue(main, started, count);
+    }
+    SetItemText(IDC_ACTION_STATUS, Format(LoadResourceString(IDS_ACTION_PROGRESS).c_str(), static_cast<int>(started),
+                                          static_cast<int>(count)));
+}
+
+void CActionDlg::SetRowTexts(int row, const CActionItem& item)
+{
+    HWND list = List();
+    std::vector<std::wstring> texts = RowTexts(item);
+    LVITEMW first = {};
+    first.mask = LVIF_TEXT | LVIF_IMAGE;
+    first.iItem = row;
+    first.pszText = texts[0].data();
+    first.iImage = static_cast<int>(item.State);
+    SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&first));
+    for (int column = 1; column < 6; ++column) {
+        LVITEMW cell = {};
+        cell.iSubItem = column;
+        cell.pszText = texts[column].data();
+        SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&cell));
+    }
+}
+
+UINT CActionDlg::CountWaitingItems()
+{
+    UINT waiting = 0;
+    UINT count = m_manager->GetItemCount();
+    for (UINT i = 0; i < count; ++i) {
+        CActionItem item;
+        if (SUCCEEDED(m_manager->GetActionItem(i, item)) && item.State == ActionItemWaiting) ++waiting;
+    }
+    return waiting;
+}
+
+void CActionDlg::OnRunFinished()
+{
+    SetItemText(IDC_ACTION_CANCEL, LoadResourceString(IDS_ACTION_CLOSE));
+    EnableItem(IDC_ACTION_CANCEL, true);
+    m_finished = true;
+    if (ShouldCloseAfterRun(m_manager->HasFailedItem() != FALSE, CountWaitingItems(), m_ignoreFailures != FALSE)) {
+        EndDialog(0);
+        return;
+    }
+    const DpiInfo& dpi = GetDpiInfo();
+    m_warningIcon.Reset(LoadScaledIcon(nullptr, IDI_WARNING, MulDiv(32, dpi.DpiX, 96), MulDiv(32, dpi.DpiY, 96)));
+    if (m_warningIcon) {
+        SendDlgItemMessageW(m_hWnd, IDC_ACTION_ICON, STM_SETICON, reinterpret_cast<WPARAM>(m_warningIcon.Get()), 0);
+    }
+    SetItemText(IDC_ACTION_STATUS, LoadResourceString(IDS_ACTION_FAILED));
+}
+
+void CActionDlg::OnCancelButton()
+{
+    if (m_finished) {
+        EndDialog(IDCANCEL);
+        return;
+    }
+    EnableItem(IDC_ACTION_CANCEL, false);
+    m_manager->Cancel();
+}
+
+void CActionDlg::OnDetails()
+{
+    std::wstring text = GetItemText(IDC_ACTION_DETAILS);
+    const wchar_t* from = m_expanded ? L"<<" : L">>";
+    const wchar_t* to = m_expanded ? L">>" : L"<<";
+    size_t at = text.find(from);
+    if (at != std::wstring::npos) text.replace(at, 2, to);
+    SetItemText(IDC_ACTION_DETAILS, text);
+    m_expanded = !m_expanded;
+    ResizeTo(m_expanded ? m_fullRect.bottom : m_separatorRect.top);
+}
+
+void CActionDlg::OnListRClick()
+{
+    HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_ACTION_RESULT_MENU));
+    if (!menu) return;
+    ScopedMenu owner(menu);
+    HMENU popup = GetSubMenu(menu, 0);
+    HWND list = List();
+    UINT selected = static_cast<UINT>(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0));
+    UINT rows = static_cast<UINT>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    EnableMenuItem(popup, ID_ACTION_COPY, MF_BYCOMMAND | (selected == 0 ? MF_GRAYED : MF_ENABLED));
+    EnableMenuItem(popup, ID_ACTION_SELECT_ALL, MF_BYCOMMAND | (selected == rows ? MF_GRAYED : MF_ENABLED));
+    SetForegroundWindow(m_hWnd);
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    TrackPopupMenu(popup, TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, m_hWnd, nullptr);
+}
+
+void CActionDlg::OnCopy()
+{
+    HWND list = List();
+    std::wstring text;
+    for (int row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, -1, LVNI_SELECTED)); row >= 0;
+         row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, row, LVNI_SELECTED))) {
+        for (int column = 0; column < 6; ++column) {
+            text += ListText(list, row, column);
+            text += column < 5 ? L'\t' : L'\n';
+        }
+    }
+    std::string ansi = ToCodePage(text, CP_THREAD_ACP);
+    if (FAILED(CopyToClipboard(m_hWnd, CF_TEXT, ansi.c_str(), ansi.size() + 1))) return;
+    CopyToClipboard(m_hWnd, CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+}
+
+void CActionDlg::OnSelectAll()
+{
+    LVITEMW state = {};
+    state.stateMask = LVIS_SELECTED;
+    state.state = LVIS_SELECTED;
+    SendMessageW(List(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+}
+
+bool CActionDlg::OnCommand(UINT id, UINT notifyCode, HWND control)
+{
+    switch (id) {
+    case IDC_ACTION_DETAILS:
+        if (notifyCode == BN_CLICKED) OnDetails();
+        return true;
+    case IDC_ACTION_CANCEL:
+        if (notifyCode == BN_CLICKED) OnCancelButton();
+        return true;
+    case IDC_ACTION_MINIMIZE:
+        if (notifyCode == BN_CLICKED) {
+            if (HWND main = GetAppMainWindow()) ShowWindow(main, SW_MINIMIZE);
+        }
+        return true;
+    case ID_ACTION_COPY:
+        OnCopy();
+        return true;
+    case ID_ACTION_SELECT_ALL:
+        OnSelectAll();
+        return true;
+    default:
+        return CDialog::OnCommand(id, notifyCode, control);
+    }
+}
+
+bool CActionDlg::OnNotify(NMHDR& header, LRESULT& result)
+{
+    if (header.idFrom == IDC_ACTION_RESULTS && header.code == NM_RCLICK) {
+        OnListRClick();
+        result = 0;
+        return true;
+    }
+    return false;
+}
+
+void CActionDlg::OnDestroy()
+{
+    m_manager->SetListener(nullptr);
+    m_manager->Stop();
+    HWND main = GetAppMainWindow();
+    if (m_taskbar && main) m_taskbar->SetProgressState(main, TBPF_NOPROGRESS);
+    CDialog::OnDestroy();
+}

@@ -1,0 +1,99 @@
+#pragma once
+#include "ui/Dialog.h"
+
+#include "engine/ActionListener.h"
+
+#include "base/ComPtr.h"
+#include "base/ScopedGdi.h"
+
+#include <shobjidl.h>
+
+#include <string>
+#include <vector>
+
+class CActionManager;
+
+// The display texts of action types and item states; empty for values without one (Noop among the types).
+std::wstring GetActionTypeText(DWORD type);
+std::wstring GetActionStateText(DWORD state);
+
+// The small flat button in the progress dialog's corner that minimizes the main window, with its tooltip.
+class CActionDlgMinimizeButton : public CWindow {
+public:
+    // A non-empty text shows it as the button's tooltip; an empty text removes the tool.
+    void SetToolTipText(const std::wstring& text);
+    bool IsHovered() const { return m_hovered; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool OnReflectedMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+private:
+    void DrawItem(const DRAWITEMSTRUCT& draw);
+
+    HWND m_toolTip = nullptr;  // a child of the dialog's window: destroyed with it
+    bool m_toolAdded = false;
+    bool m_hovered = false;
+};
+
+// The modal window that runs one action manager and shows its progress: status line, progress bar, taskbar progress
+// and, behind the details button, one row per item. It starts the run itself and closes itself at the end of a run
+// without failures; the caller owns the manager and destroys it after DoModal.
+class CActionDlg : public CDialog, public CActionListener {
+public:
+    // The parent is accepted and not used: the dialog's owner is the main window's last active popup.
+    explicit CActionDlg(CActionManager* manager, HWND parent = nullptr);
+    ~CActionDlg() override;
+
+    // Only posts the event to the dialog's thread.
+    void OnActionEvent(ActionEvent event, UINT itemIndex) override;
+
+    // A failed run closes the dialog all the same (the start-up power-on with IgnoreError).
+    BOOL m_ignoreFailures = FALSE;
+
+    // The six cells of an item's row.
+    static std::vector<std::wstring> RowTexts(const CActionItem& item);
+    // The error cell: for a failure code "<message> (0x%08X)" without the blank when there is no message, else the
+    // message; line breaks removed.
+    static std::wstring FormatErrorColumn(HRESULT result, const std::wstring& message);
+    // Whether the dialog closes by itself at the end of a run. Items still waiting then (no worker could run them)
+    // count as failures.
+    static bool ShouldCloseAfterRun(bool hasFailedItem, UINT waitingItems, bool ignoreFailures);
+
+    bool IsExpanded() const { return m_expanded; }
+    bool IsFinished() const { return m_finished; }
+
+protected:
+    BOOL OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    bool OnCommand(UINT id, UINT notifyCode, HWND control) override;
+    bool OnNotify(NMHDR& header, LRESULT& result) override;
+    void OnDestroy() override;
+    INT_PTR DialogProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void OnActionEventMessage(WPARAM event, LPARAM index);
+    void FillRows();
+    void UpdateRow(UINT index);
+    void UpdateProgress();
+    void SetRowTexts(int row, const CActionItem& item);
+    void OnRunFinished();
+    void OnCancelButton();
+    void OnDetails();
+    void OnListRClick();
+    void OnCopy();
+    void OnSelectAll();
+    void ResizeTo(LONG bottom);
+    UINT CountWaitingItems();
+    HWND List() const { return GetItem(1024); }
+
+    CActionManager* m_manager;
+    CActionDlgMinimizeButton m_minimize;
+    ComPtr<ITaskbarList3> m_taskbar;
+    ScopedIcon m_warningIcon;
+    RECT m_separatorRect = {};
+    RECT m_fullRect = {};
+    bool m_expanded = false;
+    bool m_finished = false;
+};

@@ -1,0 +1,32 @@
+#include "BaseListView.h"
+
+#include <commctrl.h>
+#include <uxtheme.h>
+
+namespace {
+
+// WM_TABLET_QUERYSYSTEMGESTURESTATUS; the platform headers define it only with the tablet headers.
+constexpr UINT kQuerySystemGestureStatus = 0x02CC;
+
+}  // namespace
+
+bool CBaseListView::CreateListView(HWND parent, UINT id, CDocument* document)
+{
+    if (m_hWnd) return false;
+    m_document = document;
+    RECT rect = {};
+    return CreateControl(WC_LISTVIEWW, PreCreateWindow(WS_CHILD | WS_VISIBLE | WS_BORDER), rect, parent, id);
+}
+
+void CBaseListView::OnInitialUpdate()
+{
+    SetWindowTheme(m_hWnd, L"Explorer", nullptr);
+    CView::OnInitialUpdate();
+}
+
+LRESULT CBaseListView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == kQuerySystemGestureStatus) return GetGestureStatus();
+    // The list control paints itself: CView's painting is skipped.
+    return CWindow::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,285 @@
+#include "views/ActionDlg.h"
+#include "views/HostListRules.h"
+
+#include "base/Guid.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(HostListRules, LayoutTextParsesEntryByEntry)
+{
+    struct Case {
+        const wchar_t* text;
+        std::vector<HostColumnLayout> columns;
+    };
+    const Case cases[] = {
+        {L"", {}},
+        {L"8192000", {{0, 125}}},
+        {L"8192000,,6553601", {{0, 125}, {1, 100}}},                 // empty entries are skipped
+        {L",8192000,", {{0, 125}}},
+        {L"8192000,abc,6553601", {{0, 125}, {0, 0}, {1, 100}}},      // no number: Id 0, width 0 at that place
+        {L"4294967295", {{0xFFFF, 0xFFFF}}},
+        {L"65543", {{7, 1}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseHostListLayout(c.text), c.columns);
+    }
+}
+
+TEST(HostListRules, LayoutTextRoundTripsAndKeepsTheLow16BitsOfWidthAndId)
+{
+    std::vector<HostColumnLayout> columns;
+    for (DWORD id = 0; id < kHostColumnCount; ++id) columns.push_back({7 - id, DefaultHostColumnWidth(7 - id)});
+    std::wstring text = FormatHostListLayout(columns);
+    EXPECT_EQ(ParseHostListLayout(text), columns);
+    EXPECT_EQ(FormatHostListLayout({{0, 125}, {1, 100}}), L"8192000,6553601");
+    EXPECT_EQ(FormatHostListLayout({{0x10002, 0x10005}}), L"327682");
+}
+
+TEST(HostListRules, DefaultWidthsAndFormats)
+{
+    const DWORD widths[kHostColumnCount] = {125, 100, 90, 90, 110, 45, 60, 140};
+    for (DWORD id = 0; id < kHostColumnCount; ++id) {
+        EXPECT_EQ(DefaultHostColumnWidth(id), widths[id]) << id;
+        EXPECT_EQ(HostColumnFormat(id), id == 2 || id == 3 ? 2 : 0) << id;
+    }
+    EXPECT_EQ(DefaultHostColumnWidth(8), 0u);
+}
+
+TEST(HostListRules, IpSortKeysSortAsTheAddresses)
+{
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* key;
+    };
+    const Case cases[] = {
+        {L"192.168.1.10", L"192.168.001.010"},
+        {L"", L"000.000.000.000"},
+        {L"0.0.0.0", L"000.000.000.000"},
+        {L"10.0.0.2", L"010.000.000.002"},
+        {L"255.255.255.255", L"255.255.255.255"},
+        {L"not an address", L"255.255.255.255"},  // what the address parser gives for text it cannot read
+    };
+    for (const Case& c : cases) EXPECT_EQ(FormatIpSortKey(c.text), c.key) << c.text;
+    EXPECT_LT(FormatIpSortKey(L"10.0.0.2"), FormatIpSortKey(L"10.0.0.10"));
+    EXPECT_LT(FormatIpSortKey(L"10.0.0.9"), FormatIpSortKey(L"10.0.0.10"));
+    EXPECT_EQ(HostSortKey(L"10.0.0.9", 2), L"010.000.000.009");
+    EXPECT_EQ(HostSortKey(L"10.0.0.9", 0), L"10.0.0.9");
+}
+
+TEST(HostListRules, CellTextsAndImagesOfAHost)
+{
+    CHost host;
+    host.DisplayName = L"表示名";
+    host.HostName = L"PC01";
+    host.IPAddress = 0xC0A8010A;
+    host.BroadcastAddress = 0xC0A801FF;
+    const BYTE mac[6] = {0x00, 0x1B, 0xa0, 0x0c, 0xff, 0x01};
+    memcpy(host.MACAddress, mac, 6);
+    host.GroupFlag = 0x5;
+    host.Comment = L"コメント";
+    const wchar_t* expected[kHostColumnCount] = {L"表示名", L"PC01", L"192.168.1.10", L"192.168.1.255",
+                                                 L"00:1B:A0:0C:FF:01", L"不明", L"A,C", L"コメント"};
+    for (DWORD id = 0; id < kHostColumnCount; ++id) EXPECT_EQ(HostCellText(host, id), expected[id]) << id;
+    EXPECT_EQ(HostCellText(host, 8), L"");
+
+    struct Case {
+        DWORD status;
+        const wchar_t* text;
+        int image;
+    };
+    const Case cases[] = {{0, L"オフ", 1}, {1, L"オン", 0}, {2, L"不明", 2}, {7, L"不明", 2}};
+    for (const Case& c : cases) {
+        host.PowerStatus = c.status;
+        EXPECT_EQ(HostCellText(host, HostColumnPowerStatus), c.text) << c.status;
+        EXPECT_EQ(HostImageIndex(c.status), c.image) << c.status;
+    }
+}
+
+TEST(HostListRules, RanksFollowLstrcmpAndShareEqualKeys)
+{
+    std::vector<std::wstring> keys = {L"b", L"a", L"c", L"a", L""};
+    std::vector<int> ranks = RankSortKeys(keys);
+    EXPECT_EQ(ranks, (std::vector<int>{2, 1, 3, 1, 0}));
+    EXPECT_TRUE(RankSortKeys({}).empty());
+}
+
+TEST(HostListRules, HeaderClicksSortANewColumnByItsOwnDirectionAndTurnTheSortColumn)
+{
+    // Every column starts descending: the first click on a column sorts it descending, the second ascending.
+    struct Step {
+        int click;
+        int sortColumn;
+        std::vector<BOOL> ascending;
+    };
+    const Step steps[] = {
+        {2, 2, {FALSE, FALSE, FALSE, FALSE}},
+        {2, 2, {FALSE, FALSE, TRUE, FALSE}},
+        {0, 0, {FALSE, FALSE, TRUE, FALSE}},
+        {2, 2, {FALSE, FALSE, TRUE, FALSE}},   // back to a column: it keeps its direction
+        {2, 2, {FALSE, FALSE, FALSE, FALSE}},
+        {9, 2, {FALSE, FALSE, FALSE, FALSE}},  // no such column: nothing
+    };
+    HostListSortState state;
+    state.Ascending.assign(4, FALSE);
+    for (const Step& step : steps) {
+        ClickHostListHeader(state, step.click);
+        EXPECT_EQ(state.SortColumn, step.sortColumn) << step.click;
+        EXPECT_EQ(state.Ascending, step.ascending) << step.click;
+    }
+}
+
+TEST(HostListRules, SortByIdFromTheMenu)
+{
+    const std::vector<DWORD> ids = {0, 1, 2, 3, 4, 5, 6, 7};
+    struct Step {
+        DWORD id;
+        bool sorts;
+        int sortColumn;
+    };
+    const Step steps[] = {
+        {99, false, -1},  // not among the columns and nothing sorted: nothing
+        {2, true, 2},
+        {2, false, 2},    // already the sort column: nothing
+        {5, true, 5},
+        {99, true, -1},   // not among the columns: the sort column is cleared and the setting written
+    };
+    HostListSortState state;
+    state.Ascending.assign(8, FALSE);
+    for (const Step& step : steps) {
+        EXPECT_EQ(SortHostListById(state, ids, step.id), step.sorts) << step.id;
+        EXPECT_EQ(state.SortColumn, step.sortColumn) << step.id;
+    }
+}
+
+TEST(HostListRules, GroupKeysAndHeaders)
+{
+    GUID asset = {}, other = {};
+    GuidFromString(L"{11111111-2222-3333-4444-555555555555}", &asset);
+    GuidFromString(L"{AAAAAAAA-2222-3333-4444-555555555555}", &other);
+    CHost referencing;
+    referencing.AssetId = other;
+    referencing.RefedAssetId = asset;
+    referencing.AssetInfo.SetProperty(L"tanwick.gavelin.v3.AssetName", L"事務所PC");
+    referencing.AssetInfo.SetProperty(L"tanwick.gavelin.v3.AssetId", L"A-01");
+    referencing.AssetInfo.SetProperty(L"os", L"Windows");
+    CHost own;
+    own.AssetId = asset;
+    CHost none;
+
+    struct Case {
+        const char* name;
+        const CHost& host;
+        DWORD mode;
+        const wchar_t* customKey;
+        std::wstring key;
+        std::wstring header;
+    };
+    const Case cases[] = {
+        {"referenced asset wins", referencing, kGroupingByAsset, L"", GuidToString(asset), L"事務所PC (A-01)"},
+        {"own asset", own, kGroupingByAsset, L"", GuidToString(asset), L"(設定値なし)"},
+        {"no asset: the zero GUID", none, kGroupingByAsset, L"", L"{00000000-0000-0000-0000-000000000000}",
+         L"(設定値なし)"},
+        {"asset item", referencing, kGroupingByAssetItem, L"os", L"Windows", L"Windows"},
+        {"asset item missing", own, kGroupingByAssetItem, L"os", L"", L"(設定値なし)"},
+        {"no grouping", referencing, kGroupingNone, L"os", L"", L""},
+        {"other mode", referencing, 5, L"os", L"", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostGroupKey group = GetHostGroupKey(c.host, c.mode, c.customKey);
+        EXPECT_EQ(group.Key, c.key);
+        EXPECT_EQ(group.Header, c.header);
+    }
+}
+
+TEST(HostListRules, PowerCommandIdsGiveActionAndTarget)
+{
+    struct Case {
+        UINT id;
+        bool known;
+        DWORD type;
+        UINT offset;
+        UINT baseId;
+        DWORD mask;
+    };
+    const Case cases[] = {
+        {32776, false, 0, 0, 0, 0},
+        {32777, true, 2, 0, 32777, 0},
+        {32778, true, 2, 1, 32777, 0x1},
+        {32803, true, 2, 26, 32777, 0x2000000},
+        {32804, true, 2, 27, 32777, 0xFFFFFFFF},
+        {32805, true, 3, 0, 32805, 0},
+        {32833, true, 4, 0, 32833, 0},
+        {32862, true, 5, 1, 32861, 0x1},
+        {32890, true, 6, 1, 32889, 0x1},
+        {32917, true, 7, 0, 32917, 0},
+        {32944, true, 7, 27, 32917, 0xFFFFFFFF},
+        {32945, false, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        PowerCommandTarget target;
+        ASSERT_EQ(GetPowerCommandTarget(c.id, target), c.known);
+        if (!c.known) continue;
+        EXPECT_EQ(target.ActionType, c.type);
+        EXPECT_EQ(target.Offset, c.offset);
+        EXPECT_EQ(target.BaseId, c.baseId);
+        EXPECT_EQ(target.GroupMask, c.mask);
+    }
+}
+
+TEST(ActionDlgRules, TypeAndStateTexts)
+{
+    const std::pair<DWORD, const wchar_t*> types[] = {
+        {0, L""}, {1, L"電源ステータス更新"}, {2, L"電源オン"}, {3, L"電源オフ"}, {4, L"再起動"}, {5, L"ログオフ"},
+        {6, L"スリープ"}, {7, L"休止状態"}, {8, L""}, {9, L"プログラム実行"}, {10, L"メッセージ送信"},
+        {11, L"資産情報更新"}, {12, L""}};
+    for (const auto& [type, text] : types) EXPECT_EQ(GetActionTypeText(type), text) << type;
+    const std::pair<DWORD, const wchar_t*> states[] = {{0, L"待機中"}, {1, L"失敗"},     {2, L"成功"}, {3, L"中止"},
+                                                       {4, L"実行中"}, {5, L"スキップ"}, {6, L""}};
+    for (const auto& [state, text] : states) EXPECT_EQ(GetActionStateText(state), text) << state;
+}
+
+TEST(ActionDlgRules, ErrorColumnText)
+{
+    struct Case {
+        HRESULT result;
+        const wchar_t* message;
+        const wchar_t* text;
+    };
+    const Case cases[] = {
+        {static_cast<HRESULT>(0x80070005), L"アクセスが拒否されました。", L"アクセスが拒否されました。 (0x80070005)"},
+        {static_cast<HRESULT>(0xA0044EE8), L"", L"(0xA0044EE8)"},
+        {static_cast<HRESULT>(0x80004005), L"line one\r\nline two\r\n", L"line oneline two (0x80004005)"},
+        {S_OK, L"", L""},
+        {S_FALSE, L"中止\r\n", L"中止"},
+        {static_cast<HRESULT>(0x20042710), L"skipped", L"skipped"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CActionDlg::FormatErrorColumn(c.result, c.message), c.text) << c.text;
+}
+
+TEST(ActionDlgRules, CloseDecisionAtTheEndOfARun)
+{
+    struct Case {
+        bool failed;
+        UINT waiting;
+        bool ignore;
+        bool closes;
+    };
+    const Case cases[] = {
+        {false, 0, false, true},
+        {true, 0, false, false},
+        {false, 3, false, false},  // items no worker could run count as failures
+        {true, 0, true, true},
+        {false, 3, true, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(CActionDlg::ShouldCloseAfterRun(c.failed, c.waiting, c.ignore), c.closes)
+            << c.failed << " " << c.waiting << " " << c.ignore;
+    }
+}
+
+}  // namespace
