@@ -1,5 +1,7 @@
 #include "SubItemEditableListCtrl.h"
 
+#include "ListViewText.h"
+
 #include <commctrl.h>
 
 #include <vector>
@@ -33,24 +35,10 @@ CSubItemEditableListCtrl::CLabelEdit* CSubItemEditableListCtrl::EditSubItem(int 
     return BeginEdit();
 }
 
-std::wstring CSubItemEditableListCtrl::CellText(int row, int column) const
-{
-    std::vector<wchar_t> buffer(1024);
-    for (;;) {
-        LVITEMW item = {};
-        item.iSubItem = column;
-        item.pszText = buffer.data();
-        item.cchTextMax = static_cast<int>(buffer.size());
-        LRESULT length = SendMessageW(m_hWnd, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-        if (length < static_cast<LRESULT>(buffer.size()) - 1) return std::wstring(buffer.data(), length);
-        buffer.resize(buffer.size() * 4);
-    }
-}
-
 CSubItemEditableListCtrl::CLabelEdit* CSubItemEditableListCtrl::BeginEdit()
 {
     if (m_editRow < 0 || m_editColumn < 0) return nullptr;
-    std::wstring text = CellText(m_editRow, m_editColumn);
+    std::wstring text = GetListViewItemText(m_hWnd, m_editRow, m_editColumn);
     if (m_edit.m_hWnd) return nullptr;
 
     RECT rect = {};

@@ -34,7 +34,6 @@ private:
     CLabelEdit* BeginEdit();
     void OnLButtonDblClk(LPARAM point);
     void OnEditKillFocus();
-    std::wstring CellText(int row, int column) const;
     // The parent's answer to a notification about the edited cell; TRUE without a parent.
     bool NotifyParent(UINT code, const std::wstring& text);
 

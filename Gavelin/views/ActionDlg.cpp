@@ -7,6 +7,7 @@
 
 #include "ui/DpiInfo.h"
 #include "ui/GuiApp.h"
+#include "ui/ListViewText.h"
 #include "ui/OemResources.h"
 #include "ui/ScopedGdi.h"
 
@@ -43,17 +44,6 @@ std::wstring FormatStartTime(__int64 seconds)
     wchar_t buffer[128] = {};
     size_t length = wcsftime(buffer, 128, format.c_str(), &local);
     return std::wstring(buffer, length);
-}
-
-std::wstring ListText(HWND list, int row, int column)
-{
-    wchar_t buffer[1024] = {};
-    LVITEMW item = {};
-    item.iSubItem = column;
-    item.pszText = buffer;
-    item.cchTextMax = 1024;
-    LRESULT length = SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
-    return std::wstring(buffer, length > 0 ? length : 0);
 }
 
 }  // namespace
@@ -466,7 +456,7 @@ void CActionDlg::OnCopy()
     for (int row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, -1, LVNI_SELECTED)); row >= 0;
          row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, row, LVNI_SELECTED))) {
         for (int column = 0; column < 6; ++column) {
-            text += ListText(list, row, column);
+            text += GetListViewItemText(list, row, column);
             text += column < 5 ? L'\t' : L'\n';
         }
     }

@@ -1,0 +1,119 @@
+#pragma once
+#include "BaseListView.h"
+#include "GavelinViewSite.h"
+#include "HostGroupTable.h"
+
+#include "model/Host.h"
+
+#include "base/Guid.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// HostId -> row index of the rows a command acts on.
+using HostRowMap = std::map<GUID, int, GuidLess>;
+
+// The main window's host list: one row per host of the tree's selected node, in report or icon style, sortable by
+// any column, grouped by asset or by an asset item, with the power commands for the selected rows, a group or every
+// group, and the linked actions at start-up and at the end of a session.
+class CGavelinView : public CBaseListView {
+public:
+    class CHeaderItem : public CBaseListView::CHeaderItem {
+    public:
+        CHeaderItem() = default;
+        CHeaderItem(DWORD id, DWORD width)
+        {
+            Id = id;
+            Width = width;
+        }
+        std::wstring GetTitle() const override;
+        int GetFormat() const override;
+    };
+
+    explicit CGavelinView(CGavelinViewSite& site);
+    ~CGavelinView() override;
+
+    void OnInitialUpdate() override;
+    bool OnCommand(UINT id) override;
+    bool OnUpdateCommandUI(CCmdUI& ui) override;
+    bool HasCommand(UINT id) const override;
+
+    // Row operations of the commands.
+    void Refresh();
+    void SetItems(const std::vector<CHost>& hosts);
+    void UpdateItems(const HostRowMap& rows, const std::vector<CHost>& hosts);
+    void DeleteAllItems();
+    void GetSelectedItems(HostRowMap& rows) const;
+    static void GetItemHostIds(const HostRowMap& rows, std::vector<GUID>& ids);
+    static std::wstring GetColumnText(const CHost& host, DWORD id) ;
+
+    // Runs one action on the hosts in the progress dialog, modally; answers the dialog's result.
+    INT_PTR RunModal(DWORD actionType, const std::vector<CHost>& hosts, const wchar_t* parameter,
+                     bool ignoreFailures = false);
+    void RunStartupPowerOn();
+
+    // The view's state, for the frame's menus and the tests.
+    const std::vector<CHeaderItem>& GetColumns() const { return m_columns; }
+    int GetSortColumn() const { return m_sortColumn; }
+    DWORD GetGroupingMode() const { return m_groupingMode; }
+    BOOL IsGroupingAscending() const { return m_groupingAscending; }
+    const std::wstring& GetGroupingCustomKey() const { return m_groupingCustomKey; }
+    const CHostGroupTable& GetGroups() const { return m_groups; }
+    bool IsGroupViewEnabled() const { return m_groupViewEnabled; }
+    // The HostId and the group id of a row; FALSE for a row that does not exist.
+    bool GetRowHost(int row, GUID& hostId, int& groupId) const;
+
+protected:
+    DWORD PreCreateWindow(DWORD style) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    bool OnReflectedMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+
+private:
+    // What a row keeps: its host's id (the only host datum in the row), its group and its place in the current sort.
+    struct Row {
+        GUID HostId = GUID_NULL;
+        int GroupId = 0;
+        int SortRank = 0;
+    };
+
+    void LoadColumns();
+    void ApplySettings();
+    void InsertColumns();
+    void SetImageLists();
+    void SetItem(const CHost& host);
+    void UpdateItem(int row, const CHost& host);
+    int AssignGroup(const CHost& host);
+    void SetCells(int row, const CHost& host, bool insertFirst);
+    void RefreshHosts();
+    void SortItems();
+    void SetHeaderArrows();
+    void SaveSortSettings();
+    void SortById(DWORD id);
+    void OnHeaderClick(int index);
+    void OnDividerDoubleClick(int index);
+    void ApplyGroupingSettings();
+    void FitLastColumn();
+    void SetListType(DWORD type);
+    DWORD GetListType() const;
+    void SelectAll(bool invert);
+    void OnPowerCommand(UINT id);
+    void OnRunLinkedActions(LPARAM lParam);
+    void OnDestroy();
+    Row* RowData(int row) const;
+    int RowCount() const;
+    void ReportReadFailure(HRESULT hr);
+
+    static int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM ascending);
+    static int CALLBACK CompareGroups(int first, int second, void* view);
+
+    CGavelinViewSite& m_site;
+    std::vector<CHeaderItem> m_columns;
+    int m_sortColumn = -1;
+    bool m_initialized = false;
+    CHostGroupTable m_groups;
+    BOOL m_groupingAscending = TRUE;
+    DWORD m_groupingMode = 0;
+    std::wstring m_groupingCustomKey;
+    bool m_groupViewEnabled = false;
+};

@@ -1,0 +1,149 @@
+#include "HostListTestSupport.h"
+
+#include "views/ActionDlg.h"
+#include "res/Resource.h"
+#include "testing/DialogDriver.h"
+#include "ui/ListViewText.h"
+
+#include <commctrl.h>
+
+namespace {
+
+using ActionDlgTest = HostListTest;
+
+std::wstring ListCell(HWND dialog, int row, int column)
+{
+    return GetListViewItemText(GetDlgItem(dialog, IDC_ACTION_RESULTS), row, column);
+}
+
+int ListImage(HWND dialog, int row)
+{
+    LVITEMW item = {};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    SendDlgItemMessageW(dialog, IDC_ACTION_RESULTS, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    return item.iImage;
+}
+
+TEST_F(ActionDlgTest, ARunWithoutFailuresClosesTheDialogByItself)
+{
+    for (size_t count : {0u, 3u}) {
+        SCOPED_TRACE(count);
+        auto manager = m_site.CreateActionManager();
+        CActionDlg dialog(manager.get());
+        std::vector<CHost> hosts;
+        for (size_t i = 0; i < count; ++i) hosts.push_back(KitHost(Format(L"ok%u", unsigned(i)), 0x7F000001));
+        ASSERT_EQ(manager->AddAction(ActionTypeShutdown, hosts, nullptr), S_OK);
+        EXPECT_EQ(dialog.DoModal(), 0);
+        EXPECT_EQ(m_pluginLog.Events(L"call", L"GVMShutdownW").size(), count);
+        EXPECT_FALSE(manager->IsRunning());
+    }
+}
+
+TEST_F(ActionDlgTest, AFailedRunStaysOpenWithTheWarningAndShowsEveryRow)
+{
+    auto manager = m_site.CreateActionManager();
+    CActionDlg dialog(manager.get());
+    std::vector<CHost> hosts = {KitHost(L"good", 0x7F000001), KitHost(L"bad", 0x7F000002, L"RESULT=0x80070005")};
+    hosts[1].HostName = L"bad-host";
+    ASSERT_EQ(manager->AddAction(ActionTypeShutdown, hosts, nullptr), S_OK);
+    ASSERT_TRUE(dialog.Create());
+    HWND window = dialog.m_hWnd;
+    ASSERT_TRUE(PumpUntil([&] { return dialog.IsFinished(); }));
+
+    EXPECT_TRUE(IsWindow(window));
+    EXPECT_EQ(DialogDriver::ItemText(window, IDC_ACTION_STATUS), L"アクションを実行中にエラーが発生しました。");
+    EXPECT_EQ(DialogDriver::ItemText(window, IDC_ACTION_CANCEL), L"閉じる(&C)");
+    EXPECT_TRUE(DialogDriver::IsEnabled(window, IDC_ACTION_CANCEL));
+    ASSERT_EQ(SendDlgItemMessageW(window, IDC_ACTION_RESULTS, LVM_GETITEMCOUNT, 0, 0), 2);
+    EXPECT_EQ(ListCell(window, 0, 0), L"電源オフ");
+    EXPECT_EQ(ListCell(window, 0, 1), L"good");
+    EXPECT_EQ(ListCell(window, 0, 4), L"成功");
+    EXPECT_EQ(ListCell(window, 0, 5), L"");
+    EXPECT_EQ(ListImage(window, 0), static_cast<int>(ActionItemSucceeded));
+    EXPECT_EQ(ListCell(window, 1, 2), L"bad-host");
+    EXPECT_FALSE(ListCell(window, 1, 3).empty());
+    EXPECT_EQ(ListCell(window, 1, 4), L"失敗");
+    EXPECT_NE(ListCell(window, 1, 5).find(L"(0x80070005)"), std::wstring::npos) << ListCell(window, 1, 5);
+    EXPECT_EQ(ListImage(window, 1), static_cast<int>(ActionItemFailed));
+    EXPECT_EQ(SendDlgItemMessageW(window, IDC_ACTION_PROGRESS, PBM_GETPOS, 0, 0), 2);
+
+    // Enter, Esc and closing the window leave it open; the close button ends it.
+    SendMessageW(window, WM_COMMAND, IDOK, 0);
+    SendMessageW(window, WM_COMMAND, IDCANCEL, 0);
+    SendMessageW(window, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(IsWindow(window));
+
+    // The details button shows and hides the result list.
+    RECT collapsed = {}, expanded = {};
+    GetWindowRect(window, &collapsed);
+    DialogDriver::Click(window, IDC_ACTION_DETAILS);
+    GetWindowRect(window, &expanded);
+    EXPECT_TRUE(dialog.IsExpanded());
+    EXPECT_EQ(DialogDriver::ItemText(window, IDC_ACTION_DETAILS), L"詳細(&D) <<");
+    EXPECT_GT(expanded.bottom - expanded.top, collapsed.bottom - collapsed.top);
+    DialogDriver::Click(window, IDC_ACTION_DETAILS);
+    EXPECT_EQ(DialogDriver::ItemText(window, IDC_ACTION_DETAILS), L"詳細(&D) >>");
+
+    DialogDriver::Click(window, IDC_ACTION_CANCEL);
+    EXPECT_FALSE(IsWindow(window));
+    EXPECT_EQ(dialog.GetResult(), IDCANCEL);
+}
+
+TEST_F(ActionDlgTest, IgnoringFailuresClosesAFailedRun)
+{
+    auto manager = m_site.CreateActionManager();
+    CActionDlg dialog(manager.get());
+    dialog.m_ignoreFailures = TRUE;
+    ASSERT_EQ(manager->AddAction(ActionTypeShutdown, {KitHost(L"bad", 0x7F000001, L"RESULT=0x80004005")}, nullptr),
+              S_OK);
+    EXPECT_EQ(dialog.DoModal(), 0);
+}
+
+TEST_F(ActionDlgTest, CancelStopsTheItemsNotYetStartedAndTheButtonThenCloses)
+{
+    m_site.config.ActionThreads = 1;
+    auto manager = m_site.CreateActionManager();
+    CActionDlg dialog(manager.get());
+    std::vector<CHost> hosts;
+    for (int i = 0; i < 4; ++i) hosts.push_back(KitHost(Format(L"wait%d", i), 0x7F000001, L"WAITCANCEL=1&DELAY=20000"));
+    ASSERT_EQ(manager->AddAction(ActionTypeShutdown, hosts, nullptr), S_OK);
+    ASSERT_TRUE(dialog.Create());
+    HWND window = dialog.m_hWnd;
+    ASSERT_TRUE(PumpUntil([&] { return manager->GetStartedItemCount() >= 1; }));
+    DialogDriver::Click(window, IDC_ACTION_CANCEL);
+    EXPECT_FALSE(DialogDriver::IsEnabled(window, IDC_ACTION_CANCEL));
+    ASSERT_TRUE(PumpUntil([&] { return dialog.IsFinished(); }));
+    EXPECT_EQ(ListCell(window, 3, 4), L"中止");
+    EXPECT_EQ(DialogDriver::ItemText(window, IDC_ACTION_CANCEL), L"閉じる(&C)");
+    if (IsWindow(window)) DialogDriver::Click(window, IDC_ACTION_CANCEL);
+    EXPECT_FALSE(IsWindow(window));
+}
+
+TEST_F(ActionDlgTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedLines)
+{
+    auto manager = m_site.CreateActionManager();
+    CActionDlg dialog(manager.get());
+    ASSERT_EQ(manager->AddAction(ActionTypeShutdown,
+                                 {KitHost(L"a", 0x7F000001), KitHost(L"b", 0x7F000001, L"RESULT=0x80004005")}, nullptr),
+              S_OK);
+    ASSERT_TRUE(dialog.Create());
+    HWND window = dialog.m_hWnd;
+    ASSERT_TRUE(PumpUntil([&] { return dialog.IsFinished(); }));
+    SendMessageW(window, WM_COMMAND, ID_ACTION_SELECT_ALL, 0);
+    EXPECT_EQ(SendDlgItemMessageW(window, IDC_ACTION_RESULTS, LVM_GETSELECTEDCOUNT, 0, 0), 2);
+    SendMessageW(window, WM_COMMAND, ID_ACTION_COPY, 0);
+    ASSERT_TRUE(OpenClipboard(window));
+    HANDLE data = GetClipboardData(CF_UNICODETEXT);
+    std::wstring text = data ? static_cast<const wchar_t*>(GlobalLock(data)) : L"";
+    if (data) GlobalUnlock(data);
+    CloseClipboard();
+    std::wstring first = ListCell(window, 0, 0) + L"\t" + ListCell(window, 0, 1) + L"\t" + ListCell(window, 0, 2) +
+                         L"\t" + ListCell(window, 0, 3) + L"\t" + ListCell(window, 0, 4) + L"\t" +
+                         ListCell(window, 0, 5) + L"\n";
+    EXPECT_EQ(text.substr(0, first.size()), first);
+    EXPECT_EQ(std::count(text.begin(), text.end(), L'\n'), 2);
+    DialogDriver::Click(window, IDC_ACTION_CANCEL);
+}
+
+}  // namespace

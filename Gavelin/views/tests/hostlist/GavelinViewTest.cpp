@@ -1,0 +1,365 @@
+#include "HostListTestSupport.h"
+
+#include "views/ActionDlg.h"
+#include "views/HostListRules.h"
+#include "views/ViewMessages.h"
+#include "res/Resource.h"
+
+#include "model/ResultCodes.h"
+#include "ui/CmdUI.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+namespace {
+
+using GavelinViewTest = HostListTest;
+
+int RowImage(HWND list, int row)
+{
+    LVITEMW item = {};
+    item.mask = LVIF_IMAGE;
+    item.iItem = row;
+    SendMessageW(list, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    return item.iImage;
+}
+
+void ClickHeader(HWND list, int index)
+{
+    NMHEADERW header = {};
+    header.hdr.hwndFrom = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    header.hdr.code = HDN_ITEMCLICKW;
+    header.iItem = index;
+    SendMessageW(list, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+}
+
+std::vector<CHost> SampleHosts()
+{
+    std::vector<CHost> hosts = {KitHost(L"beta", 0x0A00000A), KitHost(L"alpha", 0x0A000009), KitHost(L"gamma", 0)};
+    hosts[0].PowerStatus = PowerStatusOn;
+    hosts[0].GroupFlag = 0x1;
+    hosts[0].Comment = L"b";
+    hosts[1].PowerStatus = PowerStatusOff;
+    hosts[1].GroupFlag = 0x3;
+    hosts[1].Comment = L"c";
+    hosts[2].PowerStatus = PowerStatusUnknown;
+    hosts[2].Comment = L"a";
+    hosts[2].BroadcastAddress = 0x0A0000FF;
+    return hosts;
+}
+
+class CmdUIProbe : public CCmdUI {
+public:
+    using CCmdUI::CCmdUI;
+    void Enable(bool on) override
+    {
+        CCmdUI::Enable(on);
+        enabled = on;
+    }
+    void SetRadio(bool on) override { radio = on; }
+    bool enabled = true;
+    bool radio = false;
+};
+
+TEST_F(GavelinViewTest, AFillShowsOneRowPerHostWithItsTextsAndPowerImage)
+{
+    std::vector<CHost> hosts = SampleHosts();
+    AddHosts(hosts);
+    CreateView();
+    ASSERT_TRUE(m_frame.RouteCommand(ID_VIEW_REFRESH));
+    HWND list = m_view->m_hWnd;
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 3);
+    std::vector<std::wstring> names = ColumnTexts(0);
+    for (const CHost& host : hosts) {
+        int row = static_cast<int>(std::find(names.begin(), names.end(), host.DisplayName) - names.begin());
+        ASSERT_LT(row, 3);
+        for (DWORD id = 0; id < kHostColumnCount; ++id) {
+            EXPECT_EQ(ColumnTexts(static_cast<int>(id))[row], HostCellText(host, id)) << id;
+        }
+        EXPECT_EQ(RowImage(list, row), HostImageIndex(host.PowerStatus));
+        GUID rowHost = GUID_NULL;
+        int group = -1;
+        ASSERT_TRUE(m_view->GetRowHost(row, rowHost, group));
+        EXPECT_TRUE(GuidEquals(rowHost, host.HostId));
+    }
+    // The column titles and the icon style the view starts in without saved settings.
+    EXPECT_EQ(m_view->GetColumns()[3].GetTitle(), L"ブロードキャストアドレス");
+    EXPECT_EQ(GetWindowLongPtrW(list, GWL_STYLE) & LVS_TYPEMASK, LVS_ICON);
+    // The start posts the tree rebuild, the status run, the all-hosts node and a refresh to the main window.
+    PumpUntil([&] { return m_frame.appMessages.size() >= 4; }, 2000);
+    ASSERT_GE(m_frame.appMessages.size(), 4u);
+    EXPECT_EQ(m_frame.appMessages[0].wParam, static_cast<WPARAM>(ID_TREE_REFRESH));
+    EXPECT_EQ(m_frame.appMessages[1].wParam, static_cast<WPARAM>(ID_REFRESH_ALL_HOSTS));
+    EXPECT_EQ(m_frame.appMessages[2].message, WM_SELECT_TREE_NODE);
+    EXPECT_EQ(m_frame.appMessages[2].wParam, 2u);
+    EXPECT_EQ(m_frame.appMessages[3].wParam, static_cast<WPARAM>(ID_VIEW_REFRESH));
+}
+
+TEST_F(GavelinViewTest, ANodeWithoutRecordLeavesTheListAndAStoreFailureShowsTheError)
+{
+    std::vector<CHost> hosts = SampleHosts();
+    AddHosts(hosts);
+    CreateView();
+    m_view->Refresh();
+    m_site.hasNode = false;
+    m_view->Refresh();
+    EXPECT_EQ(SendMessageW(m_view->m_hWnd, LVM_GETITEMCOUNT, 0, 0), 3);
+
+    m_site.hasNode = true;
+    m_site.store = nullptr;
+    ErrorBoxRecorder errors;
+    m_view->Refresh();
+    EXPECT_EQ(SendMessageW(m_view->m_hWnd, LVM_GETITEMCOUNT, 0, 0), 0);
+    ASSERT_EQ(errors.texts.size(), 1u);
+    EXPECT_EQ(errors.texts[0], L"ホスト情報の取得に失敗しました。");
+}
+
+TEST_F(GavelinViewTest, HeaderClicksAndSortCommandsOrderTheRows)
+{
+    std::vector<CHost> hosts = SampleHosts();
+    AddHosts(hosts);
+    CreateView();
+    m_view->Refresh();
+    HWND list = m_view->m_hWnd;
+
+    // The address column sorts by address: the first click descending, the second ascending.
+    ClickHeader(list, 2);
+    EXPECT_EQ(ColumnTexts(2), (std::vector<std::wstring>{L"10.0.0.10", L"10.0.0.9", L"0.0.0.0"}));
+    ClickHeader(list, 2);
+    EXPECT_EQ(ColumnTexts(2), (std::vector<std::wstring>{L"0.0.0.0", L"10.0.0.9", L"10.0.0.10"}));
+    EXPECT_EQ(m_site.config.HostListViewSortItemIndex, 2);
+    EXPECT_EQ(m_site.config.HostListViewSortOrderAscent, 1u);
+
+    // Every column by its menu command, both ways: the rows follow lstrcmpW of the column's texts.
+    const UINT commands[kHostColumnCount] = {ID_SORT_BY_NAME,        ID_SORT_BY_HOST_NAME,
+                                             ID_SORT_BY_IP_ADDRESS,  ID_SORT_BY_BROADCAST_ADDRESS,
+                                             ID_SORT_BY_MAC_ADDRESS, ID_SORT_BY_STATE,
+                                             ID_SORT_BY_GROUP,       ID_SORT_BY_COMMENT};
+    for (DWORD id = 0; id < kHostColumnCount; ++id) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(m_frame.RouteCommand(commands[id]));
+        EXPECT_EQ(m_view->GetSortColumn(), static_cast<int>(id));
+        for (UINT direction : {ID_SORT_ASCENDING, ID_SORT_DESCENDING}) {
+            ASSERT_TRUE(m_frame.RouteCommand(direction));
+            std::vector<std::wstring> keys;
+            for (const std::wstring& text : ColumnTexts(static_cast<int>(id))) {
+                keys.push_back(HostSortKey(text, HostColumnFormat(id)));
+            }
+            for (size_t i = 1; i < keys.size(); ++i) {
+                int order = lstrcmpW(keys[i - 1].c_str(), keys[i].c_str());
+                if (direction == ID_SORT_ASCENDING) {
+                    EXPECT_LE(order, 0) << keys[i - 1] << " " << keys[i];
+                } else {
+                    EXPECT_GE(order, 0) << keys[i - 1] << " " << keys[i];
+                }
+            }
+            CmdUIProbe probe(direction);
+            ASSERT_TRUE(m_view->OnUpdateCommandUI(probe));
+            EXPECT_TRUE(probe.radio);
+        }
+        CmdUIProbe marked(commands[id]);
+        ASSERT_TRUE(m_view->OnUpdateCommandUI(marked));
+        EXPECT_TRUE(marked.radio);
+    }
+    EXPECT_EQ(ColumnTexts(7), (std::vector<std::wstring>{L"c", L"b", L"a"}));
+}
+
+TEST_F(GavelinViewTest, SavedLayoutAndStateAreReadAndWrittenOnlyWithSaveWindowPosition)
+{
+    std::vector<CHost> hosts = SampleHosts();
+    AddHosts(hosts);
+    m_site.config.SaveWindowPosition = 1;
+    m_site.config.HostListViewStyle = 1;
+    m_site.config.HostListViewSortItemIndex = 0;
+    m_site.config.HostListViewSortOrderAscent = 1;
+    std::vector<HostColumnLayout> layout;
+    for (DWORD id = 0; id < kHostColumnCount; ++id) layout.push_back({7 - id, 50 + id});
+    m_site.config.HostListViewHeaderItems = FormatHostListLayout(layout);
+    CreateView();
+    m_view->Refresh();
+    ASSERT_EQ(m_view->GetColumns().size(), kHostColumnCount);
+    EXPECT_EQ(m_view->GetColumns()[0].Id, 7u);
+    EXPECT_EQ(m_view->GetColumns()[0].Width, 50u);
+    EXPECT_EQ(GetWindowLongPtrW(m_view->m_hWnd, GWL_STYLE) & LVS_TYPEMASK, LVS_REPORT);
+    // Sorted by the first column (the comment) ascending after the fill.
+    EXPECT_EQ(ColumnTexts(0), (std::vector<std::wstring>{L"a", L"b", L"c"}));
+
+    // At the end the layout, the style and the sort are written back and saved.
+    SendMessageW(m_view->m_hWnd, LVM_SETCOLUMNWIDTH, 1, 77);
+    m_frame.RouteCommand(ID_VIEW_LARGEICON);
+    m_view.reset();
+    std::vector<HostColumnLayout> saved = ParseHostListLayout(m_site.config.HostListViewHeaderItems);
+    ASSERT_EQ(saved.size(), kHostColumnCount);
+    EXPECT_EQ(saved[1].Id, 6u);
+    EXPECT_EQ(saved[1].Width, 77u);
+    EXPECT_EQ(m_site.config.HostListViewStyle, 0u);
+    CAppConfig reread;
+    ASSERT_EQ(reread.LoadFromRegistry(), S_OK);
+    EXPECT_EQ(reread.HostListViewHeaderItems, m_site.config.HostListViewHeaderItems);
+
+    // A layout of three entries is discarded for the default columns; without SaveWindowPosition nothing is read.
+    for (DWORD save : {1u, 0u}) {
+        SCOPED_TRACE(save);
+        m_frame.DestroyWindow();
+        m_site.config.SaveWindowPosition = save;
+        m_site.config.HostListViewHeaderItems = save ? L"1,2,3" : FormatHostListLayout(layout);
+        CreateView();
+        ASSERT_EQ(m_view->GetColumns().size(), kHostColumnCount);
+        for (DWORD id = 0; id < kHostColumnCount; ++id) EXPECT_EQ(m_view->GetColumns()[id].Id, id);
+        if (!save) {
+            EXPECT_EQ(m_view->GetSortColumn(), -1);
+            EXPECT_EQ(GetWindowLongPtrW(m_view->m_hWnd, GWL_STYLE) & LVS_TYPEMASK, LVS_ICON);
+        }
+        m_view.reset();
+    }
+}
+
+TEST_F(GavelinViewTest, GroupingByAssetSharesGroupsByTheReferencedAsset)
+{
+    std::vector<CHost> hosts = SampleHosts();
+    hosts[1].AssetInfo.SetProperty(L"tanwick.gavelin.v3.AssetName", L"PC");
+    AddHosts(hosts);  // every new host gets an asset record of its own
+    // beta shows alpha's asset through its reference.
+    hosts[0].RefedAssetId = hosts[1].AssetId;
+    std::vector<CHost> update = {hosts[0]};
+    ASSERT_EQ(m_store->UpdateHosts(update), S_OK);
+    CreateView();
+    ASSERT_TRUE(m_frame.RouteCommand(ID_GROUPING_BY_ASSET));
+    EXPECT_TRUE(m_view->IsGroupViewEnabled());
+    EXPECT_EQ(m_site.config.HostListViewGroupingGroupSortItem, kGroupingByAsset);
+
+    std::map<std::wstring, int> groupOf;
+    std::vector<std::wstring> names = ColumnTexts(0);
+    for (int row = 0; row < 3; ++row) {
+        GUID id = GUID_NULL;
+        int group = -1;
+        ASSERT_TRUE(m_view->GetRowHost(row, id, group));
+        groupOf[names[row]] = group;
+    }
+    EXPECT_EQ(groupOf[L"alpha"], groupOf[L"beta"]);
+    EXPECT_NE(groupOf[L"alpha"], groupOf[L"gamma"]);
+    EXPECT_EQ(m_view->GetGroups().GetCount(), 2u);
+    // The header is that of the first host of the group in the fill order.
+    EXPECT_EQ(m_view->GetGroups().GetHeader(groupOf[L"alpha"]), L"PC");
+    EXPECT_EQ(m_view->GetGroups().GetHeader(groupOf[L"gamma"]), L"(設定値なし)");
+
+    // Switching grouping off keeps the rows and their group ids and only turns the group view off.
+    ASSERT_TRUE(m_frame.RouteCommand(ID_GROUPING_NONE));
+    EXPECT_FALSE(m_view->IsGroupViewEnabled());
+    GUID id = GUID_NULL;
+    int group = -1;
+    ASSERT_TRUE(m_view->GetRowHost(0, id, group));
+    EXPECT_EQ(group, groupOf[names[0]]);
+    CmdUIProbe ascending(ID_GROUPING_ASCENDING);
+    ASSERT_TRUE(m_view->OnUpdateCommandUI(ascending));
+    EXPECT_FALSE(ascending.enabled);
+}
+
+TEST_F(GavelinViewTest, SelectionCommands)
+{
+    std::vector<CHost> hosts = SampleHosts();
+    AddHosts(hosts);
+    CreateView();
+    m_view->Refresh();
+    HWND list = m_view->m_hWnd;
+    SelectRows({1});
+    ASSERT_TRUE(m_frame.RouteCommand(ID_EDIT_INVERT_SELECTION));
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 2);
+    EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 1, LVIS_SELECTED), 0);
+    ASSERT_TRUE(m_frame.RouteCommand(ID_EDIT_SELECT_ALL));
+    EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 3);
+}
+
+TEST_F(GavelinViewTest, PowerCommandsRunOnTheSelectedRowsAGroupOrEveryGroup)
+{
+    std::vector<CHost> hosts = SampleHosts();  // beta: A, alpha: A and B, gamma: none
+    AddHosts(hosts);
+    CreateView();
+    m_view->Refresh();
+
+    // The base command needs a selection; group commands are left enabled.
+    CmdUIProbe base(ID_POWER_OFF_SELECTED);
+    ASSERT_TRUE(m_view->OnUpdateCommandUI(base));
+    EXPECT_FALSE(base.enabled);
+    CmdUIProbe groupA(ID_POWER_OFF_SELECTED + 1);
+    EXPECT_FALSE(m_view->OnUpdateCommandUI(groupA));
+    EXPECT_TRUE(m_view->HasCommand(ID_POWER_OFF_SELECTED + 1));
+
+    struct Case {
+        UINT command;
+        std::vector<int> selected;
+        std::vector<std::wstring> hosts;
+    };
+    std::vector<std::wstring> names = ColumnTexts(0);
+    const Case cases[] = {
+        {ID_POWER_OFF_SELECTED, {0, 2}, {names[0], names[2]}},
+        {ID_POWER_OFF_SELECTED + 1, {}, {L"alpha", L"beta"}},       // group A
+        {ID_POWER_OFF_SELECTED + 2, {}, {L"alpha"}},                // group B
+        {ID_POWER_OFF_SELECTED + 27, {}, {L"alpha", L"beta"}},      // every host with a group
+        {ID_POWER_OFF_SELECTED + 3, {}, {}},                        // group C: an empty run that closes itself
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        CTestPluginLog log(m_scratch.Path(Format(L"power-%u.log", c.command)));
+        SelectRows(c.selected);
+        int before = m_site.managersCreated;
+        ASSERT_TRUE(m_frame.RouteCommand(c.command));
+        EXPECT_EQ(m_site.managersCreated, before + 1);
+        std::vector<std::wstring> called;
+        for (const auto& call : log.Events(L"call", L"GVMShutdownW")) called.push_back(call.Get(L"HOSTNAME"));
+        std::sort(called.begin(), called.end());
+        std::vector<std::wstring> expected = c.hosts;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(called, expected);
+    }
+}
+
+TEST_F(GavelinViewTest, LinkedActionsAlwaysAnswerTheFrameAndShowAStoreErrorOnlyAfterwards)
+{
+    std::vector<CHost> hosts = SampleHosts();
+    AddHosts(hosts);
+    CreateView();
+    PumpUntil([] { return false; }, 50);  // the start's own posts
+    m_frame.appMessages.clear();
+
+    // Hosts of group A go to sleep, of group B are switched off: one item per group a host is in.
+    m_site.config.LogoffLinkedActionGroupSuspend = 0x1;
+    m_site.config.LogoffLinkedActionGroupPowerOff = 0x2;
+    SendMessageW(m_view->m_hWnd, WM_RUN_LINKED_ACTIONS, 0, 1);
+    EXPECT_EQ(m_pluginLog.Events(L"call", L"GVMSuspendW").size(), 2u);
+    EXPECT_EQ(m_pluginLog.Events(L"call", L"GVMShutdownW").size(), 1u);
+    ASSERT_TRUE(PumpUntil([&] { return !m_frame.appMessages.empty(); }));
+    EXPECT_EQ(m_frame.appMessages[0].message, WM_LINKED_ACTIONS_DONE);
+    EXPECT_EQ(m_frame.appMessages[0].lParam, 1);
+
+    // A store that cannot be read: the frame still hears the end, the error comes when the sender has its answer.
+    m_frame.appMessages.clear();
+    m_site.store = nullptr;
+    ErrorBoxRecorder errors;
+    SendMessageW(m_view->m_hWnd, WM_RUN_LINKED_ACTIONS, 0, 0);
+    EXPECT_TRUE(errors.texts.empty());
+    ASSERT_TRUE(PumpUntil([&] { return !m_frame.appMessages.empty() && !errors.texts.empty(); }));
+    EXPECT_EQ(m_frame.appMessages[0].message, WM_LINKED_ACTIONS_DONE);
+    EXPECT_EQ(m_frame.appMessages[0].lParam, 0);
+    EXPECT_EQ(errors.texts[0], L"ホスト情報の取得に失敗しました。");
+}
+
+TEST_F(GavelinViewTest, StartupPowerOnRunsOnlyWhenWakeupIsConfiguredAndHonoursIgnoreError)
+{
+    std::vector<CHost> hosts = SampleHosts();
+    AddHosts(hosts);
+    CreateView();
+    m_site.config.LogonLinkedActionGroupPowerOn = 0x1;
+    m_site.config.LogonLinkedActionByWakeup = 0;
+    SendMessageW(m_view->m_hWnd, WM_RUN_STARTUP_POWER_ON, 0, 0);
+    EXPECT_EQ(m_site.managersCreated, 0);
+
+    // The kit has no sender for these hosts, so every power-on fails; with IgnoreError the dialog still closes.
+    m_site.config.LogonLinkedActionByWakeup = 1;
+    m_site.config.IgnoreError = 1;
+    SendMessageW(m_view->m_hWnd, WM_RUN_STARTUP_POWER_ON, 0, 0);
+    EXPECT_EQ(m_site.managersCreated, 1);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#pragma once
+// What the host list tests share: a store in a scratch registry key, the view's site over it, a frame that keeps
+// the program's messages it receives, the kit's power module, and helpers that pump the test thread's messages.
+
+#include "views/GavelinView.h"
+
+#include "support/ScratchRegistry.h"
+#include "support/TestPaths.h"
+#include "kit/TestPluginLog.h"
+
+#include "engine/ActionManager.h"
+#include "store/GavelinRegistryDB.h"
+#include "config/AppConfig.h"
+#include "model/AssetMasterDB.h"
+#include "plugin/PluginManagerSet.h"
+#include "ui/Dialog.h"
+#include "ui/FrameWnd.h"
+
+#include "base/Guid.h"
+#include "base/Text.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+constexpr const wchar_t* kHostListKitModuleId = L"{5C1E0A77-3B2D-4E8F-9A61-7D0B2C4E8F11}";
+
+// Pumps the thread's messages until done() holds; FALSE after 20 s without it.
+inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 20000)
+{
+    DWORD start = GetTickCount();
+    for (;;) {
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+            if (done()) return true;
+        }
+        if (done()) return true;
+        DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= timeoutMs) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, timeoutMs - elapsed, QS_ALLINPUT);
+    }
+}
+
+// A host served by the kit's power module with the given options.
+inline CHost KitHost(const std::wstring& name, DWORD address, const std::wstring& options = L"")
+{
+    CHost host;
+    CreateGuid(host.HostId);
+    host.DisplayName = name;
+    host.HostName = name;
+    host.IPAddress = address;
+    GuidFromString(kHostListKitModuleId, &host.ModuleId);
+    host.ModuleOption = options;
+    return host;
+}
+
+class HostListSite : public CGavelinViewSite {
+public:
+    CGavelinDB* GetStore() override { return store; }
+    GUID GetCurrentFolderId() override { return currentFolder; }
+    bool GetSelectedTreeNode(DWORD& kind, GUID& id) override
+    {
+        if (!hasNode) return false;
+        kind = nodeKind;
+        id = nodeId;
+        return true;
+    }
+    CAppConfig& GetConfig() override { return config; }
+    const CAssetMasterDB& GetAssetMaster() override { return assets; }
+    bool IsAutorun() override { return autorun; }
+    std::unique_ptr<CActionManager> CreateActionManager() override
+    {
+        ++managersCreated;
+        return std::make_unique<CActionManager>(&config, &plugins->ModuleManager, &plugins->SenderManager,
+                                                &plugins->ControllerManager, &assets);
+    }
+
+    CGavelinDB* store = nullptr;
+    GUID currentFolder = GUID_NULL;
+    bool hasNode = true;
+    DWORD nodeKind = HostListNodeAllHosts;
+    GUID nodeId = GUID_NULL;
+    CAppConfig config;
+    CAssetMasterDB assets;
+    bool autorun = false;
+    CPluginManagerSet* plugins = nullptr;
+    int managersCreated = 0;
+};
+
+// The frame the view lives in; keeps every message of the program's own range it receives.
+class HostListFrame : public CFrameWnd {
+public:
+    std::vector<MSG> appMessages;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message >= WM_APP || (message == WM_COMMAND && lParam == 0)) {
+            appMessages.push_back({m_hWnd, message, wParam, lParam, 0, {}});
+        }
+        if (message >= WM_APP) return 0;
+        return CFrameWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// Error boxes shown while it lives: their message texts, closed at once.
+class ErrorBoxRecorder {
+public:
+    ErrorBoxRecorder();
+    ~ErrorBoxRecorder();
+    std::vector<std::wstring> texts;
+};
+
+class HostListTest : public testing::Test {
+protected:
+    static void SetUpTestSuite();
+    static void TearDownTestSuite();
+    void SetUp() override;
+    void TearDown() override;
+
+    // A view in a frame on a store of these hosts, after its initial update.
+    void CreateView();
+    void AddHosts(std::vector<CHost>& hosts);
+    std::vector<std::wstring> ColumnTexts(int column) const;
+    void SelectRows(const std::vector<int>& rows);
+
+    static CPluginManagerSet* s_plugins;
+    ScratchRegistry m_registry;
+    ScratchFolder m_scratch;
+    CTestPluginLog m_pluginLog{m_scratch.Path(L"plugin-calls.log")};
+    std::unique_ptr<CGavelinRegistryDB> m_store;
+    HostListSite m_site;
+    HostListFrame m_frame;
+    std::unique_ptr<CGavelinView> m_view;
+};
