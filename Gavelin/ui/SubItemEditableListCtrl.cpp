@@ -30,6 +30,8 @@ bool CSubItemEditableListCtrl::CreateList(DWORD style, const RECT& rect, HWND pa
 
 CSubItemEditableListCtrl::CLabelEdit* CSubItemEditableListCtrl::EditSubItem(int row, int)
 {
+    // The open edit keeps its cell: its text must not land in another one.
+    if (m_edit.m_hWnd) return nullptr;
     m_editRow = row;
     m_editColumn = 1;
     return BeginEdit();
@@ -89,6 +91,7 @@ bool CSubItemEditableListCtrl::NotifyParent(UINT code, const std::wstring& text)
 
 void CSubItemEditableListCtrl::OnLButtonDblClk(LPARAM point)
 {
+    if (m_edit.m_hWnd) return;  // one edit at a time, and the open one keeps its cell
     LVHITTESTINFO hit = {};
     hit.pt.x = static_cast<short>(LOWORD(point));
     hit.pt.y = static_cast<short>(HIWORD(point));

@@ -21,7 +21,8 @@ public:
     // Creates the list; LVS_EDITLABELS is cleared from the style.
     bool CreateList(DWORD style, const RECT& rect, HWND parent, UINT id);
 
-    // Edits the cell of the row in column 1, whatever column says; the edit, or null when none opened.
+    // Edits the cell of the row in column 1, whatever column says; the edit, or null when none opened (also while an
+    // edit is open: it keeps its cell).
     CLabelEdit* EditSubItem(int row, int column);
     CLabelEdit* GetEdit() { return m_edit.m_hWnd ? &m_edit : nullptr; }
     int GetEditRow() const { return m_editRow; }

@@ -1,4 +1,5 @@
 #include "views/ActionDlg.h"
+#include "views/HostGroupTable.h"
 #include "views/HostListRules.h"
 
 #include "base/Guid.h"
@@ -280,6 +281,47 @@ TEST(ActionDlgRules, CloseDecisionAtTheEndOfARun)
         EXPECT_EQ(CActionDlg::ShouldCloseAfterRun(c.failed, c.waiting, c.ignore), c.closes)
             << c.failed << " " << c.waiting << " " << c.ignore;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(HostGroupTable, IdsFollowTheFirstComingOfEachKeyAndGroupsSortByHeader)
+{
+    CHostGroupTable groups;
+    EXPECT_EQ(groups.GetLastGroupId(), -1);
+    struct Step {
+        const wchar_t* key;
+        const wchar_t* header;
+        int id;
+        bool created;
+    };
+    const Step steps[] = {
+        {L"k1", L"Beta", 0, true},
+        {L"k2", L"alpha", 1, true},
+        {L"k1", L"other header", 0, false},  // the header stays that of the first host
+        {L"", L"(設定値なし)", 2, true},
+    };
+    for (const Step& step : steps) {
+        bool created = false;
+        EXPECT_EQ(groups.Lookup(step.key, step.header, created), step.id) << step.key;
+        EXPECT_EQ(created, step.created) << step.key;
+    }
+    EXPECT_EQ(groups.GetHeader(0), L"Beta");
+    EXPECT_EQ(groups.GetHeader(7), L"");
+    EXPECT_EQ(groups.GetLastGroupId(), 2);
+
+    const int order = lstrcmpW(L"Beta", L"alpha");
+    EXPECT_EQ(groups.CompareGroups(0, 1, true) < 0, order < 0);
+    EXPECT_EQ(groups.CompareGroups(0, 1, false) < 0, order > 0);
+    EXPECT_EQ(groups.CompareGroups(0, 0, true), 0);
+    EXPECT_GT(groups.CompareGroups(0, 7, true), 0);  // an id without a header counts as an empty text
+
+    groups.Clear();
+    bool created = false;
+    EXPECT_EQ(groups.Lookup(L"k2", L"x", created), 0);
+    EXPECT_TRUE(created);
 }
 
 }  // namespace

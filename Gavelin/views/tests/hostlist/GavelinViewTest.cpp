@@ -87,7 +87,7 @@ TEST_F(GavelinViewTest, AFillShowsOneRowPerHostWithItsTextsAndPowerImage)
     EXPECT_EQ(m_view->GetColumns()[3].GetTitle(), L"ブロードキャストアドレス");
     EXPECT_EQ(GetWindowLongPtrW(list, GWL_STYLE) & LVS_TYPEMASK, LVS_ICON);
     // The start posts the tree rebuild, the status run, the all-hosts node and a refresh to the main window.
-    PumpUntil([&] { return m_frame.appMessages.size() >= 4; }, 2000);
+    PumpUntil([&] { return m_frame.appMessages.size() >= 4; });
     ASSERT_GE(m_frame.appMessages.size(), 4u);
     EXPECT_EQ(m_frame.appMessages[0].wParam, static_cast<WPARAM>(ID_TREE_REFRESH));
     EXPECT_EQ(m_frame.appMessages[1].wParam, static_cast<WPARAM>(ID_REFRESH_ALL_HOSTS));
@@ -256,6 +256,36 @@ TEST_F(GavelinViewTest, GroupingByAssetSharesGroupsByTheReferencedAsset)
     EXPECT_FALSE(ascending.enabled);
 }
 
+TEST_F(GavelinViewTest, TheLastColumnTakesTheRestOfTheWidthAfterAResizeAndADividerDoubleClick)
+{
+    std::vector<CHost> hosts = SampleHosts();
+    AddHosts(hosts);
+    CreateView();
+    m_view->Refresh();
+    HWND list = m_view->m_hWnd;
+    ASSERT_TRUE(m_frame.RouteCommand(ID_VIEW_DETAILS));
+    EXPECT_EQ(GetWindowLongPtrW(list, GWL_STYLE) & LVS_TYPEMASK, LVS_REPORT);
+    SetWindowPos(list, nullptr, 0, 0, 1200, 300, SWP_NOZORDER | SWP_NOMOVE);
+    // The resize posts the fitting to the view itself.
+    auto fitted = [&] {
+        RECT client = {};
+        GetClientRect(list, &client);
+        int used = 0;
+        for (int i = 0; i < 7; ++i) used += static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0));
+        return SendMessageW(list, LVM_GETCOLUMNWIDTH, 7, 0) == client.right - used - 1;
+    };
+    EXPECT_TRUE(PumpUntil(fitted));
+
+    NMHEADERW header = {};
+    header.hdr.hwndFrom = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    header.hdr.code = HDN_DIVIDERDBLCLICKW;
+    header.iItem = 1;
+    SendMessageW(list, LVM_SETCOLUMNWIDTH, 1, 300);
+    EXPECT_EQ(SendMessageW(list, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header)), 1);
+    EXPECT_LT(SendMessageW(list, LVM_GETCOLUMNWIDTH, 1, 0), 300);
+    EXPECT_TRUE(fitted());
+}
+
 TEST_F(GavelinViewTest, SelectionCommands)
 {
     std::vector<CHost> hosts = SampleHosts();
@@ -320,7 +350,7 @@ TEST_F(GavelinViewTest, LinkedActionsAlwaysAnswerTheFrameAndShowAStoreErrorOnlyA
     std::vector<CHost> hosts = SampleHosts();
     AddHosts(hosts);
     CreateView();
-    PumpUntil([] { return false; }, 50);  // the start's own posts
+    ASSERT_TRUE(PumpUntil([&] { return m_frame.appMessages.size() >= 4; }));  // the start's own posts
     m_frame.appMessages.clear();
 
     // Hosts of group A go to sleep, of group B are switched off: one item per group a host is in.
