@@ -47,6 +47,7 @@ LAYERS = {
     'Gavelin/ui/testing': ('uitesting', ['ui']),
     'Gavelin/ui/tests': ('ui tests', ['ui', 'uitesting']),
     'Gavelin/dialogs/tests': ('dialogs tests', ['dialogs', 'uitesting']),
+    'Gavelin/views/benchmarks': ('views benchmarks', ['views', 'testsupport']),
     'Gavelin/views/tests': ('views tests', ['views', 'uitesting', 'testsupport', 'testpluginkit']),
     'Gavelin/screenshots': ('screenshots', ['dialogs', 'views', 'uitesting']),
     # The console program: its parts in gvconsole, the entry point beside them.

@@ -301,10 +301,11 @@ void CGavelinView::UpdateItems(const HostRowMap& rows, const std::vector<CHost>&
 
 void CGavelinView::DeleteAllItems()
 {
-    for (int row = RowCount() - 1; row >= 0; --row) {
-        delete RowData(row);
-        SendMessageW(m_hWnd, LVM_DELETEITEM, row, 0);
-    }
+    // One call for all rows: the list redraws and rearranges after every single deletion (seconds for a thousand).
+    SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
+    for (int row = RowCount() - 1; row >= 0; --row) delete RowData(row);
+    SendMessageW(m_hWnd, LVM_DELETEALLITEMS, 0, 0);
+    SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
     m_groups.Clear();
     SendMessageW(m_hWnd, LVM_REMOVEALLGROUPS, 0, 0);
     InvalidateRect(m_hWnd, nullptr, TRUE);
