@@ -18,6 +18,14 @@
 #include "views/SplashWnd.h"
 #include "views/StaticBar.h"
 #include "base/CommandLine.h"
+#include "base/Guid.h"
+#include "base/Text.h"
+#include "config/AppConfig.h"
+#include "engine/ActionManager.h"
+#include "model/AssetMasterDB.h"
+#include "plugin/PluginManagerSet.h"
+#include "views/ActionDlg.h"
+#include "views/GavelinView.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -174,6 +182,101 @@ void ShootFrame()
     Shoot(frame.m_hWnd, L"MainFrame-bars");
 }
 
+// The host list and the progress dialog on the kit power module beside the program (it answers as each host's
+// options say).
+class ScreenshotSite : public CGavelinViewSite {
+public:
+    CGavelinDB* GetStore() override { return nullptr; }
+    GUID GetCurrentFolderId() override { return GUID_NULL; }
+    bool GetSelectedTreeNode(DWORD&, GUID&) override { return false; }
+    CAppConfig& GetConfig() override { return config; }
+    const CAssetMasterDB& GetAssetMaster() override { return assets; }
+    bool IsAutorun() override { return false; }
+    std::unique_ptr<CActionManager> CreateActionManager() override
+    {
+        return std::make_unique<CActionManager>(&config, &plugins.ModuleManager, &plugins.SenderManager,
+                                                &plugins.ControllerManager, &assets);
+    }
+    CAppConfig config;
+    CAssetMasterDB assets;
+    CPluginManagerSet plugins;
+};
+
+std::vector<CHost> ScreenshotHosts()
+{
+    const wchar_t* names[] = {L"総務-PC01", L"総務-PC02", L"営業-PC01", L"営業-PC02", L"開発サーバー", L"会議室-PC"};
+    const wchar_t* options[] = {L"", L"", L"RESULT=0x80070005", L"WAITCANCEL=1&DELAY=30000",
+                                L"WAITCANCEL=1&DELAY=30000", L""};
+    std::vector<CHost> hosts;
+    for (int i = 0; i < 6; ++i) {
+        CHost host;
+        CreateGuid(host.HostId);
+        host.DisplayName = names[i];
+        host.HostName = Format(L"PC%02d", i + 1);
+        host.IPAddress = 0xC0A80100 + 10 + i;
+        host.BroadcastAddress = 0xC0A801FF;
+        const BYTE mac[6] = {0x00, 0x15, 0x5D, 0x01, 0x02, static_cast<BYTE>(i)};
+        memcpy(host.MACAddress, mac, 6);
+        host.PowerStatus = static_cast<DWORD>(i % 3);
+        host.GroupFlag = i < 2 ? 0x1 : 0x2;
+        host.Comment = i == 4 ? L"常時稼働" : L"";
+        GuidFromString(L"{2B0D3F4E-6A71-4C0B-9E55-0D8A9C3B1F31}", &host.ModuleId);
+        host.ModuleOption = options[i];
+        hosts.push_back(host);
+    }
+    return hosts;
+}
+
+void ShootHostList(ScreenshotSite& site)
+{
+    CFrameWnd frame;
+    if (!frame.CreateFrame(L"GavelinScreenshotListFrame", L"Gavelin", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, nullptr,
+                           nullptr)) {
+        ++g_failures;
+        return;
+    }
+    SetWindowPos(frame.m_hWnd, nullptr, 0, 0, 820, 360, SWP_NOZORDER);
+    {
+        CGavelinView view(site);
+        view.CreateListView(frame.m_hWnd, IDW_PANE_FIRST, nullptr);
+        frame.SetActiveView(&view);
+        view.OnInitialUpdate();
+        view.SetItems(ScreenshotHosts());
+        ShowWindow(frame.m_hWnd, SW_SHOW);
+        view.OnCommand(ID_VIEW_DETAILS);
+        view.OnCommand(ID_SORT_BY_IP_ADDRESS);
+        view.OnCommand(ID_SORT_ASCENDING);
+        Shoot(frame.m_hWnd, L"HostList-report");
+        view.OnCommand(ID_VIEW_LARGEICON);
+        Shoot(frame.m_hWnd, L"HostList-icons");
+        frame.SetActiveView(nullptr);
+    }
+    frame.DestroyWindow();
+}
+
+void ShootActionDialog(ScreenshotSite& site)
+{
+    site.config.EnableActionLog = 0;
+    site.config.ActionThreads = 2;
+    auto manager = site.CreateActionManager();
+    CActionDlg dialog(manager.get());
+    manager->AddAction(ActionTypeShutdown, ScreenshotHosts(), nullptr);
+    if (!dialog.Create()) {
+        ++g_failures;
+        return;
+    }
+    // During the run: the two waiting hosts hold both workers.
+    DWORD until = GetTickCount() + 10000;
+    while (manager->GetStartedItemCount() < 5 && GetTickCount() < until) Pump();
+    DialogDriver::Click(dialog.m_hWnd, IDC_ACTION_DETAILS);
+    Shoot(dialog.m_hWnd, L"201-ActionDlg-running");
+    DialogDriver::Click(dialog.m_hWnd, IDC_ACTION_CANCEL);
+    until = GetTickCount() + 10000;
+    while (!dialog.IsFinished() && GetTickCount() < until) Pump();
+    Shoot(dialog.m_hWnd, L"201-ActionDlg-finished");
+    dialog.DestroyWindow();
+}
+
 void ShootSplash()
 {
     CSplashWnd::ShowSplashScreen(nullptr);
@@ -198,6 +301,12 @@ int wmain(int argc, wchar_t** argv)
     InitCommonControlsEx(&controls);
     ShootDialogs();
     ShootFrame();
+    {
+        ScreenshotSite site;
+        site.plugins.LoadAll();
+        ShootHostList(site);
+        ShootActionDialog(site);
+    }
     ShootSplash();
     return g_failures == 0 ? 0 : 1;
 }

@@ -24,6 +24,11 @@
 namespace {
 
 constexpr int kColumnWidths[6] = {75, 95, 90, 66, 50, 142};
+// Rows appended per pass of the message loop while the list is filled.
+constexpr UINT kFillBatch = 200;
+// Posted to the dialog itself: the next batch of rows, and a refresh of what the events changed.
+constexpr UINT WM_ACTION_FILL_MORE = WM_APP + 1101;
+constexpr UINT WM_ACTION_REFRESH = WM_APP + 1102;
 
 UINT ActionStateBitmap(int snappedDpi)
 {
@@ -265,6 +270,7 @@ BOOL CActionDlg::OnInitDialog()
     GetWindowRect(m_hWnd, &m_fullRect);
     ResizeTo(m_separatorRect.top);
 
+    m_progressFormat = LoadResourceString(IDS_ACTION_PROGRESS);
     UpdateProgress();
     m_manager->SetListener(this);
     m_manager->Start();
@@ -282,6 +288,13 @@ INT_PTR CActionDlg::DialogProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_ACTION_EVENT:
         OnActionEventMessage(wParam, lParam);
+        return TRUE;
+    case WM_ACTION_FILL_MORE:
+        FillMoreRows();
+        return TRUE;
+    case WM_ACTION_REFRESH:
+        m_refreshPosted = false;
+        RefreshPending();
         return TRUE;
     case WM_NCHITTEST: {
         // The dialog has no caption: any free spot of its body drags it.
@@ -301,14 +314,20 @@ void CActionDlg::OnActionEventMessage(WPARAM event, LPARAM index)
     case ActionEventRunStarted:
         FillRows();
         break;
+    // Events come faster than a window can show them one by one: they are gathered and shown once per pass.
     case ActionEventItemStarted:
     case ActionEventItemFinished:
-        UpdateProgress();
+        m_progressPending = true;
+        ScheduleRefresh();
         break;
     case ActionEventItemUpdated:
-        UpdateRow(static_cast<UINT>(index));
+        m_pendingRows.insert(static_cast<UINT>(index));
+        ScheduleRefresh();
         break;
     case ActionEventRunFinished:
+        // Every row and the progress are complete before the run's end is shown.
+        while (m_filling) FillMoreRows();
+        RefreshPending();
         OnRunFinished();
         break;
     default:
@@ -325,20 +344,59 @@ void CActionDlg::FillRows()
         m_taskbar->SetProgressState(main, TBPF_NORMAL);
         m_taskbar->SetProgressValue(main, 0, count);
     }
+    SendMessageW(List(), LVM_SETITEMCOUNT, count, 0);
+    m_filledRows = 0;
+    m_filling = true;
+    FillMoreRows();
+}
+
+void CActionDlg::FillMoreRows()
+{
+    if (!m_filling) return;
     HWND list = List();
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    for (UINT i = 0; i < m_manager->GetItemCount(); ++i) {
+    // The count is read again before each row: the queue is the manager's.
+    for (UINT done = 0; done < kFillBatch && m_filledRows < m_manager->GetItemCount(); ++done, ++m_filledRows) {
         CActionItem item;
-        if (FAILED(m_manager->GetActionItem(i, item))) break;
+        if (FAILED(m_manager->GetActionItem(m_filledRows, item))) {
+            m_filling = false;
+            break;
+        }
         LVITEMW row = {};
         row.mask = LVIF_TEXT;
-        row.iItem = static_cast<int>(i);
+        row.iItem = static_cast<int>(m_filledRows);
         row.pszText = const_cast<wchar_t*>(L"");
         int index = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&row)));
         if (index >= 0) SetRowTexts(index, item);
     }
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(list, nullptr, TRUE);
+    if (m_filling && m_filledRows < m_manager->GetItemCount()) {
+        PostMessageW(m_hWnd, WM_ACTION_FILL_MORE, 0, 0);
+    } else {
+        m_filling = false;
+    }
+}
+
+void CActionDlg::ScheduleRefresh()
+{
+    if (m_refreshPosted) return;
+    m_refreshPosted = PostMessageW(m_hWnd, WM_ACTION_REFRESH, 0, 0) != FALSE;
+    if (!m_refreshPosted) RefreshPending();
+}
+
+void CActionDlg::RefreshPending()
+{
+    if (m_progressPending) {
+        m_progressPending = false;
+        UpdateProgress();
+    }
+    std::set<UINT> rows;
+    rows.swap(m_pendingRows);
+    // Rows not appended yet get the item's state when they are.
+    for (UINT index : rows) {
+        if (index < m_filledRows) UpdateRow(index);
+    }
 }
 
 void CActionDlg::UpdateRow(UINT index)
@@ -360,8 +418,7 @@ void CActionDlg::UpdateProgress()
         m_taskbar->SetProgressState(main, m_manager->HasFailedItem() ? TBPF_ERROR : TBPF_NORMAL);
         m_taskbar->SetProgressValue(main, started, count);
     }
-    SetItemText(IDC_ACTION_STATUS, Format(LoadResourceString(IDS_ACTION_PROGRESS).c_str(), static_cast<int>(started),
-                                          static_cast<int>(count)));
+    SetItemText(IDC_ACTION_STATUS, Format(m_progressFormat.c_str(), static_cast<int>(started), static_cast<int>(count)));
 }
 
 void CActionDlg::SetRowTexts(int row, const CActionItem& item)

@@ -8,6 +8,7 @@
 
 #include <shobjidl.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -75,6 +76,11 @@ protected:
 private:
     void OnActionEventMessage(WPARAM event, LPARAM index);
     void FillRows();
+    // Appends the next rows, a batch at a time, so that a long run's list does not hold the window.
+    void FillMoreRows();
+    // Shows what the events since the last refresh changed: the progress once, each changed row once.
+    void RefreshPending();
+    void ScheduleRefresh();
     void UpdateRow(UINT index);
     void UpdateProgress();
     void SetRowTexts(int row, const CActionItem& item);
@@ -96,4 +102,10 @@ private:
     RECT m_fullRect = {};
     bool m_expanded = false;
     bool m_finished = false;
+    std::wstring m_progressFormat;
+    UINT m_filledRows = 0;
+    bool m_filling = false;
+    bool m_progressPending = false;
+    std::set<UINT> m_pendingRows;
+    bool m_refreshPosted = false;
 };

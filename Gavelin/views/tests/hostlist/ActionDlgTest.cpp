@@ -147,3 +147,32 @@ TEST_F(ActionDlgTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedLines)
 }
 
 }  // namespace
+
+namespace {
+
+// A run longer than one batch of rows: the list is filled over several passes of the loop while the items run, and
+// every row shows its item's end.
+TEST_F(HostListTest, ALongRunShowsEveryRowWithItsResult)
+{
+    auto manager = m_site.CreateActionManager();
+    CActionDlg dialog(manager.get());
+    std::vector<CHost> hosts;
+    for (int i = 0; i < 450; ++i) hosts.push_back(KitHost(Format(L"h%03d", i), 0x7F000001));
+    hosts[449].ModuleOption = L"RESULT=0x80004005";
+    ASSERT_EQ(manager->AddAction(ActionTypeReboot, hosts, nullptr), S_OK);
+    ASSERT_TRUE(dialog.Create());
+    HWND window = dialog.m_hWnd;
+    ASSERT_TRUE(PumpUntil([&] { return dialog.IsFinished(); }));
+    HWND list = GetDlgItem(window, IDC_ACTION_RESULTS);
+    ASSERT_EQ(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0), 450);
+    for (int row : {0, 199, 200, 448}) {
+        EXPECT_EQ(GetListViewItemText(list, row, 1), Format(L"h%03d", row));
+        EXPECT_EQ(GetListViewItemText(list, row, 4), L"成功") << row;
+    }
+    EXPECT_EQ(GetListViewItemText(list, 449, 4), L"失敗");
+    EXPECT_EQ(DialogDriver::ItemText(window, IDC_ACTION_STATUS), L"アクションを実行中にエラーが発生しました。");
+    EXPECT_EQ(SendDlgItemMessageW(window, IDC_ACTION_PROGRESS, PBM_GETPOS, 0, 0), 450);
+    DialogDriver::Click(window, IDC_ACTION_CANCEL);
+}
+
+}  // namespace
