@@ -325,10 +325,10 @@ void CActionDlg::OnActionEventMessage(WPARAM event, LPARAM index)
         ScheduleRefresh();
         break;
     case ActionEventRunFinished:
-        // Every row and the progress are complete before the run's end is shown.
-        while (m_filling) FillMoreRows();
-        RefreshPending();
-        OnRunFinished();
+        // The end is shown once every row and the progress show it.
+        m_runEnded = true;
+        m_progressPending = true;
+        ScheduleRefresh();
         break;
     default:
         break;
@@ -373,9 +373,10 @@ void CActionDlg::FillMoreRows()
     InvalidateRect(list, nullptr, TRUE);
     if (m_filling && m_filledRows < m_manager->GetItemCount()) {
         PostMessageW(m_hWnd, WM_ACTION_FILL_MORE, 0, 0);
-    } else {
-        m_filling = false;
+        return;
     }
+    m_filling = false;
+    FinishWhenShown();
 }
 
 void CActionDlg::ScheduleRefresh()
@@ -391,12 +392,23 @@ void CActionDlg::RefreshPending()
         m_progressPending = false;
         UpdateProgress();
     }
-    std::set<UINT> rows;
-    rows.swap(m_pendingRows);
     // Rows not appended yet get the item's state when they are.
-    for (UINT index : rows) {
+    for (UINT done = 0; done < kFillBatch && !m_pendingRows.empty(); ++done) {
+        UINT index = *m_pendingRows.begin();
+        m_pendingRows.erase(m_pendingRows.begin());
         if (index < m_filledRows) UpdateRow(index);
     }
+    if (!m_pendingRows.empty()) {
+        ScheduleRefresh();
+        return;
+    }
+    FinishWhenShown();
+}
+
+void CActionDlg::FinishWhenShown()
+{
+    if (!m_runEnded || m_finished || m_filling || m_refreshPosted || !m_pendingRows.empty()) return;
+    OnRunFinished();
 }
 
 void CActionDlg::UpdateRow(UINT index)

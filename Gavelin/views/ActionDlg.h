@@ -81,6 +81,8 @@ private:
     // Shows what the events since the last refresh changed: the progress once, each changed row once.
     void RefreshPending();
     void ScheduleRefresh();
+    // Handles the run's end once every row and the progress show it.
+    void FinishWhenShown();
     void UpdateRow(UINT index);
     void UpdateProgress();
     void SetRowTexts(int row, const CActionItem& item);
@@ -108,4 +110,5 @@ private:
     bool m_progressPending = false;
     std::set<UINT> m_pendingRows;
     bool m_refreshPosted = false;
+    bool m_runEnded = false;
 };

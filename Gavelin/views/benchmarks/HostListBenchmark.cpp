@@ -197,6 +197,8 @@ void ProgressRun(BenchSite& site, int itemCount)
     printf("progress dialog, %d items through a module that answers at once: %.3f s to the last row updated and the "
            "dialog closed (result %d, %u succeeded)\n",
            itemCount, elapsed, static_cast<int>(result), succeeded);
+    // Under Wine on Xvfb the dialog's first showing alone keeps the window from answering for about 2 s; compare
+    // with a run of a few items.
     printf("  the window answered %d probes meanwhile, the slowest after %.1f ms\n", probes.load(),
            longestUs / 1000.0);
 }
