@@ -7,6 +7,7 @@
 
 #include "model/ResultCodes.h"
 #include "ui/CmdUI.h"
+#include "testing/DialogDriver.h"
 
 #include <commctrl.h>
 
@@ -390,6 +391,81 @@ TEST_F(GavelinViewTest, StartupPowerOnRunsOnlyWhenWakeupIsConfiguredAndHonoursIg
     m_site.config.IgnoreError = 1;
     SendMessageW(m_view->m_hWnd, WM_RUN_STARTUP_POWER_ON, 0, 0);
     EXPECT_EQ(m_site.managersCreated, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GavelinViewTest, AnAutorunStartPowersOnTheStartupGroupsAndClosesUnlessResident)
+{
+    std::vector<CHost> hosts = SampleHosts();
+    AddHosts(hosts);
+    m_site.autorun = true;
+    m_site.config.LogonLinkedActionGroupPowerOn = 0x2;
+    m_site.config.IgnoreError = 1;  // the kit has no sender: the power-on fails, and the dialog closes all the same
+    for (DWORD resident : {0u, 1u}) {
+        SCOPED_TRACE(resident);
+        m_site.config.StayTasktray = resident;
+        m_site.managersCreated = 0;
+        CreateView();
+        EXPECT_EQ(m_site.managersCreated, 1);
+        ASSERT_TRUE(PumpUntil([&] { return !m_frame.appMessages.empty(); }));
+        if (resident) {
+            EXPECT_NE(m_frame.appMessages[0].message, static_cast<UINT>(WM_CLOSE));
+        } else {
+            ASSERT_EQ(m_frame.appMessages.size(), 1u);
+            EXPECT_EQ(m_frame.appMessages[0].message, static_cast<UINT>(WM_CLOSE));
+        }
+        m_frame.appMessages.clear();
+        m_view.reset();
+        m_frame.DestroyWindow();
+    }
+}
+
+TEST_F(GavelinViewTest, ReReadingTheListedHostsRewritesTheirRowsInPlace)
+{
+    std::vector<CHost> hosts = SampleHosts();
+    AddHosts(hosts);
+    CreateView();
+    m_view->Refresh();
+    ASSERT_TRUE(m_frame.RouteCommand(ID_SORT_BY_STATE));
+    std::vector<std::wstring> before = ColumnTexts(0);
+    // The status run wrote new states: every host is on now.
+    for (CHost& host : hosts) host.PowerStatus = PowerStatusOn;
+    ASSERT_EQ(m_store->UpdateHostStatus(hosts), S_OK);
+    ASSERT_TRUE(m_frame.RouteCommand(ID_VIEW_REFRESH_HOSTS));
+    EXPECT_EQ(ColumnTexts(0), before);  // no sorting
+    EXPECT_EQ(ColumnTexts(5), (std::vector<std::wstring>{L"オン", L"オン", L"オン"}));
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(RowImage(m_view->m_hWnd, row), 0);
+}
+
+TEST_F(GavelinViewTest, GroupingByAChosenAssetItem)
+{
+    std::vector<CHost> hosts = SampleHosts();
+    hosts[0].AssetInfo.SetProperty(L"OSName", L"Windows 10");
+    hosts[1].AssetInfo.SetProperty(L"OSName", L"Windows 10");
+    AddHosts(hosts);
+    m_site.assets.Keys[L"OSName"] = {L"OSName", L"OS 名"};
+    m_site.assets.DisplayOrders[1].push_back({1, 0, L"OSName"});
+    CreateView();
+    CDialog::SetInitHook([](CDialog& dialog) {
+        if (dialog.m_templateId != IDD_GROUPING_ITEM_SELECT) return;
+        DialogDriver::SelectComboItem(dialog.m_hWnd, IDC_GROUPING_ITEM, 0);
+        PostMessageW(dialog.m_hWnd, WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_TRUE(m_frame.RouteCommand(ID_GROUPING_BY_ITEM));
+    CDialog::SetInitHook({});
+    EXPECT_EQ(m_view->GetGroupingMode(), kGroupingByAssetItem);
+    EXPECT_EQ(m_view->GetGroupingCustomKey(), L"OSName");
+    EXPECT_EQ(m_site.config.HostListViewGroupingCustomSortKey, L"OSName");
+    EXPECT_EQ(m_view->GetGroups().GetCount(), 2u);
+    std::vector<std::wstring> headers = {m_view->GetGroups().GetHeader(0), m_view->GetGroups().GetHeader(1)};
+    std::sort(headers.begin(), headers.end());
+    EXPECT_EQ(headers, (std::vector<std::wstring>{L"(設定値なし)", L"Windows 10"}));
+    CmdUIProbe marked(ID_GROUPING_BY_ITEM);
+    ASSERT_TRUE(m_view->OnUpdateCommandUI(marked));
+    EXPECT_TRUE(marked.radio);
 }
 
 }  // namespace

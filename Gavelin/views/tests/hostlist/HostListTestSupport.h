@@ -99,10 +99,10 @@ public:
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message >= WM_APP || (message == WM_COMMAND && lParam == 0)) {
+        if (message >= WM_APP || message == WM_CLOSE || (message == WM_COMMAND && lParam == 0)) {
             appMessages.push_back({m_hWnd, message, wParam, lParam, 0, {}});
         }
-        if (message >= WM_APP) return 0;
+        if (message >= WM_APP || message == WM_CLOSE) return 0;
         return CFrameWnd::WindowProc(message, wParam, lParam);
     }
 };
