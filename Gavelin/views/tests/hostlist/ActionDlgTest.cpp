@@ -3,6 +3,7 @@
 #include "views/ActionDlg.h"
 #include "res/Resource.h"
 #include "testing/DialogDriver.h"
+#include "ui/GuiApp.h"
 #include "ui/ListViewText.h"
 
 #include <commctrl.h>
@@ -173,6 +174,58 @@ TEST_F(HostListTest, ALongRunShowsEveryRowWithItsResult)
     EXPECT_EQ(DialogDriver::ItemText(window, IDC_ACTION_STATUS), L"アクションを実行中にエラーが発生しました。");
     EXPECT_EQ(SendDlgItemMessageW(window, IDC_ACTION_PROGRESS, PBM_GETPOS, 0, 0), 450);
     DialogDriver::Click(window, IDC_ACTION_CANCEL);
+}
+
+}  // namespace
+
+namespace {
+
+// The corner button: its tooltip, its hover state, and the main window it minimizes (the dialog goes with it).
+TEST_F(HostListTest, TheCornerButtonMinimizesTheMainWindowAndShowsItsTip)
+{
+    ASSERT_TRUE(m_frame.CreateFrame(L"GavelinActionDlgTestFrame", L"Gavelin", WS_OVERLAPPEDWINDOW, nullptr, nullptr));
+    ShowWindow(m_frame.m_hWnd, SW_SHOW);
+    CGuiApp app;
+    app.m_mainWindow = m_frame.m_hWnd;
+
+    auto manager = m_site.CreateActionManager();
+    CActionDlg dialog(manager.get());
+    ASSERT_EQ(manager->AddAction(ActionTypeShutdown, {KitHost(L"slow", 0x7F000001, L"WAITCANCEL=1&DELAY=20000")},
+                                 nullptr),
+              S_OK);
+    ASSERT_TRUE(dialog.Create());
+    HWND window = dialog.m_hWnd;
+    HWND button = GetDlgItem(window, IDC_ACTION_MINIMIZE);
+    auto* minimize = static_cast<CActionDlgMinimizeButton*>(CWindow::FromHandle(button));
+    ASSERT_NE(minimize, nullptr);
+
+    HWND tip = FindWindowExW(nullptr, nullptr, TOOLTIPS_CLASSW, nullptr);
+    for (; tip && GetParent(tip) != window && GetWindow(tip, GW_OWNER) != window;
+         tip = FindWindowExW(nullptr, tip, TOOLTIPS_CLASSW, nullptr)) {
+    }
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    wchar_t text[128] = {};
+    TOOLINFOW tool = {sizeof(tool)};
+    tool.hwnd = window;
+    tool.uId = reinterpret_cast<UINT_PTR>(button);
+    tool.lpszText = text;
+    SendMessageW(tip, TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&tool));
+    EXPECT_STREQ(text, L"ウィンドウを最小化する");
+    minimize->SetToolTipText(L"");
+    EXPECT_EQ(SendMessageW(tip, TTM_GETTOOLCOUNT, 0, 0), 0);
+
+    SendMessageW(button, WM_MOUSEHOVER, 0, 0);
+    EXPECT_TRUE(minimize->IsHovered());
+    SendMessageW(button, WM_MOUSELEAVE, 0, 0);
+    EXPECT_FALSE(minimize->IsHovered());
+
+    DialogDriver::Click(window, IDC_ACTION_MINIMIZE);
+    EXPECT_TRUE(IsIconic(m_frame.m_hWnd));
+
+    DialogDriver::Click(window, IDC_ACTION_CANCEL);
+    ASSERT_TRUE(PumpUntil([&] { return dialog.IsFinished(); }));
+    if (IsWindow(window)) DialogDriver::Click(window, IDC_ACTION_CANCEL);
 }
 
 }  // namespace
