@@ -131,6 +131,14 @@ TEST_F(GavelinViewTest, HeaderClicksAndSortCommandsOrderTheRows)
     EXPECT_EQ(ColumnTexts(2), (std::vector<std::wstring>{L"0.0.0.0", L"10.0.0.9", L"10.0.0.10"}));
     EXPECT_EQ(m_site.config.HostListViewSortItemIndex, 2);
     EXPECT_EQ(m_site.config.HostListViewSortOrderAscent, 1u);
+    // The sort column's header shows the direction, the others nothing.
+    HWND header = reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0));
+    for (int i = 0; i < 8; ++i) {
+        HDITEMW item = {};
+        item.mask = HDI_FORMAT;
+        ASSERT_TRUE(SendMessageW(header, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&item)));
+        EXPECT_EQ(item.fmt & (HDF_SORTUP | HDF_SORTDOWN), i == 2 ? HDF_SORTUP : 0) << i;
+    }
 
     // Every column by its menu command, both ways: the rows follow lstrcmpW of the column's texts.
     const UINT commands[kHostColumnCount] = {ID_SORT_BY_NAME,        ID_SORT_BY_HOST_NAME,
