@@ -138,6 +138,7 @@ int CMainFrame::OnCreate()
     SetPropW(m_hWnd, kSingleInstanceName, reinterpret_cast<HANDLE>(1));
     if (Settings().StayTasktray && !AddTrayIcon()) ShowErrorMessage(m_hWnd, 13006, 0);
     SetRefreshTimer(Settings().AutoRefresh);
+    ShowIdleText();
     return 0;
 }
 
