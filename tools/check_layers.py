@@ -50,7 +50,7 @@ LAYERS = {
     'Gavelin/ui/tests': ('ui tests', ['ui', 'uitesting']),
     'Gavelin/dialogs/tests': ('dialogs tests', ['dialogs', 'uitesting']),
     'Gavelin/views/tests': ('views tests', ['views', 'uitesting', 'testsupport']),
-    'Gavelin/screenshots': ('screenshots', ['dialogs', 'views', 'uitesting']),
+    'Gavelin/screenshots': ('screenshots', ['app', 'dialogs', 'views', 'uitesting', 'testsupport']),
     # The console program: its parts in gvconsole, the entry point beside them.
     'Gavelin/console': ('console', ['store', 'engine']),
     # Tests and benchmarks: the layer they test, the libraries they link for it, and the test support.
