@@ -45,6 +45,7 @@ LAYERS = {
     'Gavelin/dialogs': ('dialogs', ['ui', 'res', 'config', 'engine']),
     'Gavelin/views': ('views', ['ui', 'res', 'store']),
     'Gavelin/app': ('app', ['views', 'dialogs', 'engine', 'store', 'xml']),
+    'Gavelin/app/benchmarks': ('app benchmarks', ['app', 'testsupport']),
     'Gavelin/app/tests': ('app tests', ['app', 'uitesting', 'testsupport', 'testpluginkit']),
     'Gavelin/ui/testing': ('uitesting', ['ui']),
     'Gavelin/ui/tests': ('ui tests', ['ui', 'uitesting']),
