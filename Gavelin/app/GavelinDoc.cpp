@@ -3,6 +3,7 @@
 #include "base/ResourceString.h"
 #include "config/AppConfig.h"
 #include "dialogs/ErrorMessageBox.h"
+#include "engine/ActionManagerFileLogReader.h"
 #include "model/RecordFields.h"
 #include "res/Resource.h"
 #include "store/GavelinRegistryDB.h"
@@ -30,4 +31,10 @@ HRESULT CGavelinDoc::GetLogFolders(std::vector<CLogFolder>& folders) const
     folder.LogFolderName = LoadResourceString(IDS_ACTION_LOG);
     folders.push_back(folder);
     return S_OK;
+}
+
+HRESULT CGavelinDoc::ReadActionLog(std::vector<CActionLogRecord>& records, CActionLogReaderFilter& filter) const
+{
+    CActionManagerFileLogReader reader(m_settings.LogOutputFolder.c_str());
+    return reader.Read(records, filter, m_settings.ActionLogMaxViewItems);
 }

@@ -7,8 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "engine/ActionLogReader.h"
+
 class CAppConfig;
-class CActionLogRecord;
 
 // The one document of the main window: the data store every window reads and writes, the folder selected last in the
 // navigation tree (new hosts go there) and the action log's one folder.
@@ -26,6 +27,8 @@ public:
     GUID GetCurrentFolderId() const { return m_currentFolderId; }
     void SetCurrentFolderId(const GUID& folderId) { m_currentFolderId = folderId; }
     HRESULT GetLogFolders(std::vector<CLogFolder>& folders) const;
+    // At most ActionLogMaxViewItems records of the action log in the settings' folder, newest first.
+    HRESULT ReadActionLog(std::vector<CActionLogRecord>& records, CActionLogReaderFilter& filter) const;
 
     // The store's result of Initialize at OnNewDocument.
     HRESULT GetInitializeResult() const { return m_initializeResult; }
