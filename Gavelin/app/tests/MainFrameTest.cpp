@@ -71,15 +71,22 @@ struct FrameFixture {
         frame->OnUpdateCommandUI(probe);
         return probe.enabled;
     }
-    void PumpUntil(const std::function<bool()>& done)
+    // Runs the thread's messages until the frame has handled the end of that many background runs.
+    void PumpUntilRunsFinished(unsigned runs)
     {
         const DWORD start = GetTickCount();
-        while (!done() && GetTickCount() - start < 30000) {
+        while (m_finishedRuns < runs && GetTickCount() - start < 30000) {
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
             MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageW(&message);
+                if (message.message == WM_FRAME_ACTION_EVENT && RunEventOf(message.wParam) == ActionEventRunFinished) {
+                    ++m_finishedRuns;
+                }
+            }
         }
     }
+    unsigned m_finishedRuns = 0;
 };
 
 }  // namespace
@@ -129,15 +136,18 @@ TEST(MainFrame, BackgroundRunIsOneAtATimeAndDropsEventsOfAReplacedRun)
     frame.OnCommand(ID_REFRESH_ALL_HOSTS);
     const UINT first = frame.GetRunSerial();
     EXPECT_EQ(1u, first);
-    fixture.PumpUntil([&] { return !frame.IsRefreshRunning(); });
-    fixture.PumpUntil([&] { return !IsWindowVisible(progress); });
+    fixture.PumpUntilRunsFinished(1);
+    EXPECT_FALSE(IsWindowVisible(progress));
     EXPECT_EQ(3, static_cast<int>(SendMessageW(progress, PBM_GETRANGE, FALSE, 0)));
 
-    // A finished run is replaced by the next; events still queued from the first one change nothing.
+    // A finished run is replaced by the next; events still queued from the first one change nothing. (The run's
+    // controller thread ends just after it posted the end.)
+    for (DWORD start = GetTickCount(); frame.IsRefreshRunning() && GetTickCount() - start < 30000;) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
     frame.OnCommand(ID_REFRESH_ALL_HOSTS);
     EXPECT_EQ(2u, frame.GetRunSerial());
-    fixture.PumpUntil([&] { return !frame.IsRefreshRunning(); });
-    fixture.PumpUntil([&] { return !IsWindowVisible(progress); });
+    fixture.PumpUntilRunsFinished(2);
     SendMessageW(frame.m_hWnd, WM_FRAME_ACTION_EVENT, PackRunEvent(ActionEventRunStarted, first), 0);
     EXPECT_FALSE(IsWindowVisible(progress));
     SendMessageW(frame.m_hWnd, WM_FRAME_ACTION_EVENT, PackRunEvent(ActionEventRunStarted, 2), 0);
