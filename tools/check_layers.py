@@ -44,12 +44,15 @@ LAYERS = {
     'Gavelin/res': ('res', []),
     'Gavelin/dialogs': ('dialogs', ['ui', 'res', 'config', 'engine']),
     'Gavelin/views': ('views', ['ui', 'res', 'dialogs', 'engine', 'store']),
+    'Gavelin/app': ('app', ['views', 'dialogs', 'engine', 'store', 'xml']),
+    'Gavelin/app/benchmarks': ('app benchmarks', ['app', 'testsupport']),
+    'Gavelin/app/tests': ('app tests', ['app', 'uitesting', 'testsupport', 'testpluginkit']),
     'Gavelin/ui/testing': ('uitesting', ['ui']),
     'Gavelin/ui/tests': ('ui tests', ['ui', 'uitesting']),
     'Gavelin/dialogs/tests': ('dialogs tests', ['dialogs', 'uitesting']),
     'Gavelin/views/benchmarks': ('views benchmarks', ['views', 'testsupport']),
     'Gavelin/views/tests': ('views tests', ['views', 'uitesting', 'testsupport', 'testpluginkit']),
-    'Gavelin/screenshots': ('screenshots', ['dialogs', 'views', 'uitesting']),
+    'Gavelin/screenshots': ('screenshots', ['app', 'dialogs', 'views', 'uitesting', 'testsupport']),
     # The console program: its parts in gvconsole, the entry point beside them.
     'Gavelin/console': ('console', ['store', 'engine']),
     # Tests and benchmarks: the layer they test, the libraries they link for it, and the test support.

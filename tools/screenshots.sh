@@ -18,7 +18,7 @@ out=$build/screenshots
 rm -rf "$out/bmp" "$out/png"
 mkdir -p "$out/bmp" "$out/png"
 # Inside a desktop window of Wine's own, so that windows get their captions and frames (Xvfb has no window manager).
-"$root/tools/wine-session.sh" run explorer /desktop=GavelinScreenshots,1024x768 \
+"$root/tools/wine-session.sh" run explorer /desktop=GavelinScreenshots,1280x1024 \
   "$(winepath -w "$out/Screenshots.exe")" "$(winepath -w "$out/bmp")"
 for bmp in "$out"/bmp/*.bmp; do
   convert "$bmp" "$out/png/$(basename "${bmp%.bmp}").png"

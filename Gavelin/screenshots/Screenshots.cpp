@@ -26,6 +26,13 @@
 #include "plugin/PluginManagerSet.h"
 #include "views/ActionDlg.h"
 #include "views/GavelinView.h"
+#include "app/GavelinApp.h"
+#include "app/GavelinDoc.h"
+#include "app/MainFrame.h"
+#include "model/RecordFields.h"
+#include "store/GavelinRegistryDB.h"
+#include "support/ScratchRegistry.h"
+#include "ui/DpiInfo.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -277,6 +284,57 @@ void ShootActionDialog(ScreenshotSite& site)
     dialog.DestroyWindow();
 }
 
+// The program's real main window over a small store, as Gavelin.exe shows it, at the DPI set now.
+void ShootMainFrame(const wchar_t* name)
+{
+    ScratchRegistry registry;
+    {
+        auto groups = [](CGavelinData& data) {
+            for (int i = 0; i < 26; ++i) {
+                CGroup group;
+                group.GroupId = GUID{0x6A0C0000u + static_cast<unsigned long>(i), 1, 2, {3}};
+                group.GroupName = std::wstring(1, static_cast<wchar_t>(L'A' + i)) + L"グループ";
+                group.GroupFlag = 1u << i;
+                data.Groups.push_back(group);
+            }
+            return S_OK;
+        };
+        CGavelinRegistryDB store(kStoreVersion2015, groups);
+        store.Initialize();
+        CFolder tokyo, floor, osaka;
+        tokyo.FolderName = L"東京本社";
+        store.AddFolder(tokyo);
+        floor.FolderName = L"3F 営業部";
+        floor.ParentFolderId = tokyo.FolderId;
+        store.AddFolder(floor);
+        osaka.FolderName = L"大阪支社";
+        store.AddFolder(osaka);
+        CNetwork network;
+        network.NetworkName = L"192.168.1.0/24";
+        network.Comment = L"本社 LAN";
+        store.AddNetwork(network);
+    }
+    CGavelinApp app;
+    CSplashWnd::s_showSplash = FALSE;
+    CGavelinDoc document(app.Settings);
+    document.OnNewDocument();
+    CMainFrame frame(document);
+    if (!frame.LoadFrame()) {
+        ++g_failures;
+        return;
+    }
+    app.m_mainWindow = frame.m_hWnd;
+    SetWindowPos(frame.m_hWnd, nullptr, 0, 0, ScaleByDpi(760), ScaleByDpiY(520), SWP_NOZORDER);
+    if (HTREEITEM node = frame.Tree().FindTopNode(TreeNodeFoldersRoot)) {
+        TreeView_Expand(frame.Tree().m_hWnd, node, TVE_EXPAND);
+        TreeView_SelectItem(frame.Tree().m_hWnd, TreeView_GetChild(frame.Tree().m_hWnd, node));
+    }
+    ShowWindow(frame.m_hWnd, SW_SHOW);
+    Shoot(frame.m_hWnd, name);
+    app.m_mainWindow = nullptr;
+    frame.DestroyWindow();
+}
+
 void ShootSplash()
 {
     CSplashWnd::ShowSplashScreen(nullptr);
@@ -308,5 +366,9 @@ int wmain(int argc, wchar_t** argv)
         ShootActionDialog(site);
     }
     ShootSplash();
+    OleInitialize(nullptr);
+    ShootMainFrame(L"MainFrame-96dpi");
+    SetDpiInfoForTest(144, 144);
+    ShootMainFrame(L"MainFrame-144dpi");
     return g_failures == 0 ? 0 : 1;
 }

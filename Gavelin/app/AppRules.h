@@ -1,0 +1,31 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+// Decisions of the GUI program's start-up and main window that need no window, tested as tables.
+
+// The single-instance mutex and the main window's property.
+constexpr const wchar_t* kSingleInstanceName = L"{34908F30-5C15-4079-9EB5-B35180F32D8C}";
+// The user's Run key and the value that starts the program at logon.
+constexpr const wchar_t* kRunKey = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Run";
+constexpr const wchar_t* kAutorunValueName = L"Gavelin 2015";
+
+// TRUE when "/autorun" occurs anywhere in the command line, with case.
+bool HasAutorunSwitch(const std::wstring& commandLine);
+// The Run value for the program at that path: quoted when it holds a blank, then " /autorun".
+std::wstring AutorunCommand(const std::wstring& programPath);
+// Whether the Run value is wanted: a start-up power-on group is configured or the resident option is on.
+bool WantsAutorunEntry(DWORD logonPowerOnGroups, DWORD stayTasktray);
+
+// The view for a node kind of the navigation tree: 0 host list, 1 start page, 2 empty view, 3 action log.
+int ViewIndexForNodeKind(DWORD kind);
+
+// Messages of a background status run carry the run's serial number beside the event, so that the events of a run
+// that has been replaced are recognised and dropped.
+WPARAM PackRunEvent(DWORD event, UINT serial);
+DWORD RunEventOf(WPARAM packed);
+bool IsEventOfRun(WPARAM packed, UINT serial);
+
+// The toolbar's picture strips for a snapped DPI (normal, greyed).
+UINT ToolbarBitmapForDpi(int snappedDpi, bool disabled);

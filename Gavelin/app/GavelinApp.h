@@ -1,0 +1,55 @@
+#pragma once
+#include "ui/GuiApp.h"
+
+#include "base/ScopedHandle.h"
+#include "config/AppConfig.h"
+#include "model/AssetMasterDB.h"
+#include "plugin/GavelinOEMResourceManager.h"
+#include "plugin/PluginManagerSet.h"
+
+#include <memory>
+#include <string>
+
+class CGavelinDoc;
+class CMainFrame;
+
+// The GUI program's one application object: the settings, the plug-ins, the OEM resources and the asset master data
+// that every window reaches, the start-up sequence and the shut-down in reverse order.
+class CGavelinApp : public CGuiApp {
+public:
+    CGavelinApp();
+    ~CGavelinApp() override;
+
+    // The start-up sequence; FALSE ends the program before its message loop.
+    BOOL InitInstance(const std::wstring& commandLine);
+    int ExitInstance();
+
+    bool OnCommand(UINT id) override;
+    bool HasCommand(UINT id) const override;
+
+    // Writes or deletes the Run value by the settings; FALSE when the Run key does not open.
+    BOOL UpdateAutorunEntry();
+
+    CPluginManagerSet Plugins;
+    CAppConfig Settings;
+    CGavelinOEMResourceManager OemResources;
+    CAssetMasterDB AssetMaster;
+    BOOL Autorun = FALSE;
+
+    CGavelinDoc* GetDocument() const { return m_document.get(); }
+    CMainFrame* GetMainFrame() const { return m_frame.get(); }
+
+private:
+    static void ActivatePreviousInstance();
+    static bool StartWinsock();
+    HRESULT LoadAssetMasterDB(LCID locale);
+
+    ScopedHandle m_instanceMutex;  // open for the life of the process
+    bool m_winsock = false;
+    bool m_ole = false;
+    std::unique_ptr<CGavelinDoc> m_document;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+// The application object, null outside the GUI program.
+CGavelinApp* GetGavelinApp();

@@ -1,0 +1,546 @@
+#include "MainFrame.h"
+
+#include "AppRules.h"
+#include "GavelinApp.h"
+#include "GavelinDoc.h"
+#include "base/ResourceString.h"
+#include "dialogs/ErrorMessageBox.h"
+#include "engine/ActionManager.h"
+#include "res/Resource.h"
+#include "ui/DpiInfo.h"
+#include "ui/OemResources.h"
+#include "ui/View.h"
+
+#include <commctrl.h>
+
+namespace {
+
+const wchar_t kFrameClass[] = L"GavelinMainFrame";
+
+const UINT s_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+const UINT s_colorDepthChanged = RegisterWindowMessageW(L"TasktrayColorDepthChanged");
+
+CAppConfig& Settings()
+{
+    return GetGavelinApp()->Settings;
+}
+
+}  // namespace
+
+void CMainFrame::RunListener::OnActionEvent(ActionEvent event, UINT itemIndex)
+{
+    PostMessageW(m_window, WM_FRAME_ACTION_EVENT, PackRunEvent(event, m_serial), itemIndex);
+}
+
+CMainFrame::CMainFrame(CGavelinDoc& document) : m_doc(document)
+{
+    HMODULE oem = GetOemResourceModule();
+    m_title = oem ? LoadModuleString(oem, IDS_MAIN_TITLE) : std::wstring();
+    if (m_title.empty()) m_title = LoadResourceString(IDS_MAIN_TITLE);
+    SetDocument(&document);
+}
+
+CMainFrame::~CMainFrame()
+{
+    DetachRefreshManager();
+    if (m_hWnd) DestroyWindow();
+    if (m_toolbarImages) ImageList_Destroy(m_toolbarImages);
+    if (m_toolbarDisabledImages) ImageList_Destroy(m_toolbarDisabledImages);
+}
+
+bool CMainFrame::LoadFrame()
+{
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    return CreateFrame(kFrameClass, m_title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                       LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME)),
+                       LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME)));
+}
+
+bool CMainFrame::CreateBars()
+{
+    if (!m_toolbar.Create(m_hWnd, WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TRANSPARENT | TBSTYLE_LIST | CCS_NORESIZE,
+                          IDW_TOOLBAR)) {
+        return false;
+    }
+    LOGFONTW font = {};
+    HFONT current = reinterpret_cast<HFONT>(SendMessageW(m_toolbar.m_hWnd, WM_GETFONT, 0, 0));
+    if (!current) current = static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+    GetObjectW(current, sizeof(font), &font);
+    lstrcpynW(font.lfFaceName, LoadResourceString(IDS_TOOLBAR_FONT).c_str(), LF_FACESIZE);
+    m_toolbarFont.Reset(CreateFontIndirectW(&font));
+    SendMessageW(m_toolbar.m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(m_toolbarFont.Get()), TRUE);
+
+    const int dpi = GetDpiInfo().SnappedDpiX;
+    const int width = MulDiv(dpi, 48, 96);
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    m_toolbarImages = ImageList_LoadImageW(instance, MAKEINTRESOURCEW(ToolbarBitmapForDpi(dpi, false)), width, 0,
+                                           CLR_NONE, IMAGE_BITMAP, LR_CREATEDIBSECTION);
+    m_toolbarDisabledImages = ImageList_LoadImageW(instance, MAKEINTRESOURCEW(ToolbarBitmapForDpi(dpi, true)), width, 0,
+                                                   RGB(0, 128, 128), IMAGE_BITMAP, LR_CREATEDIBSECTION);
+    SendMessageW(m_toolbar.m_hWnd, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(m_toolbarImages));
+    SendMessageW(m_toolbar.m_hWnd, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(m_toolbarDisabledImages));
+    SendMessageW(m_toolbar.m_hWnd, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
+
+    const std::vector<UINT> commands = {ID_HOST_NEW, ID_HOST_DELETE, ID_HOST_PROPERTIES, 0, ID_POWER_ON_SELECTED,
+                                        ID_POWER_OFF_SELECTED, ID_REBOOT_SELECTED, ID_SUSPEND_SELECTED, 0,
+                                        ID_VIEW_CHANGE_STYLE, 0, ID_HELP_CONTENTS};
+    m_toolbar.SetButtons(commands, {0, 1, 2, 0, 3, 4, 5, 8, 0, 6, 0, 7});
+    for (UINT command : commands) {
+        if (command == 0) continue;
+        std::wstring text = CommandTip(command);
+        TBBUTTONINFOW info = {sizeof(info)};
+        info.dwMask = TBIF_TEXT | TBIF_STYLE;
+        SendMessageW(m_toolbar.m_hWnd, TB_GETBUTTONINFOW, command, reinterpret_cast<LPARAM>(&info));
+        info.dwMask = TBIF_TEXT | TBIF_STYLE;
+        info.pszText = text.data();
+        if (command == ID_VIEW_CHANGE_STYLE) info.fsStyle |= BTNS_DROPDOWN;
+        SendMessageW(m_toolbar.m_hWnd, TB_SETBUTTONINFOW, command, reinterpret_cast<LPARAM>(&info));
+    }
+    RECT first = {};
+    SendMessageW(m_toolbar.m_hWnd, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    SendMessageW(m_toolbar.m_hWnd, TB_SETBITMAPSIZE, 0, MAKELPARAM(width, MulDiv(dpi, 47, 96)));
+    SendMessageW(m_toolbar.m_hWnd, TB_AUTOSIZE, 0, 0);
+    return true;
+}
+
+int CMainFrame::OnCreate()
+{
+    if (!CreateBars()) return -1;
+    if (!m_rebar.Create(m_hWnd, WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, IDW_REBAR)) return -1;
+    if (!m_rebar.AddBar(m_toolbar.m_hWnd, RBBS_GRIPPERALWAYS | RBBS_FIXEDBMP)) return -1;
+    if (!m_captionBar.Create(m_hWnd, WS_VISIBLE | WS_CLIPSIBLINGS, IDW_CAPTION_BAR)) return -1;
+    if (!m_statusBar.Create(m_hWnd, WS_VISIBLE, IDW_STATUS_BAR)) return -1;
+    m_statusBar.SetPaneWidths({ScaleByDpi(120), ScaleByDpi(120)});
+    m_folderBar.Tree().SetDataSource(this);
+    const int barWidth = Settings().FolderBarWidth ? static_cast<int>(Settings().FolderBarWidth) : ScaleByDpi(200);
+    if (!m_folderBar.Create(LoadResourceString(IDS_FOLDER_BAR).c_str(), m_hWnd, {barWidth, ScaleByDpi(200)}, false,
+                            IDW_FOLDER_BAR, WS_VISIBLE)) {
+        return -1;
+    }
+    AddBar(&m_rebar, ID_VIEW_TOOLBAR);
+    AddBar(&m_captionBar, 0);
+    AddBar(&m_statusBar, ID_VIEW_STATUS_BAR);
+    AddBar(&m_folderBar, ID_VIEW_FOLDERBAR);
+    SetStatusBar(&m_statusBar);
+
+    for (int index = 0; index < 4; ++index) {
+        std::unique_ptr<CView> view = CreateFrameView(index);
+        if (!view || !view->CreateView(m_hWnd, IDW_PANE_FIRST + index, WS_BORDER, &m_doc)) return -1;
+        m_views.push_back(std::move(view));
+    }
+    for (auto& view : m_views) view->OnInitialUpdate();
+    SetActiveView(m_views[0].get());
+    SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
+
+    ShowBars();
+    CMessageLoop::ForThread().AddFilter(&m_splashFilter);
+    CSplashWnd::ShowSplashScreen(m_hWnd);
+    SetPropW(m_hWnd, kSingleInstanceName, reinterpret_cast<HANDLE>(1));
+    if (Settings().StayTasktray && !AddTrayIcon()) ShowErrorMessage(m_hWnd, 13006, 0);
+    SetRefreshTimer(Settings().AutoRefresh);
+    ShowIdleText();
+    return 0;
+}
+
+void CMainFrame::ShowBars()
+{
+    ShowControlBar(&m_rebar, true);
+    if (!Settings().ShowToolbar) PostMessageW(m_hWnd, WM_COMMAND, ID_VIEW_TOOLBAR, 0);
+    ShowControlBar(&m_statusBar, Settings().ShowStatusBar != 0);
+    ShowControlBar(&m_folderBar, Settings().ShowFolderBar != 0);
+}
+
+CView* CMainFrame::GetView(int index) const
+{
+    return index >= 0 && static_cast<size_t>(index) < m_views.size() ? m_views[index].get() : nullptr;
+}
+
+CView* CMainFrame::SwitchView(int index)
+{
+    CView* next = GetView(index);
+    CView* active = GetActiveView();
+    if (!next || !active || next == active) return active;
+    // The visible view always carries the first pane's id.
+    const LONG_PTR activeId = GetWindowLongPtrW(active->m_hWnd, GWLP_ID);
+    SetWindowLongPtrW(active->m_hWnd, GWLP_ID, GetWindowLongPtrW(next->m_hWnd, GWLP_ID));
+    SetWindowLongPtrW(next->m_hWnd, GWLP_ID, activeId);
+    CView* previous = SetActiveView(next);
+    RecalcLayout();
+    InvalidateRect(next->m_hWnd, nullptr, TRUE);
+    ShowIdleText();
+    SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
+    return previous;
+}
+
+void CMainFrame::ShowIdleText()
+{
+    std::wstring text;
+    CView* view = GetActiveView();
+    if (view && view->m_hWnd &&
+        SendMessageW(view->m_hWnd, WM_GET_ITEM_COUNT_TEXT, reinterpret_cast<WPARAM>(&text), 0) != 0) {
+        SetMessageText(text);
+        return;
+    }
+    SetMessageText(LoadResourceString(IDS_AFX_IDLE_MESSAGE));
+}
+
+bool CMainFrame::SetRefreshTimer(UINT milliseconds)
+{
+    if (m_refreshTimer) KillTimer(m_hWnd, ID_REFRESH_TIMER);
+    m_refreshTimer = 0;
+    if (milliseconds == 0) return true;
+    m_refreshTimer = SetTimer(m_hWnd, ID_REFRESH_TIMER, milliseconds, nullptr);
+    return m_refreshTimer != 0;
+}
+
+bool CMainFrame::IsRefreshRunning() const
+{
+    return m_refreshManager && m_refreshManager->IsRunning();
+}
+
+void CMainFrame::DetachRefreshManager()
+{
+    if (!m_refreshManager) return;
+    m_refreshManager->SetListener(nullptr);
+    m_refreshManager->Stop();
+    m_refreshManager.reset();
+    m_refreshListener.reset();
+}
+
+void CMainFrame::OnRefreshAllHosts()
+{
+    if (IsRefreshRunning()) return;
+    DetachRefreshManager();
+    CGavelinApp* app = GetGavelinApp();
+    m_refreshManager = std::make_unique<CActionManager>(&app->Settings, &app->Plugins.ModuleManager,
+                                                        &app->Plugins.SenderManager, &app->Plugins.ControllerManager,
+                                                        &app->AssetMaster);
+    CGavelinDB* store = m_doc.GetStore();
+    std::vector<CHost> hosts;
+    if (!store || FAILED(store->GetHosts(hosts))) return;
+    for (const CHost& host : hosts) {
+        const std::vector<CHost> one = {host};
+        if (FAILED(m_refreshManager->AddAction(ActionTypeStatusCheck, one, nullptr))) return;
+        if (host.UpdateAssetByModule && FAILED(m_refreshManager->AddAction(ActionTypeGetProperty, one, nullptr))) {
+            return;
+        }
+    }
+    // Each run has its own serial number: events of an earlier run still queued are dropped.
+    m_refreshListener = std::make_unique<RunListener>(m_hWnd, ++m_runSerial);
+    m_refreshManager->SetListener(m_refreshListener.get());
+    m_refreshManager->Start();
+}
+
+void CMainFrame::OnFrameActionEvent(WPARAM packed, UINT itemIndex)
+{
+    if (!m_refreshManager || !IsEventOfRun(packed, m_runSerial)) return;
+    HWND progress = m_statusBar.GetProgressCtrl();
+    switch (RunEventOf(packed)) {
+    case ActionEventRunStarted:
+        SendMessageW(progress, PBM_SETRANGE32, 0, m_refreshManager->GetItemCount());
+        SendMessageW(progress, PBM_SETPOS, 0, 0);
+        ShowWindow(progress, SW_SHOW);
+        break;
+    case ActionEventItemStarted:
+    case ActionEventItemFinished:
+    case ActionEventItemUpdated: {
+        SendMessageW(progress, PBM_SETPOS, m_refreshManager->GetStartedItemCount(), 0);
+        CActionItem item;
+        if (SUCCEEDED(m_refreshManager->GetActionItem(itemIndex, item)) && m_doc.GetStore()) {
+            m_doc.GetStore()->UpdateHostStatus({item.Host});
+        }
+        break;
+    }
+    case ActionEventRunFinished:
+        if (CSplashWnd::s_splash) PostMessageW(m_hWnd, WM_KEYDOWN, VK_RETURN, 0);
+        ShowWindow(progress, SW_HIDE);
+        if (CView* view = GetActiveView(); view && view->m_hWnd) {
+            SendMessageW(view->m_hWnd, WM_COMMAND, ID_VIEW_REFRESH_HOSTS, 0);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void CMainFrame::OnTreeSelChanged()
+{
+    CGavelinTreeCtrl& tree = Tree();
+    HTREEITEM node = tree.GetSelectedNode();
+    const CGavelinTreeItem* record = tree.GetItemRecord(node);
+    if (!record) return;
+    if (record->Kind == TreeNodeFoldersRoot || record->Kind == TreeNodeFolder) m_doc.SetCurrentFolderId(record->Id);
+    if (record->Kind == TreeNodeAllHosts) m_doc.SetCurrentFolderId(GUID_NULL);
+    m_captionBar.SetText(tree.GetNodeText(node));
+    SwitchView(ViewIndexForNodeKind(record->Kind));
+    if (CView* view = GetActiveView(); view && view->m_hWnd) SendMessageW(view->m_hWnd, WM_COMMAND, ID_VIEW_REFRESH, 0);
+}
+
+HICON CMainFrame::LoadTrayIcon() const
+{
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+                                         GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
+}
+
+DWORD CMainFrame::NotifyTrayIcon(DWORD operation, HICON icon, const wchar_t* tip, const wchar_t* balloonTitle,
+                                 const wchar_t* balloonText)
+{
+    NOTIFYICONDATAW data = {};
+    data.cbSize = NOTIFYICONDATAW_V2_SIZE;
+    data.hWnd = m_hWnd;
+    data.uID = kTrayIconId;
+    data.uCallbackMessage = WM_TRAY_NOTIFY;
+    if (icon) {
+        data.uFlags |= NIF_MESSAGE | NIF_ICON;
+        data.hIcon = icon;
+    }
+    if (tip) {
+        data.uFlags |= NIF_MESSAGE | NIF_TIP;
+        lstrcpynW(data.szTip, tip, 128);
+    }
+    if (balloonTitle && balloonText) {
+        data.uFlags |= NIF_INFO;
+        data.dwInfoFlags = NIIF_INFO;
+        lstrcpynW(data.szInfoTitle, balloonTitle, 64);
+        lstrcpynW(data.szInfo, balloonText, 256);
+    }
+    SetLastError(ERROR_SUCCESS);
+    if (Shell_NotifyIconW(operation, &data)) return 0;
+    DWORD error = GetLastError();
+    return error ? error : ERROR_GEN_FAILURE;
+}
+
+bool CMainFrame::AddTrayIcon()
+{
+    HICON icon = LoadTrayIcon();
+    if (!icon) return false;
+    const std::wstring tip = GetAppName();
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        DWORD error = NotifyTrayIcon(NIM_ADD, icon, tip.c_str(), nullptr, nullptr);
+        if (error == 0) return m_trayIconAdded = true;
+        if (error != ERROR_TIMEOUT) return false;
+        // A busy shell may have added the icon after all; a modify tells.
+        Sleep(1000);
+        if (NotifyTrayIcon(NIM_MODIFY, icon, tip.c_str(), nullptr, nullptr) == 0) return m_trayIconAdded = true;
+    }
+    return false;
+}
+
+bool CMainFrame::UpdateTrayIcon()
+{
+    return NotifyTrayIcon(NIM_MODIFY, LoadTrayIcon(), GetAppName().c_str(), nullptr, nullptr) == 0;
+}
+
+void CMainFrame::ShowTrayMenu()
+{
+    POINT cursor = {};
+    GetCursorPos(&cursor);
+    HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TRAY_MENU));
+    if (!menu) return;
+    SetForegroundWindow(m_hWnd);
+    TrackPopupMenu(GetSubMenu(menu, 0), TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, m_hWnd, nullptr);
+    // Without it the menu would not close when the user clicks elsewhere.
+    PostMessageW(m_hWnd, WM_NULL, 0, 0);
+    DestroyMenu(menu);
+}
+
+void CMainFrame::OnTrayNotify(WPARAM id, LPARAM mouseMessage)
+{
+    if (id != kTrayIconId) return;
+    if (mouseMessage == WM_LBUTTONDBLCLK) {
+        ShowWindow(m_hWnd, SW_RESTORE);
+        ShowWindow(m_hWnd, SW_SHOW);
+        SetForegroundWindow(m_hWnd);
+    } else if (mouseMessage == WM_RBUTTONUP) {
+        ShowTrayMenu();
+    }
+}
+
+void CMainFrame::OnToolbarDropDown(const NMTOOLBARW& info)
+{
+    if (info.iItem != static_cast<int>(ID_VIEW_CHANGE_STYLE)) return;
+    RECT button = {};
+    SendMessageW(m_toolbar.m_hWnd, TB_GETRECT, info.iItem, reinterpret_cast<LPARAM>(&button));
+    MapWindowPoints(m_toolbar.m_hWnd, nullptr, reinterpret_cast<POINT*>(&button), 2);
+    HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
+    if (!menu) return;
+    HMENU styles = GetSubMenu(GetSubMenu(menu, 2), 4);
+    if (styles) TrackPopupMenu(styles, TPM_LEFTALIGN | TPM_VERTICAL, button.left, button.bottom, 0, m_hWnd, nullptr);
+    DestroyMenu(menu);
+}
+
+void CMainFrame::OnClose()
+{
+    if (Settings().StayTasktray) {
+        ShowWindow(m_hWnd, SW_MINIMIZE);
+        ShowWindow(m_hWnd, SW_HIDE);
+        return;
+    }
+    DestroyWindow();
+}
+
+void CMainFrame::OnDestroy()
+{
+    if (m_refreshTimer) KillTimer(m_hWnd, ID_REFRESH_TIMER);
+    m_refreshTimer = 0;
+    DetachRefreshManager();
+    NotifyTrayIcon(NIM_DELETE, nullptr, nullptr, nullptr, nullptr);
+    CAppConfig& settings = Settings();
+    if (settings.SaveWindowPosition) {
+        WINDOWPLACEMENT placement = {sizeof(placement)};
+        if (GetWindowPlacement(m_hWnd, &placement)) {
+            const RECT& r = placement.rcNormalPosition;
+            settings.WindowWidth = r.right - r.left;
+            settings.WindowHeight = r.bottom - r.top;
+            settings.WindowPosX = r.left;
+            settings.WindowPosY = r.top;
+        }
+        if (m_folderBar.m_dockBarId >= IDW_DOCKBAR_TOP && m_folderBar.m_dockBarId <= IDW_DOCKBAR_BOTTOM) {
+            RECT bar = {};
+            GetWindowRect(m_folderBar.m_hWnd, &bar);
+            settings.FolderBarWidth = bar.right - bar.left;
+        }
+    }
+    settings.ShowToolbar = m_rebar.IsVisible() ? 1 : 0;
+    settings.ShowStatusBar = m_statusBar.IsVisible() ? 1 : 0;
+    if (m_folderBar.m_dockBarId != 0) settings.ShowFolderBar = m_folderBar.IsVisible() ? 1 : 0;
+    settings.SaveToRegistry();
+    RemovePropW(m_hWnd, kSingleInstanceName);
+    CMessageLoop::ForThread().RemoveFilter(&m_splashFilter);
+}
+
+bool CMainFrame::PreTranslateMessage(MSG& message)
+{
+    return CFrameWnd::PreTranslateMessage(message);
+}
+
+bool CMainFrame::OnCommand(UINT id)
+{
+    switch (id) {
+    case ID_TREE_REFRESH:
+        Tree().Rebuild();
+        return true;
+    case ID_TRAY_OPEN:
+        ShowWindow(m_hWnd, SW_RESTORE);
+        ShowWindow(m_hWnd, SW_SHOW);
+        SetForegroundWindow(m_hWnd);
+        return true;
+    case ID_TRAY_CLOSE:
+        ShowWindow(m_hWnd, SW_MINIMIZE);
+        ShowWindow(m_hWnd, SW_HIDE);
+        return true;
+    case ID_APP_EXIT:
+        DestroyWindow();
+        return true;
+    case ID_REFRESH_ALL_HOSTS:
+        OnRefreshAllHosts();
+        return true;
+    case ID_REFRESH_STOP:
+        if (m_refreshManager) m_refreshManager->Cancel();
+        return true;
+    case ID_SHOW_ALL_HOSTS:
+        PostMessageW(m_hWnd, WM_SELECT_TREE_NODE, TreeNodeAllHosts, 0);
+        return true;
+    case ID_SHOW_ACTION_LOG:
+        PostMessageW(m_hWnd, WM_SELECT_ACTION_LOG_NODE, 0, 0);
+        return true;
+    default:
+        return CFrameWnd::OnCommand(id);
+    }
+}
+
+bool CMainFrame::OnUpdateCommandUI(CCmdUI& ui)
+{
+    switch (ui.m_nID) {
+    case ID_REFRESH_ALL_HOSTS:
+        ui.Enable(!IsRefreshRunning());
+        return true;
+    case ID_REFRESH_STOP:
+        ui.Enable(IsRefreshRunning());
+        return true;
+    case ID_TRAY_OPEN:
+        ui.Enable(!IsWindowVisible(m_hWnd));
+        return true;
+    case ID_TRAY_CLOSE:
+        ui.Enable(IsWindowVisible(m_hWnd) != FALSE);
+        return true;
+    case ID_TREE_REFRESH:
+    case ID_APP_EXIT:
+    case ID_SHOW_ALL_HOSTS:
+    case ID_SHOW_ACTION_LOG:
+        ui.Enable(true);
+        return true;
+    default:
+        return CFrameWnd::OnUpdateCommandUI(ui);
+    }
+}
+
+CGavelinDB* CMainFrame::GetTreeStore()
+{
+    return m_doc.GetStore();
+}
+
+HRESULT CMainFrame::GetTreeLogFolders(std::vector<CLogFolder>& folders)
+{
+    return m_doc.GetLogFolders(folders);
+}
+
+void CMainFrame::ReportTreeError(UINT messageId, HRESULT hr)
+{
+    ShowErrorMessage(m_hWnd, messageId, hr);
+}
+
+LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CREATE:
+        return OnCreate();
+    case WM_CLOSE:
+        OnClose();
+        return 0;
+    case WM_DESTROY:
+        OnDestroy();
+        break;
+    case WM_TIMER:
+        if (wParam == ID_REFRESH_TIMER) {
+            if (HWND main = GetAppMainWindow()) PostMessageW(main, WM_COMMAND, ID_REFRESH_ALL_HOSTS, 0);
+            return 0;
+        }
+        break;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->idFrom == IDW_FOLDER_TREE && header->code == TVN_SELCHANGEDW) {
+            OnTreeSelChanged();
+            return 0;
+        }
+        if (header->idFrom == IDW_TOOLBAR && header->code == TBN_DROPDOWN) {
+            OnToolbarDropDown(*reinterpret_cast<const NMTOOLBARW*>(lParam));
+            return TBDDRET_DEFAULT;
+        }
+        break;
+    }
+    case WM_SELECT_TREE_NODE:
+        if (HTREEITEM node = Tree().FindTopNode(static_cast<DWORD>(wParam))) TreeView_SelectItem(Tree().m_hWnd, node);
+        return 0;
+    case WM_SELECT_ACTION_LOG_NODE:
+        if (HTREEITEM node = Tree().FindLogFolderNode(kLogFolderId)) TreeView_SelectItem(Tree().m_hWnd, node);
+        return 0;
+    case WM_TRAY_NOTIFY:
+        OnTrayNotify(wParam, lParam);
+        return 0;
+    case WM_FRAME_ACTION_EVENT:
+        OnFrameActionEvent(wParam, static_cast<UINT>(lParam));
+        return 0;
+    default:
+        if (message == s_taskbarCreated && message != 0) {
+            if (Settings().StayTasktray) AddTrayIcon();
+            return 0;
+        }
+        if (message == s_colorDepthChanged && message != 0) {
+            if (Settings().StayTasktray) UpdateTrayIcon();
+            return 0;
+        }
+        break;
+    }
+    return CFrameWnd::WindowProc(message, wParam, lParam);
+}

@@ -1,0 +1,129 @@
+#pragma once
+#include "ui/FrameWnd.h"
+#include "ui/ReBar.h"
+#include "ui/ScopedGdi.h"
+
+#include "engine/ActionListener.h"
+#include "views/GavelinToolBar.h"
+#include "views/GavelinTreeCtrlBar.h"
+#include "views/ProgressStatusBar.h"
+#include "views/SplashWnd.h"
+#include "views/StaticBar.h"
+#include "views/TreeDataSource.h"
+
+#include <shellapi.h>
+
+#include <memory>
+#include <vector>
+
+class CActionManager;
+class CGavelinDoc;
+class CView;
+
+// The program's own window messages.
+enum : UINT {
+    WM_HEXEDIT_PREV = WM_APP + 101,
+    WM_HEXEDIT_NEXT = WM_APP + 102,
+    WM_TRAY_NOTIFY = WM_APP + 1000,
+    WM_FRAME_ACTION_EVENT = WM_APP + 1001,
+    WM_SELECT_TREE_NODE = WM_APP + 1002,
+    WM_RUN_STARTUP_POWER_ON = WM_APP + 1003,
+    WM_RUN_LINKED_ACTIONS = WM_APP + 1004,
+    WM_IMPORT_PROGRESS = WM_APP + 1005,
+    WM_SHUTDOWN_TIMER = WM_APP + 1006,
+    WM_IMPORT_DOMAINS_READY = WM_APP + 1007,
+    WM_ACTION_EVENT = WM_APP + 1008,
+    WM_FIT_LAST_COLUMN = WM_APP + 1009,
+    WM_LINKED_ACTIONS_DONE = WM_APP + 1010,
+    WM_GET_ITEM_COUNT_TEXT = WM_APP + 1011,
+    WM_SELECT_ACTION_LOG_NODE = WM_APP + 1012,
+    WM_SETTINGS_CHANGED = WM_APP + 1013,
+};
+
+// Creates the view of an index of the main window's view array: 0 host list, 1 start page, 2 empty view, 3 action
+// log. Views not built yet are the empty view.
+std::unique_ptr<CView> CreateFrameView(int index);
+
+// The main window: rebar with the toolbar, caption bar, folder bar with the navigation tree, status bar with progress,
+// one of four views, the notification-area icon, and the periodic background status run of every host.
+class CMainFrame : public CFrameWnd, public ITreeDataSource {
+public:
+    enum : UINT { ID_REFRESH_TIMER = 100, kTrayIconId = 100 };
+
+    explicit CMainFrame(CGavelinDoc& document);
+    ~CMainFrame() override;
+
+    // Creates the window (hidden) with its bars and views.
+    bool LoadFrame();
+
+    CView* GetView(int index) const;
+    CView* SwitchView(int index);
+    bool SetRefreshTimer(UINT milliseconds);
+    bool AddTrayIcon();
+    DWORD NotifyTrayIcon(DWORD operation, HICON icon, const wchar_t* tip, const wchar_t* balloonTitle,
+                         const wchar_t* balloonText);
+    bool UpdateTrayIcon();
+
+    CGavelinTreeCtrl& Tree() { return m_folderBar.Tree(); }
+    CProgressStatusBar& StatusBar() { return m_statusBar; }
+    CStaticBar& CaptionBar() { return m_captionBar; }
+    bool IsRefreshRunning() const;
+    // The serial number of the latest background status run (0 before the first).
+    UINT GetRunSerial() const { return m_runSerial; }
+
+    bool OnCommand(UINT id) override;
+    bool OnUpdateCommandUI(CCmdUI& ui) override;
+    bool PreTranslateMessage(MSG& message) override;
+
+    CGavelinDB* GetTreeStore() override;
+    HRESULT GetTreeLogFolders(std::vector<CLogFolder>& folders) override;
+    void ReportTreeError(UINT messageId, HRESULT hr) override;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // Tells the frame about one run's events; it only posts, the work happens on the frame's thread.
+    class RunListener : public CActionListener {
+    public:
+        RunListener(HWND window, UINT serial) : m_window(window), m_serial(serial) {}
+        void OnActionEvent(ActionEvent event, UINT itemIndex) override;
+
+    private:
+        HWND m_window;
+        UINT m_serial;
+    };
+
+    int OnCreate();
+    bool CreateBars();
+    void ShowBars();
+    void OnDestroy();
+    void OnClose();
+    void OnTreeSelChanged();
+    void OnRefreshAllHosts();
+    void OnFrameActionEvent(WPARAM packed, UINT itemIndex);
+    void DetachRefreshManager();
+    void ShowTrayMenu();
+    void OnTrayNotify(WPARAM id, LPARAM mouseMessage);
+    void OnToolbarDropDown(const NMTOOLBARW& info);
+    void ShowIdleText();
+    HICON LoadTrayIcon() const;
+
+    CGavelinDoc& m_doc;
+    CReBar m_rebar;
+    CGavelinToolBar m_toolbar;
+    CStaticBar m_captionBar;
+    CProgressStatusBar m_statusBar;
+    CGavelinTreeCtrlBar m_folderBar;
+    std::vector<std::unique_ptr<CView>> m_views;
+    std::wstring m_title;
+    ScopedFont m_toolbarFont;
+    HIMAGELIST m_toolbarImages = nullptr;
+    HIMAGELIST m_toolbarDisabledImages = nullptr;
+    UINT_PTR m_refreshTimer = 0;
+    std::unique_ptr<CActionManager> m_refreshManager;
+    std::unique_ptr<RunListener> m_refreshListener;
+    UINT m_runSerial = 0;
+    CSplashFilter m_splashFilter;
+    bool m_trayIconAdded = false;
+};

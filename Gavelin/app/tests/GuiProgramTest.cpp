@@ -1,0 +1,253 @@
+// The real Gavelin.exe, started and driven from this process. The program and this test share the prefix's own
+// HKEY_CURRENT_USER, so each case starts from an empty product key and removes it again.
+#include "app/AppRules.h"
+#include "config/AppConfig.h"
+#include "model/Folder.h"
+#include "model/Host.h"
+#include "model/Network.h"
+#include "model/RecordFields.h"
+#include "res/Resource.h"
+#include "store/GavelinRegistryDB.h"
+#include "support/TestPaths.h"
+#include "testing/GuiDriver.h"
+#include "TestData.h"
+
+#include <commctrl.h>
+
+#include <map>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr DWORD kWait = 60000;
+constexpr UINT kTrayNotify = WM_APP + 1000;
+
+void ClearProductKeys()
+{
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Tanwick\\Gavelin 2015");
+    RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Tanwick\\Gavelin 2010");
+    HKEY run = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_WRITE, &run) == ERROR_SUCCESS) {
+        RegDeleteValueW(run, kAutorunValueName);
+        RegCloseKey(run);
+    }
+}
+
+class GuiProgram : public ::testing::Test {
+protected:
+    void SetUp() override { ClearProductKeys(); }
+    void TearDown() override { ClearProductKeys(); }
+
+    static HRESULT Groups(CGavelinData& data) { return LoadTestGroups(data, 26); }
+
+    // Starts the program and waits for its main window.
+    HWND Start(GuiDriver::Program& program, const wchar_t* arguments = L"")
+    {
+        EXPECT_EQ(S_OK, program.Start(BinPath(L"Gavelin.exe"), arguments));
+        return program.WaitForMainWindow(kWait);
+    }
+
+    // Ends the program through its exit command; its exit code.
+    DWORD Exit(GuiDriver::Program& program, HWND main)
+    {
+        EXPECT_TRUE(GuiDriver::SendCommand(main, ID_APP_EXIT));
+        DWORD code = 99;
+        EXPECT_TRUE(program.WaitForExit(kWait, code));
+        return code;
+    }
+
+    // Waits until the condition holds, at most the time; answers the last result.
+    template <typename Condition>
+    static bool WaitFor(Condition condition, DWORD timeoutMs = kWait)
+    {
+        const DWORD start = GetTickCount();
+        while (!condition()) {
+            if (GetTickCount() - start > timeoutMs) return false;
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(GuiProgram, ShowsThePreparedStoreAndSavesPlacementAndBarsAtExit)
+{
+    {
+        CGavelinRegistryDB store(kStoreVersion2015, Groups);
+        ASSERT_EQ(S_OK, store.Initialize());
+        CFolder tokyo, floor, osaka;
+        tokyo.FolderName = L"東京";
+        ASSERT_EQ(S_OK, store.AddFolder(tokyo));
+        floor.FolderName = L"3F";
+        floor.ParentFolderId = tokyo.FolderId;
+        ASSERT_EQ(S_OK, store.AddFolder(floor));
+        osaka.FolderName = L"大阪";
+        ASSERT_EQ(S_OK, store.AddFolder(osaka));
+        CNetwork network;
+        network.NetworkName = L"LAN";
+        network.Comment = L"本社";
+        ASSERT_EQ(S_OK, store.AddNetwork(network));
+    }
+    CAppConfig settings;
+    settings.SaveWindowPosition = 1;
+    settings.WindowPosX = 40;
+    settings.WindowPosY = 30;
+    settings.WindowWidth = 700;
+    settings.WindowHeight = 500;
+    settings.ShowStatusBar = 0;
+    ASSERT_EQ(S_OK, settings.SaveToRegistry());
+
+    GuiDriver::Program program;
+    HWND main = Start(program);
+    ASSERT_NE(nullptr, main);
+    EXPECT_TRUE(IsWindowVisible(main));
+    RECT window = {};
+    GetWindowRect(main, &window);
+    EXPECT_EQ((RECT{40, 30, 740, 530}).left, window.left);
+    EXPECT_EQ(30, window.top);
+    EXPECT_EQ(700, window.right - window.left);
+    EXPECT_EQ(500, window.bottom - window.top);
+    EXPECT_FALSE(IsWindowVisible(GuiDriver::FindControl(main, IDW_STATUS_BAR)));
+
+    HWND tree = GuiDriver::FindControl(main, IDW_FOLDER_TREE);
+    ASSERT_NE(nullptr, tree);
+    std::vector<GuiDriver::TreeNode> nodes = GuiDriver::ReadTree(tree);
+    std::vector<std::pair<int, std::wstring>> shown;
+    for (const auto& node : nodes) shown.emplace_back(node.depth, node.text);
+    std::vector<std::pair<int, std::wstring>> expected = {
+        {0, L"Gavelin"}, {1, L"すべてのホスト"}, {1, L"フォルダ"}, {2, L"大阪"}, {2, L"東京"}, {3, L"3F"},
+        {1, L"ネットワーク"}, {2, L"LAN (本社)"}, {1, L"グループ"}};
+    for (int i = 0; i < 26; ++i) expected.emplace_back(2, std::wstring(L"グループ") + static_cast<wchar_t>(L'A' + i));
+    expected[expected.size() - 25].second += L" (営業部)";
+    expected.emplace_back(1, L"ログ");
+    expected.emplace_back(2, L"アクションログ");
+    // The store answers folders in its own order; compare as the store gives them.
+    std::vector<std::pair<int, std::wstring>> tokyoFirst = expected;
+    std::swap(tokyoFirst[3], tokyoFirst[4]);
+    std::swap(tokyoFirst[4], tokyoFirst[5]);
+    EXPECT_TRUE(shown == expected || shown == tokyoFirst) << shown.size();
+
+    // The user moves the window; the restored rectangle is saved at exit, with the bars' visibility.
+    MoveWindow(main, 60, 50, 640, 420, TRUE);
+    EXPECT_EQ(0u, Exit(program, main));
+    CAppConfig saved;
+    ASSERT_EQ(S_OK, saved.LoadFromRegistry());
+    EXPECT_EQ(60, saved.WindowPosX);
+    EXPECT_EQ(50, saved.WindowPosY);
+    EXPECT_EQ(640u, saved.WindowWidth);
+    EXPECT_EQ(420u, saved.WindowHeight);
+    EXPECT_EQ(1u, saved.ShowToolbar);
+    EXPECT_EQ(0u, saved.ShowStatusBar);
+    EXPECT_EQ(1u, saved.ShowFolderBar);
+}
+
+TEST_F(GuiProgram, ASecondStartActivatesTheFirstAndEnds)
+{
+    GuiDriver::Program first;
+    HWND main = Start(first);
+    ASSERT_NE(nullptr, main);
+    ShowWindow(main, SW_HIDE);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(main); }));
+
+    GuiDriver::Program second;
+    ASSERT_EQ(S_OK, second.Start(BinPath(L"Gavelin.exe"), L""));
+    DWORD code = 99;
+    ASSERT_TRUE(second.WaitForExit(kWait, code));
+    EXPECT_EQ(0u, code);
+    // The first instance's window came back.
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(main) != FALSE; }));
+    EXPECT_EQ(0u, Exit(first, main));
+}
+
+TEST_F(GuiProgram, AutorunKeepsTheWindowHidden)
+{
+    GuiDriver::Program program;
+    HWND main = Start(program, L"/autorun");
+    ASSERT_NE(nullptr, main);
+    EXPECT_FALSE(IsWindowVisible(main));
+    EXPECT_EQ(0u, Exit(program, main));
+}
+
+TEST_F(GuiProgram, BackgroundRunWritesEachHostsPowerStatusAndShowsProgress)
+{
+    const struct {
+        const wchar_t* name;
+        DWORD address;
+        DWORD check;
+        DWORD expected;
+    } hosts[] = {
+        {L"answers-1", 0x7F000001, PowerCheckPing, PowerStatusOn},
+        {L"answers-2", 0x7F000002, PowerCheckPing, PowerStatusOn},
+        // A power check through a power module that is not there: the host counts as off.
+        {L"silent-1", 0x7F000003, PowerCheckModule, PowerStatusOff},
+        {L"silent-2", 0x7F000004, PowerCheckModule, PowerStatusOff},
+    };
+    {
+        CGavelinRegistryDB store(kStoreVersion2015, Groups);
+        ASSERT_EQ(S_OK, store.Initialize());
+        for (const auto& h : hosts) {
+            CHost host;
+            host.DisplayName = host.HostName = h.name;
+            host.IPAddress = h.address;
+            host.PowerCheckMethod = h.check;
+            host.ModuleId = GUID{0xDEAD, 0, 0, {0}};
+            host.PowerStatus = PowerStatusUnknown;
+            ASSERT_EQ(S_OK, store.AddHost(host));
+        }
+    }
+    GuiDriver::Program program;
+    HWND main = Start(program);
+    ASSERT_NE(nullptr, main);
+    ASSERT_TRUE(GuiDriver::SendCommand(main, ID_REFRESH_ALL_HOSTS));
+
+    auto statuses = [] {
+        CGavelinRegistryDB store(kStoreVersion2015, Groups);
+        std::vector<CHost> read;
+        store.GetHosts(read);
+        std::map<std::wstring, DWORD> byName;
+        for (const CHost& host : read) byName[host.DisplayName] = host.PowerStatus;
+        return byName;
+    };
+    std::map<std::wstring, DWORD> expected;
+    for (const auto& h : hosts) expected[h.name] = h.expected;
+    EXPECT_TRUE(WaitFor([&] { return statuses() == expected; }));
+    for (const auto& [name, status] : statuses()) EXPECT_EQ(expected[name], status) << name;
+
+    // The progress control on the status bar took the run's item count as its range.
+    HWND statusBar = GuiDriver::FindControl(main, IDW_STATUS_BAR);
+    HWND progress = FindWindowExW(statusBar, nullptr, PROGRESS_CLASSW, nullptr);
+    ASSERT_NE(nullptr, progress);
+    EXPECT_EQ(4, static_cast<int>(SendMessageW(progress, PBM_GETRANGE, FALSE, 0)));
+    EXPECT_TRUE(WaitFor([&] { return !IsWindowVisible(progress); }));
+    EXPECT_EQ(0u, Exit(program, main));
+}
+
+TEST_F(GuiProgram, ResidentWindowClosesIntoTheTrayAndShowsTheTrayMenu)
+{
+    CAppConfig settings;
+    settings.StayTasktray = 1;
+    ASSERT_EQ(S_OK, settings.SaveToRegistry());
+    GuiDriver::Program program;
+    HWND main = Start(program);
+    ASSERT_NE(nullptr, main);
+    // The icon went in: no error box about it sits on the window.
+    EXPECT_EQ(main, GetLastActivePopup(main));
+
+    // Closing keeps the program running, hidden.
+    PostMessageW(main, WM_CLOSE, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindowVisible(main); }));
+    EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(program.Process(), 0));
+
+    // A right click on the icon opens the tray menu; a double click brings the window back.
+    PostMessageW(main, kTrayNotify, 100, WM_RBUTTONUP);
+    EXPECT_TRUE(WaitFor([&] {
+        HWND menu = FindWindowW(L"#32768", nullptr);
+        return menu && IsWindowVisible(menu);
+    }));
+    SendMessageTimeoutW(main, WM_CANCELMODE, 0, 0, SMTO_ABORTIFHUNG, kWait, nullptr);
+    PostMessageW(main, kTrayNotify, 100, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(main) != FALSE; }));
+    EXPECT_EQ(0u, Exit(program, main));
+}

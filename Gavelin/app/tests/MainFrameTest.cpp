@@ -1,0 +1,166 @@
+#include "app/AppRules.h"
+#include "app/GavelinApp.h"
+#include "app/GavelinDoc.h"
+#include "app/MainFrame.h"
+#include "model/Host.h"
+#include "model/RecordFields.h"
+#include "res/Resource.h"
+#include "store/GavelinRegistryDB.h"
+#include "support/ScratchRegistry.h"
+#include "ui/View.h"
+#include "TestData.h"
+#include "views/SplashWnd.h"
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The real main window in this thread over a scratch store with one folder and hosts that need no network.
+struct FrameFixture {
+    ScratchRegistry registry;
+    CGavelinApp app;
+    std::unique_ptr<CGavelinDoc> document;
+    std::unique_ptr<CMainFrame> frame;
+    GUID folderId = GUID_NULL;
+
+    explicit FrameFixture(int hosts)
+    {
+        OleInitialize(nullptr);
+        CSplashWnd::s_showSplash = FALSE;
+        {
+            CGavelinRegistryDB store(kStoreVersion2015, [](CGavelinData& data) { return LoadTestGroups(data, 2); });
+            EXPECT_EQ(S_OK, store.Initialize());
+            CFolder folder;
+            folder.FolderName = L"東京";
+            EXPECT_EQ(S_OK, store.AddFolder(folder));
+            folderId = folder.FolderId;
+            for (int i = 0; i < hosts; ++i) {
+                CHost host;
+                host.DisplayName = host.HostName = L"pc-" + std::to_wstring(i);
+                host.PowerCheckMethod = PowerCheckNone;
+                host.PowerStatus = PowerStatusOn;
+                EXPECT_EQ(S_OK, store.AddHost(host));
+            }
+        }
+        document = std::make_unique<CGavelinDoc>(app.Settings);
+        document->OnNewDocument();
+        frame = std::make_unique<CMainFrame>(*document);
+        EXPECT_TRUE(frame->LoadFrame());
+        app.m_mainWindow = frame->m_hWnd;
+        ShowWindow(frame->m_hWnd, SW_SHOW);
+    }
+    ~FrameFixture()
+    {
+        frame->DestroyWindow();
+        app.m_mainWindow = nullptr;
+        frame.reset();
+        document.reset();
+        OleUninitialize();
+    }
+
+    void Select(HTREEITEM node) { TreeView_SelectItem(frame->Tree().m_hWnd, node); }
+    bool Enabled(UINT id)
+    {
+        struct Probe : CCmdUI {
+            using CCmdUI::CCmdUI;
+            bool enabled = false;
+            void Enable(bool on) override { enabled = on; }
+        } probe(id);
+        frame->OnUpdateCommandUI(probe);
+        return probe.enabled;
+    }
+    // Runs the thread's messages until the frame has handled the end of that many background runs.
+    void PumpUntilRunsFinished(unsigned runs)
+    {
+        const DWORD start = GetTickCount();
+        while (m_finishedRuns < runs && GetTickCount() - start < 30000) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                DispatchMessageW(&message);
+                if (message.message == WM_FRAME_ACTION_EVENT && RunEventOf(message.wParam) == ActionEventRunFinished) {
+                    ++m_finishedRuns;
+                }
+            }
+        }
+    }
+    unsigned m_finishedRuns = 0;
+};
+
+}  // namespace
+
+TEST(MainFrame, SelectingANodeShowsTheViewOfItsKindAndItsCaption)
+{
+    FrameFixture fixture(0);
+    CGavelinTreeCtrl& tree = fixture.frame->Tree();
+    const struct {
+        HTREEITEM node;
+        DWORD kind;
+        const wchar_t* caption;
+    } cases[] = {
+        {tree.FindTopNode(TreeNodeRoot), TreeNodeRoot, L"Gavelin"},
+        {tree.FindFolderNode(fixture.folderId), TreeNodeFolder, L"東京"},
+        {tree.FindTopNode(TreeNodeGroupsRoot), TreeNodeGroupsRoot, L"グループ"},
+        {tree.FindTopNode(TreeNodeAllHosts), TreeNodeAllHosts, L"すべてのホスト"},
+        {tree.FindLogFolderNode(kLogFolderId), TreeNodeLogEntry, L"アクションログ"},
+        {tree.FindTopNode(TreeNodeNetworksRoot), TreeNodeNetworksRoot, L"ネットワーク"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(nullptr, c.node) << c.kind;
+        fixture.Select(c.node);
+        CView* expected = fixture.frame->GetView(ViewIndexForNodeKind(c.kind));
+        EXPECT_EQ(expected, fixture.frame->GetActiveView()) << c.kind;
+        EXPECT_TRUE(IsWindowVisible(expected->m_hWnd)) << c.kind;
+        EXPECT_EQ(IDW_PANE_FIRST, GetDlgCtrlID(expected->m_hWnd)) << c.kind;
+        EXPECT_EQ(c.caption, fixture.frame->CaptionBar().GetText()) << c.kind;
+    }
+    // The folder selected last stays the current folder; all hosts clears it; a group leaves it.
+    fixture.Select(tree.FindFolderNode(fixture.folderId));
+    EXPECT_TRUE(IsEqualGUID(fixture.folderId, fixture.document->GetCurrentFolderId()));
+    fixture.Select(tree.FindTopNode(TreeNodeGroupsRoot));
+    EXPECT_TRUE(IsEqualGUID(fixture.folderId, fixture.document->GetCurrentFolderId()));
+    fixture.Select(tree.FindTopNode(TreeNodeAllHosts));
+    EXPECT_TRUE(IsEqualGUID(GUID_NULL, fixture.document->GetCurrentFolderId()));
+}
+
+TEST(MainFrame, BackgroundRunIsOneAtATimeAndDropsEventsOfAReplacedRun)
+{
+    FrameFixture fixture(3);
+    CMainFrame& frame = *fixture.frame;
+    HWND progress = frame.StatusBar().GetProgressCtrl();
+    EXPECT_TRUE(fixture.Enabled(ID_REFRESH_ALL_HOSTS));
+    EXPECT_FALSE(fixture.Enabled(ID_REFRESH_STOP));
+
+    frame.OnCommand(ID_REFRESH_ALL_HOSTS);
+    const UINT first = frame.GetRunSerial();
+    EXPECT_EQ(1u, first);
+    fixture.PumpUntilRunsFinished(1);
+    EXPECT_FALSE(IsWindowVisible(progress));
+    EXPECT_EQ(3, static_cast<int>(SendMessageW(progress, PBM_GETRANGE, FALSE, 0)));
+
+    // A finished run is replaced by the next; events still queued from the first one change nothing. (The run's
+    // controller thread ends just after it posted the end.)
+    for (DWORD start = GetTickCount(); frame.IsRefreshRunning() && GetTickCount() - start < 30000;) {
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    frame.OnCommand(ID_REFRESH_ALL_HOSTS);
+    EXPECT_EQ(2u, frame.GetRunSerial());
+    fixture.PumpUntilRunsFinished(2);
+    SendMessageW(frame.m_hWnd, WM_FRAME_ACTION_EVENT, PackRunEvent(ActionEventRunStarted, first), 0);
+    EXPECT_FALSE(IsWindowVisible(progress));
+    SendMessageW(frame.m_hWnd, WM_FRAME_ACTION_EVENT, PackRunEvent(ActionEventRunStarted, 2), 0);
+    EXPECT_TRUE(IsWindowVisible(progress));
+    SendMessageW(frame.m_hWnd, WM_FRAME_ACTION_EVENT, PackRunEvent(ActionEventRunFinished, first), 0);
+    EXPECT_TRUE(IsWindowVisible(progress));
+    SendMessageW(frame.m_hWnd, WM_FRAME_ACTION_EVENT, PackRunEvent(ActionEventRunFinished, 2), 0);
+    EXPECT_FALSE(IsWindowVisible(progress));
+
+    // With the hosts' status check off, the run writes their status as unknown.
+    CGavelinRegistryDB store(kStoreVersion2015, [](CGavelinData& data) { return LoadTestGroups(data, 2); });
+    std::vector<CHost> hosts;
+    ASSERT_EQ(S_OK, store.GetHosts(hosts));
+    ASSERT_EQ(3u, hosts.size());
+    for (const CHost& host : hosts) EXPECT_EQ(static_cast<DWORD>(PowerStatusUnknown), host.PowerStatus);
+}

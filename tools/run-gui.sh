@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# tools/run-gui.sh [build-dir] [-- arguments]: builds, then starts the GUI program Gavelin.exe under Wine in the
+# build's private Japanese prefix. With DISPLAY set (a desktop session) the window opens there; without it, on the
+# build's Xvfb display (GAVELIN_DISPLAY), inside a Wine desktop window so that it has a caption.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${GAVELIN_BUILD_DIR:-$root/build}
+if [ $# -gt 0 ] && [ "$1" != "--" ]; then build=$1; shift; fi
+[ "${1:-}" = "--" ] && shift
+
+"$root/tools/build.sh" "$build" | tail -1
+# shellcheck source=/dev/null
+. "$build/wine-env.sh"
+export WINEPREFIX=$GAVELIN_WINEPREFIX
+program=$(cd "$build/bin" && pwd)/Gavelin.exe
+if [ -n "${DISPLAY:-}" ] && [ -z "${GAVELIN_DISPLAY_FORCE:-}" ]; then
+  export GAVELIN_DISPLAY=$DISPLAY
+  exec "$root/tools/wine-session.sh" run "$program" "$@"
+fi
+export GAVELIN_DISPLAY
+exec "$root/tools/wine-session.sh" run explorer /desktop=Gavelin,1024x768 "$(winepath -w "$program" 2>/dev/null || echo "$program")" "$@"
