@@ -3,6 +3,7 @@
 #include "AppRules.h"
 #include "GavelinApp.h"
 #include "GavelinDoc.h"
+#include "HostListSite.h"
 #include "base/ResourceString.h"
 #include "dialogs/ErrorMessageBox.h"
 #include "engine/ActionManager.h"
@@ -32,7 +33,8 @@ void CMainFrame::RunListener::OnActionEvent(ActionEvent event, UINT itemIndex)
     PostMessageW(m_window, WM_FRAME_ACTION_EVENT, PackRunEvent(event, m_serial), itemIndex);
 }
 
-CMainFrame::CMainFrame(CGavelinDoc& document) : m_doc(document)
+CMainFrame::CMainFrame(CGavelinDoc& document)
+    : m_doc(document), m_hostListSite(std::make_unique<CHostListSite>(*this, document))
 {
     HMODULE oem = GetOemResourceModule();
     m_title = oem ? LoadModuleString(oem, IDS_MAIN_TITLE) : std::wstring();
@@ -124,7 +126,7 @@ int CMainFrame::OnCreate()
     SetStatusBar(&m_statusBar);
 
     for (int index = 0; index < 4; ++index) {
-        std::unique_ptr<CView> view = CreateFrameView(index);
+        std::unique_ptr<CView> view = CreateFrameView(index, *m_hostListSite);
         if (!view || !view->CreateView(m_hWnd, IDW_PANE_FIRST + index, WS_BORDER, &m_doc)) return -1;
         m_views.push_back(std::move(view));
     }

@@ -40,9 +40,11 @@ enum : UINT {
     WM_SETTINGS_CHANGED = WM_APP + 1013,
 };
 
-// Creates the view of an index of the main window's view array: 0 host list, 1 start page, 2 empty view, 3 action
-// log. Views not built yet are the empty view.
-std::unique_ptr<CView> CreateFrameView(int index);
+class CGavelinViewSite;
+
+// Creates the view of an index of the main window's view array: 0 host list (on the site), 1 start page, 2 empty
+// view, 3 action log. Views not built yet are the empty view.
+std::unique_ptr<CView> CreateFrameView(int index, CGavelinViewSite& site);
 
 // The main window: rebar with the toolbar, caption bar, folder bar with the navigation tree, status bar with progress,
 // one of four views, the notification-area icon, and the periodic background status run of every host.
@@ -115,6 +117,7 @@ private:
     CStaticBar m_captionBar;
     CProgressStatusBar m_statusBar;
     CGavelinTreeCtrlBar m_folderBar;
+    std::unique_ptr<CGavelinViewSite> m_hostListSite;
     std::vector<std::unique_ptr<CView>> m_views;
     std::wstring m_title;
     ScopedFont m_toolbarFont;

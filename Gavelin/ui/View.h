@@ -7,7 +7,8 @@ class CDocument;
 // A view in a frame's view area: a child window that draws its document and handles commands while active.
 class CView : public CWindow, public CCmdTarget {
 public:
-    bool CreateView(HWND parent, UINT id, DWORD style, CDocument* document);
+    // Views of another window class (a list view taken over) create their own window.
+    virtual bool CreateView(HWND parent, UINT id, DWORD style, CDocument* document);
     CDocument* GetDocument() const { return m_document; }
     // Called once after the frame created all views.
     virtual void OnInitialUpdate() {}

@@ -18,6 +18,11 @@ bool CBaseListView::CreateListView(HWND parent, UINT id, CDocument* document)
     return CreateControl(WC_LISTVIEWW, PreCreateWindow(WS_CHILD | WS_VISIBLE | WS_BORDER), rect, parent, id);
 }
 
+bool CBaseListView::CreateView(HWND parent, UINT id, DWORD, CDocument* document)
+{
+    return CreateListView(parent, id, document);
+}
+
 void CBaseListView::OnInitialUpdate()
 {
     SetWindowTheme(m_hWnd, L"Explorer", nullptr);
@@ -27,6 +32,8 @@ void CBaseListView::OnInitialUpdate()
 LRESULT CBaseListView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == kQuerySystemGestureStatus) return GetGestureStatus();
+    // A command the frame sends to the view itself (a refresh after a tree selection or a status run).
+    if (message == WM_COMMAND && lParam == 0 && OnCommand(LOWORD(wParam))) return 0;
     // The list control paints itself: CView's painting is skipped.
     return CWindow::WindowProc(message, wParam, lParam);
 }

@@ -23,6 +23,8 @@ public:
     // Creates the list control ("SysListView32", WS_CHILD | WS_VISIBLE | WS_BORDER and what PreCreateWindow makes of
     // the style) and takes it over as this view.
     bool CreateListView(HWND parent, UINT id, CDocument* document);
+    // The frame's way of creating a view: the list's own style, whatever style says.
+    bool CreateView(HWND parent, UINT id, DWORD style, CDocument* document) override;
     void OnInitialUpdate() override;
     // 0: a press-and-hold on a touch screen becomes a right click.
     static LRESULT GetGestureStatus() { return 0; }

@@ -163,11 +163,24 @@ TEST_F(GuiProgram, ASecondStartActivatesTheFirstAndEnds)
 
 TEST_F(GuiProgram, AutorunKeepsTheWindowHidden)
 {
+    // Resident: the window stays, hidden, after the start-up power-on.
+    CAppConfig settings;
+    settings.StayTasktray = 1;
+    ASSERT_EQ(S_OK, settings.SaveToRegistry());
     GuiDriver::Program program;
     HWND main = Start(program, L"/autorun");
     ASSERT_NE(nullptr, main);
     EXPECT_FALSE(IsWindowVisible(main));
     EXPECT_EQ(0u, Exit(program, main));
+}
+
+TEST_F(GuiProgram, AutorunWithoutTheResidentOptionEndsAfterTheStartupPowerOn)
+{
+    GuiDriver::Program program;
+    ASSERT_EQ(S_OK, program.Start(BinPath(L"Gavelin.exe"), L"/autorun"));
+    DWORD code = 99;
+    EXPECT_TRUE(program.WaitForExit(kWait, code));
+    EXPECT_EQ(0u, code);
 }
 
 TEST_F(GuiProgram, BackgroundRunWritesEachHostsPowerStatusAndShowsProgress)
