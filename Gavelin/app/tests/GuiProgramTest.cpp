@@ -14,6 +14,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <map>
 
 #include <gtest/gtest.h>
@@ -262,5 +263,84 @@ TEST_F(GuiProgram, ResidentWindowClosesIntoTheTrayAndShowsTheTrayMenu)
     SendMessageTimeoutW(main, WM_CANCELMODE, 0, 0, SMTO_ABORTIFHUNG, kWait, nullptr);
     PostMessageW(main, kTrayNotify, 100, WM_LBUTTONDBLCLK);
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(main) != FALSE; }));
+    EXPECT_EQ(0u, Exit(program, main));
+}
+
+namespace {
+
+BOOL CALLBACK FindActionDialogProc(HWND window, LPARAM found)
+{
+    if (!GetDlgItem(window, IDC_ACTION_STATUS) || !GetDlgItem(window, IDC_ACTION_RESULTS)) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+// The progress dialog of the program that owns main: a window of its thread with the dialog's status line and list.
+HWND FindActionDialog(HWND main)
+{
+    HWND found = nullptr;
+    EnumThreadWindows(GetWindowThreadProcessId(main, nullptr), FindActionDialogProc, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+std::wstring WindowText(HWND window)
+{
+    wchar_t text[256] = {};
+    DWORD_PTR copied = 0;
+    SendMessageTimeoutW(window, WM_GETTEXT, 256, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000, &copied);
+    return text;
+}
+
+}  // namespace
+
+TEST_F(GuiProgram, ListsTheHostsAndRunsAGroupCommandInTheProgressDialog)
+{
+    {
+        CGavelinRegistryDB store(kStoreVersion2015, Groups);
+        ASSERT_EQ(S_OK, store.Initialize());
+        for (const wchar_t* name : {L"pc-a1", L"pc-a2", L"pc-b1"}) {
+            CHost host;
+            host.DisplayName = host.HostName = name;
+            host.IPAddress = 0x7F000001;
+            host.PowerCheckMethod = PowerCheckNone;
+            host.GroupFlag = name[3] == L'a' ? 0x1 : 0x2;
+            ASSERT_EQ(S_OK, store.AddHost(host));
+        }
+    }
+    GuiDriver::Program program;
+    HWND main = Start(program);
+    ASSERT_NE(nullptr, main);
+    HWND list = GuiDriver::FindControl(main, IDW_PANE_FIRST);
+    ASSERT_NE(nullptr, list);
+    // The start selects the all-hosts node and lists it.
+    std::vector<std::wstring> names;
+    ASSERT_TRUE(WaitFor([&] {
+        names.clear();
+        for (const auto& row : GuiDriver::ReadList(list, 1)) names.push_back(row[0]);
+        return names.size() == 3;
+    }));
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::wstring>{L"pc-a1", L"pc-a2", L"pc-b1"}), names);
+
+    // Group A switched off: these hosts have no power module, so both items fail and the dialog stays open with
+    // the warning and each host's error. Nothing is switched off.
+    PostMessageW(main, WM_COMMAND, ID_POWER_OFF_SELECTED + 1, 0);
+    HWND dialog = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        dialog = FindActionDialog(main);
+        return dialog && WindowText(GetDlgItem(dialog, IDC_ACTION_STATUS)) == L"アクションを実行中にエラーが発生しました。";
+    }));
+    HWND results = GetDlgItem(dialog, IDC_ACTION_RESULTS);
+    std::vector<std::vector<std::wstring>> rows = GuiDriver::ReadList(results, 6);
+    ASSERT_EQ(2u, rows.size());
+    for (const auto& row : rows) {
+        EXPECT_EQ(L"電源オフ", row[0]);
+        EXPECT_EQ(L"失敗", row[4]);
+        EXPECT_NE(std::wstring::npos, row[5].find(L"(0x")) << row[5];
+    }
+    EXPECT_EQ(L"閉じる(&C)", WindowText(GetDlgItem(dialog, IDC_ACTION_CANCEL)));
+    DWORD_PTR answer = 0;
+    SendMessageTimeoutW(GetDlgItem(dialog, IDC_ACTION_CANCEL), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+    ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
     EXPECT_EQ(0u, Exit(program, main));
 }
