@@ -122,7 +122,17 @@ HWND Program::WaitForMainWindow(DWORD timeoutMs)
     const DWORD start = GetTickCount();
     if (WaitForInputIdle(m_process.Get(), timeoutMs) != 0) return nullptr;
     for (;;) {
-        if (HWND window = FindWindowWithProperty(m_processId, kMainWindowProperty)) return window;
+        if (HWND window = FindWindowWithProperty(m_processId, kMainWindowProperty)) {
+            // The window exists before the program has placed and shown it; a message it answers arrives only
+            // once the program's thread takes its messages again, after its start-up.
+            DWORD_PTR result = 0;
+            const DWORD elapsed = GetTickCount() - start;
+            if (elapsed >= timeoutMs ||
+                !SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs - elapsed, &result)) {
+                return nullptr;
+            }
+            return window;
+        }
         const DWORD elapsed = GetTickCount() - start;
         if (elapsed >= timeoutMs || WaitForSingleObject(m_process.Get(), std::min<DWORD>(20, timeoutMs - elapsed)) ==
                                         WAIT_OBJECT_0) {
