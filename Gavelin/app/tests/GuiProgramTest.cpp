@@ -46,7 +46,13 @@ protected:
     HWND Start(GuiDriver::Program& program, const wchar_t* arguments = L"")
     {
         EXPECT_EQ(S_OK, program.Start(BinPath(L"Gavelin.exe"), arguments));
-        return program.WaitForMainWindow(kWait);
+        HWND main = program.WaitForMainWindow(kWait);
+        DWORD code = 0;
+        if (!main && GetExitCodeProcess(program.Process(), &code)) {
+            ADD_FAILURE() << "no main window; the program's exit code " << code << ", mutex "
+                          << (OpenMutexW(SYNCHRONIZE, FALSE, kSingleInstanceName) ? "held" : "free");
+        }
+        return main;
     }
 
     // Ends the program through its exit command; its exit code.

@@ -1,5 +1,7 @@
 #include "GuiDriver.h"
 
+#include <algorithm>
+
 #include <commctrl.h>
 
 namespace GuiDriver {
@@ -115,9 +117,28 @@ HRESULT Program::Start(const std::wstring& path, const std::wstring& arguments)
 HWND Program::WaitForMainWindow(DWORD timeoutMs)
 {
     if (!m_process) return nullptr;
-    // The program waits for input once its first message loop runs, which is after its main window exists.
+    // The program first waits for input in its message loop, or earlier when something of its start-up (COM, a
+    // plug-in) peeks at its queue: the window is then looked for until it appears or the program ends.
+    const DWORD start = GetTickCount();
     if (WaitForInputIdle(m_process.Get(), timeoutMs) != 0) return nullptr;
-    return FindWindowWithProperty(m_processId, kMainWindowProperty);
+    for (;;) {
+        if (HWND window = FindWindowWithProperty(m_processId, kMainWindowProperty)) {
+            // The window exists before the program has placed and shown it; a message it answers arrives only
+            // once the program's thread takes its messages again, after its start-up.
+            DWORD_PTR result = 0;
+            const DWORD elapsed = GetTickCount() - start;
+            if (elapsed >= timeoutMs ||
+                !SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, timeoutMs - elapsed, &result)) {
+                return nullptr;
+            }
+            return window;
+        }
+        const DWORD elapsed = GetTickCount() - start;
+        if (elapsed >= timeoutMs || WaitForSingleObject(m_process.Get(), std::min<DWORD>(20, timeoutMs - elapsed)) ==
+                                        WAIT_OBJECT_0) {
+            return nullptr;
+        }
+    }
 }
 
 bool Program::WaitForExit(DWORD timeoutMs, DWORD& exitCode)
