@@ -1,10 +1,10 @@
 // The HTTP forwarder against a web server and a proxy of the test's own on 127.0.0.1, through the real DLL.
 
 #include "SenderTestSupport.h"
-#include "TestHttpServer.h"
 #include "MPSWebHop/WebHopResult.h"
 
 #include "support/LoopbackPeer.h"
+#include "support/TestHttpServer.h"
 
 #include "base/Text.h"
 

@@ -1,5 +1,7 @@
 // The real Gavelin.exe, started and driven from this process. The program and this test share the prefix's own
 // HKEY_CURRENT_USER, so each case starts from an empty product key and removes it again.
+#include <winsock2.h>
+
 #include "app/AppRules.h"
 #include "config/AppConfig.h"
 #include "model/Folder.h"
@@ -8,6 +10,9 @@
 #include "model/RecordFields.h"
 #include "res/Resource.h"
 #include "store/GavelinRegistryDB.h"
+#include "base/ScopedSocket.h"
+#include "config/MagicPacketSenderSetting.h"
+#include "support/TestHttpServer.h"
 #include "support/TestPaths.h"
 #include "testing/GuiDriver.h"
 #include "TestData.h"
@@ -15,7 +20,9 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +48,29 @@ protected:
     void TearDown() override { ClearProductKeys(); }
 
     static HRESULT Groups(CGavelinData& data) { return LoadTestGroups(data, 26); }
+
+    // A host listed and stored under one name.
+    static CHost NamedHost(const wchar_t* name, DWORD address, DWORD powerCheck)
+    {
+        CHost host;
+        host.DisplayName = host.HostName = name;
+        host.IPAddress = address;
+        host.PowerCheckMethod = powerCheck;
+        return host;
+    }
+
+    // A new store holding these hosts, for the program to find at its start.
+    static HRESULT StoreHosts(const std::vector<CHost>& hosts)
+    {
+        CGavelinRegistryDB store(kStoreVersion2015, Groups);
+        HRESULT hr = store.Initialize();
+        if (FAILED(hr)) return hr;
+        for (CHost host : hosts) {
+            hr = store.AddHost(host);
+            if (FAILED(hr)) return hr;
+        }
+        return S_OK;
+    }
 
     // Starts the program and waits for its main window.
     HWND Start(GuiDriver::Program& program, const wchar_t* arguments = L"")
@@ -74,6 +104,19 @@ protected:
             MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
         }
         return true;
+    }
+
+    // The host list of the main window once it shows that many rows, with their names in row order; null when it
+    // did not within the time.
+    static HWND WaitForHostList(HWND main, size_t count, std::vector<std::wstring>& names)
+    {
+        HWND list = GuiDriver::FindControl(main, IDW_PANE_FIRST);
+        const bool listed = list && WaitFor([&] {
+            names.clear();
+            for (const auto& row : GuiDriver::ReadList(list, 1)) names.push_back(row[0]);
+            return names.size() == count;
+        });
+        return listed ? list : nullptr;
     }
 };
 
@@ -204,19 +247,13 @@ TEST_F(GuiProgram, BackgroundRunWritesEachHostsPowerStatusAndShowsProgress)
         {L"silent-1", 0x7F000003, PowerCheckModule, PowerStatusOff},
         {L"silent-2", 0x7F000004, PowerCheckModule, PowerStatusOff},
     };
-    {
-        CGavelinRegistryDB store(kStoreVersion2015, Groups);
-        ASSERT_EQ(S_OK, store.Initialize());
-        for (const auto& h : hosts) {
-            CHost host;
-            host.DisplayName = host.HostName = h.name;
-            host.IPAddress = h.address;
-            host.PowerCheckMethod = h.check;
-            host.ModuleId = GUID{0xDEAD, 0, 0, {0}};
-            host.PowerStatus = PowerStatusUnknown;
-            ASSERT_EQ(S_OK, store.AddHost(host));
-        }
+    std::vector<CHost> stored;
+    for (const auto& h : hosts) {
+        stored.push_back(NamedHost(h.name, h.address, h.check));
+        stored.back().ModuleId = GUID{0xDEAD, 0, 0, {0}};
+        stored.back().PowerStatus = PowerStatusUnknown;
     }
+    ASSERT_EQ(S_OK, StoreHosts(stored));
     GuiDriver::Program program;
     HWND main = Start(program);
     ASSERT_NE(nullptr, main);
@@ -304,30 +341,19 @@ std::wstring WindowText(HWND window)
 
 TEST_F(GuiProgram, ListsTheHostsAndRunsAGroupCommandInTheProgressDialog)
 {
-    {
-        CGavelinRegistryDB store(kStoreVersion2015, Groups);
-        ASSERT_EQ(S_OK, store.Initialize());
-        for (const wchar_t* name : {L"pc-a1", L"pc-a2", L"pc-b1"}) {
-            CHost host;
-            host.DisplayName = host.HostName = name;
-            host.IPAddress = 0x7F000001;
-            host.PowerCheckMethod = PowerCheckNone;
-            host.GroupFlag = name[3] == L'a' ? 0x1 : 0x2;
-            ASSERT_EQ(S_OK, store.AddHost(host));
-        }
+    std::vector<CHost> stored;
+    for (const wchar_t* name : {L"pc-a1", L"pc-a2", L"pc-b1"}) {
+        stored.push_back(NamedHost(name, 0x7F000001, PowerCheckNone));
+        stored.back().GroupFlag = name[3] == L'a' ? 0x1 : 0x2;
     }
+    ASSERT_EQ(S_OK, StoreHosts(stored));
     GuiDriver::Program program;
     HWND main = Start(program);
     ASSERT_NE(nullptr, main);
-    HWND list = GuiDriver::FindControl(main, IDW_PANE_FIRST);
-    ASSERT_NE(nullptr, list);
     // The start selects the all-hosts node and lists it.
     std::vector<std::wstring> names;
-    ASSERT_TRUE(WaitFor([&] {
-        names.clear();
-        for (const auto& row : GuiDriver::ReadList(list, 1)) names.push_back(row[0]);
-        return names.size() == 3;
-    }));
+    HWND list = WaitForHostList(main, 3, names);
+    ASSERT_NE(nullptr, list);
     std::sort(names.begin(), names.end());
     EXPECT_EQ((std::vector<std::wstring>{L"pc-a1", L"pc-a2", L"pc-b1"}), names);
 
@@ -353,3 +379,156 @@ TEST_F(GuiProgram, ListsTheHostsAndRunsAGroupCommandInTheProgressDialog)
     ASSERT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
     EXPECT_EQ(0u, Exit(program, main));
 }
+
+namespace {
+
+// The HTTP forwarder's plug-in id and the forwarding page's path on the recorder.
+constexpr GUID kWebHopSenderId = {0x9E5F6271, 0x3554, 0x4CEC, {0x8F, 0xFA, 0x2B, 0xF9, 0xE2, 0x0C, 0x4A, 0xA7}};
+constexpr char kForwardingPath[] = "/wol";
+constexpr DWORD kForwardedBroadcast = 0xC0A80AFF;  // 192.168.10.255, the sender entry's and the hosts' own
+
+struct WakeHost {
+    const wchar_t* name;
+    DWORD address;
+    BYTE lastMacByte;
+    const char* form;  // what the forwarder posts for it
+};
+
+constexpr WakeHost kWakeHosts[] = {
+    {L"wake-1", 0xC0A80A0B, 0x01, "IP=192.168.10.11&MAC=00-11-22-33-44-01"},
+    {L"wake-2", 0xC0A80A0C, 0x02, "IP=192.168.10.12&MAC=00-11-22-33-44-02"},
+    {L"wake-3", 0xC0A80A0D, 0x03, "IP=192.168.10.13&MAC=00-11-22-33-44-03"},
+    // Listed but not selected: nothing may be posted for it.
+    {L"stays-off", 0xC0A80A0E, 0x04, "IP=192.168.10.14&MAC=00-11-22-33-44-04"},
+};
+constexpr size_t kSelectedHosts = 3;
+
+struct ForwarderCase {
+    const char* name;
+    const wchar_t* failingHost;  // the host whose form the forwarder answers with 500; null: every form is taken
+};
+
+class GuiProgramPowerOn : public GuiProgram, public ::testing::WithParamInterface<ForwarderCase> {};
+
+}  // namespace
+
+// Power on of three selected rows through the HTTP forwarder: the progress dialog runs while the forwarding page of
+// the test's own recorder receives one form per selected host, and closes by itself when every post was taken; a
+// post the page refuses keeps the dialog open with the warning and the forwarder's text in that host's row.
+TEST_P(GuiProgramPowerOn, PostsOneFormPerSelectedHostThroughTheHttpForwarder)
+{
+    const ForwarderCase& param = GetParam();
+    std::string failingForm;
+    for (const WakeHost& h : kWakeHosts) {
+        if (param.failingHost && std::wstring(param.failingHost) == h.name) failingForm = h.form;
+    }
+
+    WinsockInit winsock;
+    std::atomic<HWND> mainWindow{nullptr};
+    std::atomic<HWND> dialogDuringRun{nullptr};
+    std::atomic<int> postsWithoutDialog{0};
+    CTestHttpServer recorder([&](const HttpExchange& request) {
+        // The progress dialog exists before its run starts: each post must find it.
+        HWND main = mainWindow.load();
+        HWND dialog = main ? FindActionDialog(main) : nullptr;
+        if (dialog) {
+            dialogDuringRun = dialog;
+        } else {
+            ++postsWithoutDialog;
+        }
+        HttpReply reply;
+        reply.Body = "sent";
+        if (!failingForm.empty() && request.Body == failingForm) reply.Status = 500;
+        return reply;
+    });
+    ASSERT_NE(0, recorder.Port());
+
+    std::vector<CHost> stored;
+    for (const WakeHost& h : kWakeHosts) {
+        CHost host = NamedHost(h.name, h.address, PowerCheckNone);
+        host.BroadcastAddress = kForwardedBroadcast;
+        const BYTE mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, h.lastMacByte};
+        std::copy(std::begin(mac), std::end(mac), host.MACAddress);
+        host.PowerOnMethod = PowerOnWakeOnLan;
+        stored.push_back(host);
+    }
+    ASSERT_EQ(S_OK, StoreHosts(stored));
+    // The only sender entry: the forwarder for the hosts' broadcast address, posting to the recorder. No entry for
+    // 0.0.0.0, so a wrong choice fails instead of broadcasting.
+    CAppConfig settings;
+    CMagicPacketSenderSetting forwarder;
+    forwarder.SenderId = kWebHopSenderId;
+    forwarder.BroadcastAddress = kForwardedBroadcast;
+    forwarder.DisplayName = L"forwarder";
+    forwarder.SenderOption = L"URL=http%3A%2F%2F127.0.0.1%3A" + std::to_wstring(recorder.Port()) + L"%2Fwol";
+    settings.MagicPacketSenders.assign(1, forwarder);
+    ASSERT_EQ(S_OK, settings.SaveToRegistry());
+
+    GuiDriver::Program program;
+    HWND main = Start(program);
+    ASSERT_NE(nullptr, main);
+    std::vector<std::wstring> names;
+    HWND list = WaitForHostList(main, std::size(kWakeHosts), names);
+    ASSERT_NE(nullptr, list);
+    std::vector<int> rows;
+    for (size_t i = 0; i < kSelectedHosts; ++i) {
+        auto found = std::find(names.begin(), names.end(), kWakeHosts[i].name);
+        ASSERT_NE(names.end(), found) << i;
+        rows.push_back(static_cast<int>(found - names.begin()));
+    }
+    ASSERT_TRUE(GuiDriver::SelectListRows(list, rows));
+    ASSERT_EQ(kSelectedHosts, static_cast<size_t>(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0)));
+
+    // As the menu would: the frame routes the command to the host list. Posted, since the dialog runs modally
+    // inside its handler.
+    mainWindow = main;
+    PostMessageW(main, WM_COMMAND, MAKEWPARAM(ID_POWER_ON_SELECTED, 0), 0);
+
+    // One send may reach the page more than once: the forms are compared as a set.
+    std::set<std::string> expected;
+    for (size_t i = 0; i < kSelectedHosts; ++i) expected.insert(kWakeHosts[i].form);
+    auto forms = [&] {
+        std::set<std::string> seen;
+        for (const HttpExchange& request : recorder.Requests()) seen.insert(request.Body);
+        return seen;
+    };
+    EXPECT_TRUE(WaitFor([&] { return forms() == expected; }));
+    EXPECT_EQ(expected, forms());
+    for (const HttpExchange& request : recorder.Requests()) {
+        EXPECT_EQ("POST", request.Method);
+        EXPECT_EQ(kForwardingPath, request.Target);
+    }
+    EXPECT_EQ(0, postsWithoutDialog.load());
+    HWND dialog = dialogDuringRun.load();
+    ASSERT_NE(nullptr, dialog) << "no progress dialog while the forms were posted";
+
+    if (!param.failingHost) {
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); })) << "the dialog stayed open after a clean run";
+    } else {
+        ASSERT_TRUE(WaitFor([&] {
+            return WindowText(GetDlgItem(dialog, IDC_ACTION_STATUS)) == L"アクションを実行中にエラーが発生しました。";
+        }));
+        std::map<std::wstring, std::pair<std::wstring, std::wstring>> results;  // name: state, error
+        for (const auto& row : GuiDriver::ReadList(GetDlgItem(dialog, IDC_ACTION_RESULTS), 6)) {
+            EXPECT_EQ(L"電源オン", row[0]);
+            results[row[1]] = {row[4], row[5]};
+        }
+        ASSERT_EQ(kSelectedHosts, results.size());
+        for (size_t i = 0; i < kSelectedHosts; ++i) {
+            const bool fails = std::wstring(param.failingHost) == kWakeHosts[i].name;
+            const auto& [state, error] = results[kWakeHosts[i].name];
+            EXPECT_EQ(fails ? L"失敗" : L"成功", state) << i;
+            EXPECT_EQ(fails ? L"サーバ内部でエラーが発生しました。(HTTPステータス:500) (0xA0044F08)" : L"", error) << i;
+        }
+        DWORD_PTR answer = 0;
+        SendMessageTimeoutW(GetDlgItem(dialog, IDC_ACTION_CANCEL), BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &answer);
+        EXPECT_TRUE(WaitFor([&] { return !IsWindow(dialog); }));
+    }
+    mainWindow = nullptr;
+    EXPECT_EQ(0u, Exit(program, main));
+}
+
+INSTANTIATE_TEST_SUITE_P(Forwarder, GuiProgramPowerOn,
+                         ::testing::Values(ForwarderCase{"EveryFormTaken", nullptr},
+                                           ForwarderCase{"OneFormRefused", L"wake-2"}),
+                         [](const ::testing::TestParamInfo<ForwarderCase>& info) { return info.param.name; });

@@ -220,4 +220,33 @@ std::vector<std::vector<std::wstring>> ReadList(HWND list, int columns)
     return rows;
 }
 
+namespace {
+
+// LVM_SETITEMSTATE on one row (-1: every row) of a list view of another process.
+bool SetListItemState(HWND list, const RemoteBuffer& buffer, int row, UINT state, UINT mask)
+{
+    LVITEMW item = {};
+    item.state = state;
+    item.stateMask = mask;
+    if (!buffer.Write(0, &item, sizeof(item))) return false;
+    return SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(buffer.Address())) !=
+           FALSE;
+}
+
+}  // namespace
+
+bool SelectListRows(HWND list, const std::vector<int>& rows)
+{
+    RemoteBuffer buffer(list, sizeof(LVITEMW));
+    if (!buffer.IsValid()) return false;
+    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    if (std::any_of(rows.begin(), rows.end(), [count](int row) { return row < 0 || row >= count; })) return false;
+    if (!SetListItemState(list, buffer, -1, 0, LVIS_SELECTED | LVIS_FOCUSED)) return false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const UINT state = i == 0 ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED;
+        if (!SetListItemState(list, buffer, rows[i], state, state)) return false;
+    }
+    return true;
+}
+
 }  // namespace GuiDriver

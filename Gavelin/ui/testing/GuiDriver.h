@@ -49,5 +49,8 @@ struct TreeNode {
 std::vector<TreeNode> ReadTree(HWND tree);
 // Every row of a list view of another process: the texts of its first columns.
 std::vector<std::vector<std::wstring>> ReadList(HWND list, int columns);
+// Makes exactly these rows of a list view of another process selected (the first of them focused), as a user's
+// clicks would; false when a row is out of range or a message failed.
+bool SelectListRows(HWND list, const std::vector<int>& rows);
 
 }  // namespace GuiDriver

@@ -1,6 +1,6 @@
 #include "TestHttpServer.h"
 
-#include "support/LoopbackPeer.h"
+#include "LoopbackPeer.h"
 
 #include <algorithm>
 #include <cctype>

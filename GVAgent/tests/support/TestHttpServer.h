@@ -1,7 +1,8 @@
 #pragma once
-// A small HTTP/1.1 server on 127.0.0.1 for the forwarder's tests: it records every request it parsed and answers what
-// the test's handler says, including not answering at all and sending a body very slowly. Every connection is
-// answered once and closed. The destructor stops everything within a second.
+// A small HTTP/1.1 server on 127.0.0.1 for the tests of the HTTP forwarder and of the programs that post through it:
+// it records every request it parsed and answers what the test's handler says, including not answering at all and
+// sending a body very slowly. Every connection is answered once and closed. The destructor stops everything within a
+// second.
 
 #include <winsock2.h>
 
