@@ -222,15 +222,20 @@ std::vector<std::vector<std::wstring>> ReadList(HWND list, int columns)
 
 namespace {
 
-// LVM_SETITEMSTATE on one row (-1: every row) of a list view of another process.
+constexpr DWORD kControlTimeoutMs = 10000;
+
+// LVM_SETITEMSTATE on one row (-1: every row) of a list view of another process; a program that hangs fails it.
 bool SetListItemState(HWND list, const RemoteBuffer& buffer, int row, UINT state, UINT mask)
 {
     LVITEMW item = {};
     item.state = state;
     item.stateMask = mask;
     if (!buffer.Write(0, &item, sizeof(item))) return false;
-    return SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(buffer.Address())) !=
-           FALSE;
+    DWORD_PTR result = FALSE;
+    return SendMessageTimeoutW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                               reinterpret_cast<LPARAM>(buffer.Address()), SMTO_ABORTIFHUNG, kControlTimeoutMs,
+                               &result) &&
+           result != FALSE;
 }
 
 }  // namespace
