@@ -50,9 +50,10 @@ LAYERS = {
     'Gavelin/ui/testing': ('uitesting', ['ui']),
     'Gavelin/ui/tests': ('ui tests', ['ui', 'uitesting']),
     'Gavelin/dialogs/tests': ('dialogs tests', ['dialogs', 'uitesting']),
-    'Gavelin/views/benchmarks': ('views benchmarks', ['views', 'testsupport']),
-    'Gavelin/views/tests': ('views tests', ['views', 'uitesting', 'testsupport', 'testpluginkit']),
-    'Gavelin/screenshots': ('screenshots', ['app', 'dialogs', 'views', 'uitesting', 'testsupport']),
+    'Gavelin/views/testing': ('viewstesting', ['views']),
+    'Gavelin/views/benchmarks': ('views benchmarks', ['views', 'viewstesting', 'testsupport']),
+    'Gavelin/views/tests': ('views tests', ['views', 'viewstesting', 'uitesting', 'testsupport', 'testpluginkit']),
+    'Gavelin/screenshots': ('screenshots', ['app', 'dialogs', 'views', 'viewstesting', 'uitesting', 'testsupport']),
     # The console program: its parts in gvconsole, the entry point beside them.
     'Gavelin/console': ('console', ['store', 'engine']),
     # Tests and benchmarks: the layer they test, the libraries they link for it, and the test support.

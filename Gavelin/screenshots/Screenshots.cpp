@@ -26,6 +26,7 @@
 #include "plugin/PluginManagerSet.h"
 #include "views/ActionDlg.h"
 #include "views/GavelinView.h"
+#include "testing/StandInViewSite.h"
 #include "app/GavelinApp.h"
 #include "app/GavelinDoc.h"
 #include "app/MainFrame.h"
@@ -189,26 +190,6 @@ void ShootFrame()
     Shoot(frame.m_hWnd, L"MainFrame-bars");
 }
 
-// The host list and the progress dialog on the kit power module beside the program (it answers as each host's
-// options say).
-class ScreenshotSite : public CGavelinViewSite {
-public:
-    CGavelinDB* GetStore() override { return nullptr; }
-    GUID GetCurrentFolderId() override { return GUID_NULL; }
-    bool GetSelectedTreeNode(DWORD&, GUID&) override { return false; }
-    CAppConfig& GetConfig() override { return config; }
-    const CAssetMasterDB& GetAssetMaster() override { return assets; }
-    bool IsAutorun() override { return false; }
-    std::unique_ptr<CActionManager> CreateActionManager() override
-    {
-        return std::make_unique<CActionManager>(&config, &plugins.ModuleManager, &plugins.SenderManager,
-                                                &plugins.ControllerManager, &assets);
-    }
-    CAppConfig config;
-    CAssetMasterDB assets;
-    CPluginManagerSet plugins;
-};
-
 std::vector<CHost> ScreenshotHosts()
 {
     const wchar_t* names[] = {L"総務-PC01", L"総務-PC02", L"営業-PC01", L"営業-PC02", L"開発サーバー", L"会議室-PC"};
@@ -234,7 +215,7 @@ std::vector<CHost> ScreenshotHosts()
     return hosts;
 }
 
-void ShootHostList(ScreenshotSite& site)
+void ShootHostList(CStandInViewSite& site)
 {
     CFrameWnd frame;
     if (!frame.CreateFrame(L"GavelinScreenshotListFrame", L"Gavelin", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, nullptr,
@@ -261,7 +242,7 @@ void ShootHostList(ScreenshotSite& site)
     frame.DestroyWindow();
 }
 
-void ShootActionDialog(ScreenshotSite& site)
+void ShootActionDialog(CStandInViewSite& site)
 {
     site.config.EnableActionLog = 0;
     site.config.ActionThreads = 2;
@@ -360,8 +341,13 @@ int wmain(int argc, wchar_t** argv)
     ShootDialogs();
     ShootFrame();
     {
-        ScreenshotSite site;
-        site.plugins.LoadAll();
+        // The host list and the progress dialog on the kit power module beside the program (it answers as each
+        // host's options say).
+        CPluginManagerSet plugins;
+        plugins.LoadAll();
+        CStandInViewSite site;
+        site.plugins = &plugins;
+        site.hasNode = false;  // no store: the rows come from the hosts given to the view
         ShootHostList(site);
         ShootActionDialog(site);
     }

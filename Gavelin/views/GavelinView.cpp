@@ -600,7 +600,7 @@ void CGavelinView::RunStartupPowerOn()
         return;
     }
     // The hosts' networks may need the time after a start or a resume; the window does not answer meanwhile.
-    if (config.AutorunDelay != 0) Sleep(config.AutorunDelay * 1000);
+    if (config.AutorunDelay != 0) m_site.Wait(config.AutorunDelay * 1000);
     RunModal(ActionTypePowerOn, hosts, nullptr, config.IgnoreError != 0);
 }
 

@@ -32,4 +32,6 @@ public:
     virtual bool IsAutorun() = 0;
     // A manager for one run, on the application's settings, plug-in managers and asset master data.
     virtual std::unique_ptr<CActionManager> CreateActionManager() = 0;
+    // Blocks the calling thread; the stand-ins of the tests record the wait instead.
+    virtual void Wait(DWORD milliseconds) { Sleep(milliseconds); }
 };

@@ -6,6 +6,7 @@
 #include "views/ActionDlg.h"
 #include "views/GavelinView.h"
 #include "views/HostListRules.h"
+#include "testing/StandInViewSite.h"
 #include "res/Resource.h"
 
 #include "engine/ActionManager.h"
@@ -36,25 +37,6 @@ double Seconds(Clock::time_point since)
 {
     return std::chrono::duration<double>(Clock::now() - since).count();
 }
-
-class BenchSite : public CGavelinViewSite {
-public:
-    CGavelinDB* GetStore() override { return nullptr; }
-    GUID GetCurrentFolderId() override { return GUID_NULL; }
-    bool GetSelectedTreeNode(DWORD&, GUID&) override { return false; }
-    CAppConfig& GetConfig() override { return config; }
-    const CAssetMasterDB& GetAssetMaster() override { return assets; }
-    bool IsAutorun() override { return false; }
-    std::unique_ptr<CActionManager> CreateActionManager() override
-    {
-        return std::make_unique<CActionManager>(&config, &plugins.ModuleManager, &plugins.SenderManager,
-                                                &plugins.ControllerManager, &assets);
-    }
-
-    CAppConfig config;
-    CAssetMasterDB assets;
-    CPluginManagerSet plugins;
-};
 
 std::vector<CHost> MakeHosts(int count)
 {
@@ -110,7 +92,7 @@ int CALLBACK CompareByLookup(LPARAM first, LPARAM second, LPARAM context)
     return lstrcmpW(ka.c_str(), kb.c_str());
 }
 
-void FillAndSort(BenchSite& site, CFrameWnd& frame, int hostCount, int lookupCount)
+void FillAndSort(CStandInViewSite& site, CFrameWnd& frame, int hostCount, int lookupCount)
 {
     site.config.SaveWindowPosition = 1;
     site.config.HostListViewStyle = 1;
@@ -155,7 +137,7 @@ void FillAndSort(BenchSite& site, CFrameWnd& frame, int hostCount, int lookupCou
     frame.SetActiveView(nullptr);
 }
 
-void ProgressRun(BenchSite& site, int itemCount)
+void ProgressRun(CStandInViewSite& site, int itemCount)
 {
     site.config.EnableActionLog = 0;
     site.config.ActionThreads = 15;
@@ -213,8 +195,11 @@ int main(int argc, char** argv)
     int lookupCount = argc > 3 ? atoi(argv[3]) : 2000;
     INITCOMMONCONTROLSEX controls = {sizeof(controls), ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
-    BenchSite site;
-    site.plugins.LoadAll();
+    CPluginManagerSet plugins;
+    plugins.LoadAll();
+    CStandInViewSite site;
+    site.plugins = &plugins;
+    site.hasNode = false;  // no store: the rows come from the hosts given to the view
     CFrameWnd frame;
     if (!frame.CreateFrame(L"GavelinBenchmarkFrame", L"Gavelin", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, nullptr,
                            nullptr)) {

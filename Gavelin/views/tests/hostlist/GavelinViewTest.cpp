@@ -401,6 +401,51 @@ TEST_F(GavelinViewTest, StartupPowerOnRunsOnlyWhenWakeupIsConfiguredAndHonoursIg
     EXPECT_EQ(m_site.managersCreated, 1);
 }
 
+TEST_F(GavelinViewTest, StartupPowerOnWaitsTheConfiguredDelayBeforeTheDialogOpens)
+{
+    std::vector<CHost> hosts = SampleHosts();
+    AddHosts(hosts);
+    CreateView();
+    m_site.config.LogonLinkedActionByWakeup = 1;
+    m_site.config.LogonLinkedActionGroupPowerOn = 0x1;
+    m_site.config.IgnoreError = 1;  // the kit has no sender: the power-on fails, and the dialog closes all the same
+    struct Case {
+        DWORD delaySeconds;
+        std::vector<DWORD> waits;
+    };
+    const Case cases[] = {
+        {0, {}},          // no delay: no wait at all
+        {30, {30000}},    // seconds become milliseconds
+        {1, {1000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.delaySeconds);
+        m_site.config.AutorunDelay = c.delaySeconds;
+        m_site.waits.clear();
+        int before = m_site.managersCreated;
+        SendMessageW(m_view->m_hWnd, WM_RUN_STARTUP_POWER_ON, 0, 0);
+        EXPECT_EQ(m_site.managersCreated, before + 1);
+        std::vector<DWORD> waited;
+        for (const auto& wait : m_site.waits) {
+            waited.push_back(wait.Milliseconds);
+            EXPECT_EQ(wait.ManagersCreatedBefore, before) << "the wait comes before the run and its dialog";
+        }
+        EXPECT_EQ(waited, c.waits);
+    }
+
+    // Hosts that cannot be read: the error box, and neither a wait nor a run.
+    m_site.config.AutorunDelay = 30;
+    m_site.waits.clear();
+    m_site.store = nullptr;
+    int before = m_site.managersCreated;
+    ErrorBoxRecorder errors;
+    SendMessageW(m_view->m_hWnd, WM_RUN_STARTUP_POWER_ON, 0, 0);
+    EXPECT_TRUE(m_site.waits.empty());
+    EXPECT_EQ(m_site.managersCreated, before);
+    ASSERT_EQ(errors.texts.size(), 1u);
+    EXPECT_EQ(errors.texts[0], L"ホスト情報の取得に失敗しました。");
+}
+
 }  // namespace
 
 namespace {

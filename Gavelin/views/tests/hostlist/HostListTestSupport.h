@@ -3,6 +3,7 @@
 // the program's messages it receives, the kit's power module, and helpers that pump the test thread's messages.
 
 #include "views/GavelinView.h"
+#include "testing/StandInViewSite.h"
 
 #include "support/ScratchRegistry.h"
 #include "support/TestPaths.h"
@@ -58,39 +59,6 @@ inline CHost KitHost(const std::wstring& name, DWORD address, const std::wstring
     return host;
 }
 
-class HostListSite : public CGavelinViewSite {
-public:
-    CGavelinDB* GetStore() override { return store; }
-    GUID GetCurrentFolderId() override { return currentFolder; }
-    bool GetSelectedTreeNode(DWORD& kind, GUID& id) override
-    {
-        if (!hasNode) return false;
-        kind = nodeKind;
-        id = nodeId;
-        return true;
-    }
-    CAppConfig& GetConfig() override { return config; }
-    const CAssetMasterDB& GetAssetMaster() override { return assets; }
-    bool IsAutorun() override { return autorun; }
-    std::unique_ptr<CActionManager> CreateActionManager() override
-    {
-        ++managersCreated;
-        return std::make_unique<CActionManager>(&config, &plugins->ModuleManager, &plugins->SenderManager,
-                                                &plugins->ControllerManager, &assets);
-    }
-
-    CGavelinDB* store = nullptr;
-    GUID currentFolder = GUID_NULL;
-    bool hasNode = true;
-    DWORD nodeKind = HostListNodeAllHosts;
-    GUID nodeId = GUID_NULL;
-    CAppConfig config;
-    CAssetMasterDB assets;
-    bool autorun = false;
-    CPluginManagerSet* plugins = nullptr;
-    int managersCreated = 0;
-};
-
 // The frame the view lives in; keeps every message of the program's own range it receives.
 class HostListFrame : public CFrameWnd {
 public:
@@ -133,7 +101,7 @@ protected:
     ScratchFolder m_scratch;
     CTestPluginLog m_pluginLog{m_scratch.Path(L"plugin-calls.log")};
     std::unique_ptr<CGavelinRegistryDB> m_store;
-    HostListSite m_site;
+    CStandInViewSite m_site;
     HostListFrame m_frame;
     std::unique_ptr<CGavelinView> m_view;
 };
