@@ -47,6 +47,7 @@
 #define IDB_ACTION_STATE_240 200
 
 // Menus and keyboard tables (IDR_MAINFRAME is also the main menu and the keyboard table)
+#define IDR_HOST_CONTEXT_MENU 129
 #define IDR_TRAY_MENU 131
 #define IDR_TREE_MENU 133
 
@@ -174,7 +175,11 @@
 #define ID_APP_EXIT 57665
 
 // Commands of the host list view and the action progress dialog
+#define ID_HOST_DUPLICATE 32947
 #define ID_EDIT_INVERT_SELECTION 32950
+#define ID_EXTERNAL_PROGRAM_FIRST 32977
+#define ID_EXTERNAL_PROGRAM_LAST 32987
+#define ID_HOST_REFRESH_INFO 32993
 #define ID_SORT_BY_NAME 32951
 #define ID_SORT_BY_HOST_NAME 32952
 #define ID_SORT_BY_IP_ADDRESS 32953
@@ -192,6 +197,7 @@
 #define ID_GROUPING_BY_ASSET 33011
 #define ID_GROUPING_NONE 33012
 #define ID_GROUPING_BY_ITEM 33013
+#define ID_HOST_UPDATE_ASSET 33015
 #define ID_EDIT_SELECT_ALL 57642
 #define ID_VIEW_LARGEICON 59409
 #define ID_VIEW_DETAILS 59410

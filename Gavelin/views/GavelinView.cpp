@@ -18,8 +18,10 @@
 #include "model/ResultCodes.h"
 
 #include "base/ResourceString.h"
+#include "base/ScopedGdi.h"
 
 #include <commctrl.h>
+#include <windowsx.h>
 
 namespace {
 
@@ -710,55 +712,91 @@ bool CGavelinView::HasCommand(UINT id) const
            id == ID_EDIT_INVERT_SELECTION;
 }
 
-bool CGavelinView::OnUpdateCommandUI(CCmdUI& ui)
+bool CGavelinView::RunsCommand(UINT id) const
 {
-    UINT id = ui.m_nID;
-    PowerCommandTarget target;
-    if (GetPowerCommandTarget(id, target)) {
-        // Group and all-group commands are left as they are: they work on an empty list too.
-        if (target.Offset != 0) return false;
-        ui.Enable(SendMessageW(m_hWnd, LVM_GETSELECTEDCOUNT, 0, 0) != 0);
-        return true;
-    }
-    if (const SortCommand* sort = FindSortCommand(id)) {
-        ui.Enable(true);
-        bool marked = m_sortColumn >= 0 && static_cast<size_t>(m_sortColumn) < m_columns.size() &&
-                      m_columns[m_sortColumn].Id == sort->columnId;
-        ui.SetRadio(marked);
-        return true;
-    }
-    bool sorted = m_sortColumn >= 0 && static_cast<size_t>(m_sortColumn) < m_columns.size();
+    if (HasCommand(id) || FindSortCommand(id)) return true;
     switch (id) {
     case ID_VIEW_LARGEICON:
     case ID_VIEW_DETAILS:
     case ID_VIEW_SMALLICON:
-        ui.Enable(true);
-        ui.SetRadio(GetListType() == id - ID_VIEW_LARGEICON);
-        return true;
     case ID_SORT_ASCENDING:
     case ID_SORT_DESCENDING:
-        ui.Enable(true);
-        ui.SetRadio(sorted && (m_columns[m_sortColumn].Ascending != FALSE) == (id == ID_SORT_ASCENDING));
+    case ID_GROUPING_BY_ASSET:
+    case ID_GROUPING_NONE:
+    case ID_GROUPING_BY_ITEM:
+    case ID_GROUPING_ASCENDING:
+    case ID_GROUPING_DESCENDING:
         return true;
+    default:
+        return false;
+    }
+}
+
+HostCommandContext CGavelinView::GetCommandContext() const
+{
+    HostCommandContext context;
+    context.SelectedRows = static_cast<int>(SendMessageW(m_hWnd, LVM_GETSELECTEDCOUNT, 0, 0));
+    GUID nodeId = GUID_NULL;
+    if (!m_site.GetSelectedTreeNode(context.NodeKind, nodeId)) context.NodeKind = 0;
+    context.GroupingMode = m_groupingMode;
+    return context;
+}
+
+bool CGavelinView::OnUpdateCommandUI(CCmdUI& ui)
+{
+    UINT id = ui.m_nID;
+    // The list's commands that this view does not run yet are left to the route, which greys them out.
+    if (!RunsCommand(id)) return false;
+    bool enabled = true;
+    if (!GetHostCommandEnabled(id, GetCommandContext(), enabled)) return false;
+    ui.Enable(enabled);
+
+    bool sorted = m_sortColumn >= 0 && static_cast<size_t>(m_sortColumn) < m_columns.size();
+    if (const SortCommand* sort = FindSortCommand(id)) {
+        ui.SetRadio(sorted && m_columns[m_sortColumn].Id == sort->columnId);
+        return true;
+    }
+    switch (id) {
+    case ID_VIEW_LARGEICON:
+    case ID_VIEW_DETAILS:
+    case ID_VIEW_SMALLICON:
+        ui.SetRadio(GetListType() == id - ID_VIEW_LARGEICON);
+        break;
+    case ID_SORT_ASCENDING:
+    case ID_SORT_DESCENDING:
+        ui.SetRadio(sorted && (m_columns[m_sortColumn].Ascending != FALSE) == (id == ID_SORT_ASCENDING));
+        break;
     case ID_GROUPING_BY_ASSET:
     case ID_GROUPING_NONE:
     case ID_GROUPING_BY_ITEM: {
         DWORD mode = id == ID_GROUPING_BY_ASSET ? kGroupingByAsset
                      : id == ID_GROUPING_NONE   ? kGroupingNone
                                                 : kGroupingByAssetItem;
-        ui.Enable(true);
         ui.SetRadio(m_groupingMode == mode);
-        return true;
+        break;
     }
     case ID_GROUPING_ASCENDING:
     case ID_GROUPING_DESCENDING:
-        ui.Enable(m_groupingMode != kGroupingNone);
         ui.SetRadio(m_groupingMode != kGroupingNone &&
                     (m_groupingAscending != FALSE) == (id == ID_GROUPING_ASCENDING));
-        return true;
+        break;
     default:
-        return false;
+        break;
     }
+    return true;
+}
+
+void CGavelinView::OnContextMenu(POINT point)
+{
+    ScopedMenu menu(LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_HOST_CONTEXT_MENU)));
+    if (!menu) return;
+    HMENU popup = GetSubMenu(menu.Get(), 0);
+    if (!popup) return;
+    // The placeholder marks where a single host's external programs go; none are offered here yet.
+    DeleteMenu(popup, ID_EXTERNAL_PROGRAM_FIRST, MF_BYCOMMAND);
+    // Owned by the frame, so that the items' states and the chosen command go through its routing.
+    TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, point.x, point.y, 0, GetParent(m_hWnd),
+                   nullptr);
 }
 
 // ---- Messages
@@ -795,6 +833,9 @@ LRESULT CGavelinView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_RUN_LINKED_ACTIONS:
         OnRunLinkedActions(lParam);
+        return 0;
+    case WM_CONTEXTMENU:
+        OnContextMenu({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     case WM_SHOW_LINKED_ACTION_ERROR:
         ReportReadFailure(static_cast<HRESULT>(lParam));

@@ -2,6 +2,7 @@
 #include "BaseListView.h"
 #include "GavelinViewSite.h"
 #include "HostGroupTable.h"
+#include "HostListRules.h"
 
 #include "model/Host.h"
 
@@ -98,6 +99,9 @@ private:
     DWORD GetListType() const;
     void SelectAll(bool invert);
     void OnPowerCommand(UINT id);
+    bool RunsCommand(UINT id) const;
+    HostCommandContext GetCommandContext() const;
+    void OnContextMenu(POINT point);
     void OnRunLinkedActions(LPARAM lParam);
     void OnDestroy();
     Row* RowData(int row) const;

@@ -11,6 +11,8 @@ class CGavelinDB;
 // Node kinds of the navigation tree that the host list reads its hosts by.
 enum HostListNodeKind : DWORD {
     HostListNodeAllHosts = 2,
+    HostListNodeFoldersRoot = 3,
+    HostListNodeFolder = 4,
     HostListNodeNetwork = 6,
     HostListNodeGroup = 8,
 };

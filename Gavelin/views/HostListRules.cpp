@@ -1,4 +1,5 @@
 #include "HostListRules.h"
+#include "GavelinViewSite.h"
 
 #include "res/Resource.h"
 
@@ -167,4 +168,63 @@ bool GetPowerCommandTarget(UINT id, PowerCommandTarget& target)
         target.GroupMask = 0xFFFFFFFF;
     }
     return true;
+}
+
+namespace {
+
+// The nodes that list hosts of a folder, where a new host can be put.
+bool IsFolderNode(DWORD kind)
+{
+    return kind == HostListNodeAllHosts || kind == HostListNodeFoldersRoot || kind == HostListNodeFolder;
+}
+
+}  // namespace
+
+bool GetHostCommandEnabled(UINT id, const HostCommandContext& context, bool& enabled)
+{
+    const bool selection = context.SelectedRows > 0;
+    PowerCommandTarget target;
+    if (GetPowerCommandTarget(id, target)) {
+        if (target.Offset != 0) return false;
+        enabled = selection;
+        return true;
+    }
+    switch (id) {
+    case ID_HOST_NEW:
+        enabled = IsFolderNode(context.NodeKind);
+        return true;
+    case ID_HOST_DUPLICATE:
+        enabled = IsFolderNode(context.NodeKind) && context.SelectedRows == 1;
+        return true;
+    case ID_HOST_DELETE:
+    case ID_HOST_PROPERTIES:
+    case ID_HOST_REFRESH_INFO:
+    case ID_HOST_UPDATE_ASSET:
+        enabled = selection;
+        return true;
+    case ID_VIEW_LARGEICON:
+    case ID_VIEW_DETAILS:
+    case ID_VIEW_SMALLICON:
+    case ID_SORT_BY_NAME:
+    case ID_SORT_BY_HOST_NAME:
+    case ID_SORT_BY_IP_ADDRESS:
+    case ID_SORT_BY_BROADCAST_ADDRESS:
+    case ID_SORT_BY_MAC_ADDRESS:
+    case ID_SORT_BY_STATE:
+    case ID_SORT_BY_GROUP:
+    case ID_SORT_BY_COMMENT:
+    case ID_SORT_ASCENDING:
+    case ID_SORT_DESCENDING:
+    case ID_GROUPING_NONE:
+    case ID_GROUPING_BY_ASSET:
+    case ID_GROUPING_BY_ITEM:
+        enabled = true;
+        return true;
+    case ID_GROUPING_ASCENDING:
+    case ID_GROUPING_DESCENDING:
+        enabled = context.GroupingMode != kGroupingNone;
+        return true;
+    default:
+        return false;
+    }
 }

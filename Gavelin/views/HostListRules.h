@@ -88,3 +88,14 @@ struct PowerCommandTarget {
 };
 // FALSE for an id outside the six ranges.
 bool GetPowerCommandTarget(UINT id, PowerCommandTarget& target);
+
+// What the enabled state of the host list's commands depends on.
+struct HostCommandContext {
+    int SelectedRows = 0;
+    DWORD NodeKind = 0;                 // the tree's selected node; 0 when none
+    DWORD GroupingMode = kGroupingNone;
+};
+// Whether a command of the host list's menus (the row context menu, the main menu, the toolbar) is enabled. FALSE for
+// an id without a rule of the list: the group and all-group power commands, which stay enabled on an empty list too,
+// and every command that is not the list's.
+bool GetHostCommandEnabled(UINT id, const HostCommandContext& context, bool& enabled);

@@ -1,6 +1,8 @@
 #include "views/ActionDlg.h"
 #include "views/HostGroupTable.h"
+#include "views/GavelinViewSite.h"
 #include "views/HostListRules.h"
+#include "res/Resource.h"
 
 #include "base/Guid.h"
 
@@ -229,6 +231,85 @@ TEST(HostListRules, PowerCommandIdsGiveActionAndTarget)
         EXPECT_EQ(target.Offset, c.offset);
         EXPECT_EQ(target.BaseId, c.baseId);
         EXPECT_EQ(target.GroupMask, c.mask);
+    }
+}
+
+TEST(HostListRules, CommandsOfTheRowMenuAreGreyedByTheSelectionTheNodeAndTheGrouping)
+{
+    enum Expect { NoRule, Enabled, Disabled };
+    struct Case {
+        const char* what;
+        UINT id;
+        int selected;
+        DWORD node;
+        DWORD grouping;
+        Expect expect;
+    };
+    const DWORD allHosts = HostListNodeAllHosts, folders = HostListNodeFoldersRoot, folder = HostListNodeFolder;
+    const DWORD network = HostListNodeNetwork, group = HostListNodeGroup;
+    const Case cases[] = {
+        // The six selected-hosts power commands need a selected row; their group and all-group ids have no rule.
+        {"power on, nothing selected", ID_POWER_ON_SELECTED, 0, allHosts, 0, Disabled},
+        {"power on, one row", ID_POWER_ON_SELECTED, 1, allHosts, 0, Enabled},
+        {"power off, one row", ID_POWER_OFF_SELECTED, 1, network, 0, Enabled},
+        {"reboot, nothing selected", ID_REBOOT_SELECTED, 0, folder, 0, Disabled},
+        {"log off, three rows", ID_LOGOFF_SELECTED, 3, group, 0, Enabled},
+        {"sleep, nothing selected", ID_SUSPEND_SELECTED, 0, allHosts, 0, Disabled},
+        {"hibernate, two rows", ID_HIBERNATE_SELECTED, 2, allHosts, 0, Enabled},
+        {"power on group A", ID_POWER_ON_SELECTED + 1, 0, allHosts, 0, NoRule},
+        {"hibernate every group", ID_HIBERNATE_SELECTED + 27, 0, 0, 0, NoRule},
+        // A new host goes into a folder: only from the nodes that list a folder's hosts.
+        {"new host, all hosts", ID_HOST_NEW, 0, allHosts, 0, Enabled},
+        {"new host, folders root", ID_HOST_NEW, 0, folders, 0, Enabled},
+        {"new host, a folder", ID_HOST_NEW, 2, folder, 0, Enabled},
+        {"new host, a network", ID_HOST_NEW, 0, network, 0, Disabled},
+        {"new host, a group", ID_HOST_NEW, 1, group, 0, Disabled},
+        {"new host, no node", ID_HOST_NEW, 0, 0, 0, Disabled},
+        // Duplicating takes exactly one row, on those nodes too.
+        {"duplicate, one row in a folder", ID_HOST_DUPLICATE, 1, folder, 0, Enabled},
+        {"duplicate, nothing selected", ID_HOST_DUPLICATE, 0, folder, 0, Disabled},
+        {"duplicate, two rows", ID_HOST_DUPLICATE, 2, allHosts, 0, Disabled},
+        {"duplicate, one row in a network", ID_HOST_DUPLICATE, 1, network, 0, Disabled},
+        // The rest of the row commands need a selected row, on any node.
+        {"delete, nothing selected", ID_HOST_DELETE, 0, allHosts, 0, Disabled},
+        {"delete, two rows in a group", ID_HOST_DELETE, 2, group, 0, Enabled},
+        {"properties, nothing selected", ID_HOST_PROPERTIES, 0, folder, 0, Disabled},
+        {"properties, two rows", ID_HOST_PROPERTIES, 2, network, 0, Enabled},
+        {"refresh information, nothing selected", ID_HOST_REFRESH_INFO, 0, allHosts, 0, Disabled},
+        {"refresh information, one row", ID_HOST_REFRESH_INFO, 1, allHosts, 0, Enabled},
+        {"update asset, nothing selected", ID_HOST_UPDATE_ASSET, 0, allHosts, 0, Disabled},
+        {"update asset, one row", ID_HOST_UPDATE_ASSET, 1, group, 0, Enabled},
+        // List style, sorting and the grouping choice work on an empty list.
+        {"large icons", ID_VIEW_LARGEICON, 0, 0, 0, Enabled},
+        {"details", ID_VIEW_DETAILS, 0, network, 0, Enabled},
+        {"sort by name", ID_SORT_BY_NAME, 0, allHosts, 0, Enabled},
+        {"sort by state", ID_SORT_BY_STATE, 0, allHosts, 0, Enabled},
+        {"sort by comment", ID_SORT_BY_COMMENT, 0, allHosts, 0, Enabled},
+        {"sort descending", ID_SORT_DESCENDING, 0, allHosts, 0, Enabled},
+        {"no grouping", ID_GROUPING_NONE, 0, allHosts, 0, Enabled},
+        {"group by asset", ID_GROUPING_BY_ASSET, 0, allHosts, 0, Enabled},
+        {"group by an item", ID_GROUPING_BY_ITEM, 0, allHosts, 0, Enabled},
+        // The grouping order only while grouping.
+        {"grouping ascending, not grouped", ID_GROUPING_ASCENDING, 3, allHosts, kGroupingNone, Disabled},
+        {"grouping descending, not grouped", ID_GROUPING_DESCENDING, 3, allHosts, kGroupingNone, Disabled},
+        {"grouping ascending, by asset", ID_GROUPING_ASCENDING, 0, allHosts, kGroupingByAsset, Enabled},
+        {"grouping descending, by an item", ID_GROUPING_DESCENDING, 0, allHosts, kGroupingByAssetItem, Enabled},
+        // Not the list's: the external programs (no update rule), the frame's commands.
+        {"external program", ID_EXTERNAL_PROGRAM_FIRST, 1, allHosts, 0, NoRule},
+        {"change style", ID_VIEW_CHANGE_STYLE, 0, allHosts, 0, NoRule},
+        {"help", ID_HELP_CONTENTS, 1, allHosts, 0, NoRule},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HostCommandContext context;
+        context.SelectedRows = c.selected;
+        context.NodeKind = c.node;
+        context.GroupingMode = c.grouping;
+        bool enabled = c.expect != Enabled;  // the opposite of what is expected, so that an untouched value shows
+        ASSERT_EQ(GetHostCommandEnabled(c.id, context, enabled), c.expect != NoRule);
+        if (c.expect != NoRule) {
+            EXPECT_EQ(enabled, c.expect == Enabled);
+        }
     }
 }
 

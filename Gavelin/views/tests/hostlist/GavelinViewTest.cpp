@@ -354,6 +354,69 @@ TEST_F(GavelinViewTest, PowerCommandsRunOnTheSelectedRowsAGroupOrEveryGroup)
     }
 }
 
+TEST_F(GavelinViewTest, TheRowMenuGreysWhatTheSelectionAndTheGroupingDoNotAllow)
+{
+    std::vector<CHost> hosts = SampleHosts();
+    AddHosts(hosts);
+    CreateView();
+    m_view->Refresh();
+    ASSERT_TRUE(m_frame.RouteCommand(ID_VIEW_DETAILS));
+    HWND list = m_view->m_hWnd;
+    m_frame.closeMenus = true;
+    auto openMenu = [&] {
+        m_frame.menuItems.clear();
+        int before = m_frame.menusOpened;
+        POINT point = {40, 40};
+        ClientToScreen(list, &point);
+        SendMessageW(list, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(list), MAKELPARAM(point.x, point.y));
+        return m_frame.menusOpened > before;
+    };
+    const UINT selectionCommands[] = {ID_POWER_ON_SELECTED, ID_POWER_OFF_SELECTED, ID_REBOOT_SELECTED,
+                                      ID_LOGOFF_SELECTED,   ID_SUSPEND_SELECTED,   ID_HIBERNATE_SELECTED};
+    const UINT alwaysCommands[] = {ID_VIEW_LARGEICON, ID_VIEW_DETAILS, ID_SORT_BY_NAME, ID_SORT_BY_STATE,
+                                   ID_SORT_BY_COMMENT, ID_SORT_ASCENDING, ID_GROUPING_NONE, ID_GROUPING_BY_ASSET,
+                                   ID_GROUPING_BY_ITEM};
+    struct Case {
+        const char* what;
+        std::vector<int> selected;
+        UINT grouping;
+        bool selectionEnabled;
+        bool groupOrderEnabled;
+    };
+    const Case cases[] = {
+        {"nothing selected, not grouped", {}, ID_GROUPING_NONE, false, false},
+        {"one row", {1}, ID_GROUPING_NONE, true, false},
+        {"every row, grouped by asset", {0, 1, 2}, ID_GROUPING_BY_ASSET, true, true},
+        {"nothing selected, grouped by asset", {}, ID_GROUPING_BY_ASSET, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(m_frame.RouteCommand(c.grouping));
+        SelectRows(c.selected);
+        ASSERT_TRUE(openMenu());
+        auto& items = m_frame.menuItems;
+        for (UINT id : selectionCommands) {
+            ASSERT_TRUE(items.count(id)) << id;
+            EXPECT_EQ((items[id] & MF_GRAYED) == 0, c.selectionEnabled) << id;
+        }
+        for (UINT id : alwaysCommands) {
+            ASSERT_TRUE(items.count(id)) << id;
+            EXPECT_EQ(items[id] & MF_GRAYED, 0u) << id;
+        }
+        for (UINT id : {ID_GROUPING_ASCENDING, ID_GROUPING_DESCENDING}) {
+            ASSERT_TRUE(items.count(id)) << id;
+            EXPECT_EQ((items[id] & MF_GRAYED) == 0, c.groupOrderEnabled) << id;
+        }
+        // The radio marks of the list style and the grouping; the placeholder of the external programs is gone.
+        EXPECT_NE(items[ID_VIEW_DETAILS] & MF_CHECKED, 0u);
+        EXPECT_EQ(items[ID_VIEW_LARGEICON] & MF_CHECKED, 0u);
+        EXPECT_NE(items[c.grouping] & MF_CHECKED, 0u);
+        EXPECT_EQ(items.count(ID_EXTERNAL_PROGRAM_FIRST), 0u);
+        // The selection is what the menu was opened on: it stays.
+        EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), static_cast<LRESULT>(c.selected.size()));
+    }
+}
+
 TEST_F(GavelinViewTest, LinkedActionsAlwaysAnswerTheFrameAndShowAStoreErrorOnlyAfterwards)
 {
     std::vector<CHost> hosts = SampleHosts();

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -59,19 +60,50 @@ inline CHost KitHost(const std::wstring& name, DWORD address, const std::wstring
     return host;
 }
 
-// The frame the view lives in; keeps every message of the program's own range it receives.
+// The frame the view lives in; keeps every message of the program's own range it receives, and the items of the
+// popup menus opened on it.
 class HostListFrame : public CFrameWnd {
 public:
     std::vector<MSG> appMessages;
+    // The command items of the menus opened on the frame since the last clear, with their state (MF_GRAYED,
+    // MF_CHECKED) after the frame's update pass; submenus are opened as the user would, one after the other.
+    std::map<UINT, UINT> menuItems;
+    int menusOpened = 0;
+    // Closes a tracked menu as soon as it waits for input, so that a test can open one on its own thread.
+    bool closeMenus = false;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        if (message == WM_INITMENUPOPUP) {
+            LRESULT result = CFrameWnd::WindowProc(message, wParam, lParam);
+            RecordMenu(reinterpret_cast<HMENU>(wParam));
+            return result;
+        }
+        if (message == WM_ENTERIDLE && wParam == MSGF_MENU && closeMenus) {
+            EndMenu();
+            return 0;
+        }
         if (message >= WM_APP || message == WM_CLOSE || (message == WM_COMMAND && lParam == 0)) {
             appMessages.push_back({m_hWnd, message, wParam, lParam, 0, {}});
         }
         if (message >= WM_APP || message == WM_CLOSE) return 0;
         return CFrameWnd::WindowProc(message, wParam, lParam);
+    }
+
+private:
+    void RecordMenu(HMENU menu)
+    {
+        ++menusOpened;
+        int count = GetMenuItemCount(menu);
+        for (int i = 0; i < count; ++i) {
+            if (HMENU submenu = GetSubMenu(menu, i)) {
+                SendMessageW(m_hWnd, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(submenu), i);
+                continue;
+            }
+            UINT id = GetMenuItemID(menu, i);
+            if (id != 0 && id != static_cast<UINT>(-1)) menuItems[id] = GetMenuState(menu, i, MF_BYPOSITION);
+        }
     }
 };
 
