@@ -60,8 +60,9 @@ bool CMainFrame::LoadFrame()
 
 bool CMainFrame::CreateBars()
 {
-    if (!m_toolbar.Create(m_hWnd, WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TRANSPARENT | TBSTYLE_LIST | CCS_NORESIZE,
-                          IDW_TOOLBAR)) {
+    // Each button's text under its picture, as the classic toolbar shows it, so that the twelve buttons keep to the
+    // width of a normal window.
+    if (!m_toolbar.Create(m_hWnd, WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TRANSPARENT | CCS_NORESIZE, IDW_TOOLBAR)) {
         return false;
     }
     LOGFONTW font = {};

@@ -34,6 +34,8 @@
 #include "store/GavelinRegistryDB.h"
 #include "support/ScratchRegistry.h"
 #include "ui/DpiInfo.h"
+#include "ui/ListViewText.h"
+#include "views/HostListRules.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -161,7 +163,7 @@ void ShootFrame()
     }
     SetWindowPos(frame.m_hWnd, nullptr, 0, 0, 720, 480, SWP_NOZORDER);
     frame.rebar.Create(frame.m_hWnd, WS_VISIBLE, IDW_REBAR);
-    frame.toolbar.Create(frame.m_hWnd, WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TRANSPARENT | TBSTYLE_LIST | CCS_NORESIZE,
+    frame.toolbar.Create(frame.m_hWnd, WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TRANSPARENT | CCS_NORESIZE,
                          IDW_TOOLBAR);
     // The toolbar's pictures as the frame will load them at 96 dpi.
     HIMAGELIST images = ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_TOOLBAR_96), 48, 0,
@@ -256,6 +258,7 @@ void ShootActionDialog(CStandInViewSite& site)
     // During the run: the two waiting hosts hold both workers.
     DWORD until = GetTickCount() + 10000;
     while (manager->GetStartedItemCount() < 5 && GetTickCount() < until) Pump();
+    Shoot(dialog.m_hWnd, L"201-ActionDlg-running-collapsed");
     DialogDriver::Click(dialog.m_hWnd, IDC_ACTION_DETAILS);
     Shoot(dialog.m_hWnd, L"201-ActionDlg-running");
     DialogDriver::Click(dialog.m_hWnd, IDC_ACTION_CANCEL);
@@ -265,8 +268,47 @@ void ShootActionDialog(CStandInViewSite& site)
     dialog.DestroyWindow();
 }
 
+// Hosts of the main window's store in the given folders. Their states come from the kit power module beside the
+// program (on, or off when its no-op fails) or stay unknown (no check), so that the start's status run stays on
+// this machine.
+std::vector<CHost> MainFrameHosts(const std::vector<GUID>& folders)
+{
+    const wchar_t* names[] = {L"総務-PC01", L"総務-PC02", L"営業-PC01", L"営業-PC02", L"開発サーバー", L"会議室-PC"};
+    std::vector<CHost> hosts;
+    for (int i = 0; i < 6; ++i) {
+        CHost host;
+        host.DisplayName = names[i];
+        host.HostName = Format(L"PC%02d", i + 1);
+        host.FolderId = folders[i % folders.size()];
+        host.IPAddress = 0xC0A80100 + 10 + i;
+        host.BroadcastAddress = 0xC0A801FF;
+        const BYTE mac[6] = {0x00, 0x15, 0x5D, 0x01, 0x02, static_cast<BYTE>(i)};
+        memcpy(host.MACAddress, mac, 6);
+        host.GroupFlag = i < 2 ? 0x1 : 0x2;
+        host.Comment = i == 4 ? L"常時稼働" : L"";
+        GuidFromString(L"{2B0D3F4E-6A71-4C0B-9E55-0D8A9C3B1F31}", &host.ModuleId);
+        host.PowerCheckMethod = i % 3 == 2 ? PowerCheckNone : PowerCheckModule;
+        host.ModuleOption = i % 3 == 1 ? L"GVMNoopW.RESULT=0x80070005" : L"";
+        hosts.push_back(host);
+    }
+    return hosts;
+}
+
+// The list shows the six hosts with the states their checks give: two on, two off, two unknown.
+bool ShowsCheckedStates(HWND list)
+{
+    if (!list || SendMessageW(list, LVM_GETITEMCOUNT, 0, 0) != 6) return false;
+    int on = 0, off = 0;
+    for (int row = 0; row < 6; ++row) {
+        std::wstring state = GetListViewItemText(list, row, HostColumnPowerStatus);
+        on += state == L"オン";
+        off += state == L"オフ";
+    }
+    return on == 2 && off == 2;
+}
+
 // The program's real main window over a small store, as Gavelin.exe shows it, at the DPI set now.
-void ShootMainFrame(const wchar_t* name)
+void ShootMainFrame(const wchar_t* name, UINT listStyle)
 {
     ScratchRegistry registry;
     {
@@ -294,8 +336,10 @@ void ShootMainFrame(const wchar_t* name)
         network.NetworkName = L"192.168.1.0/24";
         network.Comment = L"本社 LAN";
         store.AddNetwork(network);
+        for (CHost& host : MainFrameHosts({tokyo.FolderId, floor.FolderId, osaka.FolderId})) store.AddHost(host);
     }
     CGavelinApp app;
+    app.Plugins.LoadAll();
     CSplashWnd::s_showSplash = FALSE;
     CGavelinDoc document(app.Settings);
     document.OnNewDocument();
@@ -306,11 +350,19 @@ void ShootMainFrame(const wchar_t* name)
     }
     app.m_mainWindow = frame.m_hWnd;
     SetWindowPos(frame.m_hWnd, nullptr, 0, 0, ScaleByDpi(760), ScaleByDpiY(520), SWP_NOZORDER);
+    ShowWindow(frame.m_hWnd, SW_SHOW);
+    // The start lists every host and checks their states in the background: wait for the list to show them.
+    HWND list = GetDlgItem(frame.m_hWnd, IDW_PANE_FIRST);
+    DWORD until = GetTickCount() + 10000;
+    while (!ShowsCheckedStates(list) && GetTickCount() < until) Pump();
+    if (!ShowsCheckedStates(list)) {
+        fwprintf(stderr, L"%ls: the host list does not show the checked states\n", name);
+        ++g_failures;
+    }
     if (HTREEITEM node = frame.Tree().FindTopNode(TreeNodeFoldersRoot)) {
         TreeView_Expand(frame.Tree().m_hWnd, node, TVE_EXPAND);
-        TreeView_SelectItem(frame.Tree().m_hWnd, TreeView_GetChild(frame.Tree().m_hWnd, node));
     }
-    ShowWindow(frame.m_hWnd, SW_SHOW);
+    SendMessageW(frame.m_hWnd, WM_COMMAND, listStyle, 0);
     Shoot(frame.m_hWnd, name);
     app.m_mainWindow = nullptr;
     frame.DestroyWindow();
@@ -353,8 +405,8 @@ int wmain(int argc, wchar_t** argv)
     }
     ShootSplash();
     OleInitialize(nullptr);
-    ShootMainFrame(L"MainFrame-96dpi");
+    ShootMainFrame(L"MainFrame-96dpi", ID_VIEW_LARGEICON);
     SetDpiInfoForTest(144, 144);
-    ShootMainFrame(L"MainFrame-144dpi");
+    ShootMainFrame(L"MainFrame-144dpi", ID_VIEW_DETAILS);
     return g_failures == 0 ? 0 : 1;
 }

@@ -36,15 +36,25 @@ void CStaticBar::OnUpdateCmdUI(const CommandRoute& route)
     RouteCommandUI(route, ui, false);
 }
 
+StaticBarPaintLayout CStaticBar::LayoutPaint(const RECT& inside, int fontHeight, const DpiInfo& dpi)
+{
+    StaticBarPaintLayout layout;
+    layout.Box = {inside.left + MulDiv(dpi.DpiX, 3, 96), inside.top + MulDiv(dpi.DpiY, 4, 96),
+                  inside.right - MulDiv(dpi.DpiX, 2, 96), 0};
+    layout.Box.bottom = layout.Box.top + fontHeight + MulDiv(dpi.DpiY, 2, 96);
+    // Measured from the inside rectangle as the box is, so that the text sits in the box whatever the borders.
+    layout.Text = {inside.left + MulDiv(dpi.DpiX, 4, 96), inside.top + MulDiv(dpi.DpiY, 5, 96)};
+    return layout;
+}
+
 void CStaticBar::Paint(HDC dc)
 {
     const DpiInfo& dpi = GetDpiInfo();
     RECT client = {};
     GetClientRect(m_hWnd, &client);
     CalcInsideRect(client, TRUE);
-    RECT box = {client.left + MulDiv(dpi.DpiX, 3, 96), client.top + MulDiv(dpi.DpiY, 4, 96),
-                client.right - MulDiv(dpi.DpiX, 2, 96), 0};
-    box.bottom = box.top + m_fontHeight + MulDiv(dpi.DpiY, 2, 96);
+    const StaticBarPaintLayout layout = LayoutPaint(client, m_fontHeight, dpi);
+    const RECT& box = layout.Box;
     ScopedBrush fill(CreateSolidBrush(GetSysColor(COLOR_APPWORKSPACE)));
     ScopedPen outline(CreatePen(PS_SOLID, MulDiv(dpi.DpiX, 1, 96), GetSysColor(COLOR_BTNSHADOW)));
     {
@@ -55,7 +65,7 @@ void CStaticBar::Paint(HDC dc)
     ScopedSelect font(dc, m_font.Get());
     SetTextColor(dc, RGB(255, 255, 255));
     SetBkMode(dc, TRANSPARENT);
-    TextOutW(dc, MulDiv(dpi.DpiX, 4, 96), MulDiv(dpi.DpiY, 5, 96), m_text.c_str(), static_cast<int>(m_text.size()));
+    TextOutW(dc, layout.Text.x, layout.Text.y, m_text.c_str(), static_cast<int>(m_text.size()));
 }
 
 LRESULT CStaticBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

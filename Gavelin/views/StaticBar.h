@@ -4,6 +4,14 @@
 
 #include <string>
 
+struct DpiInfo;
+
+// Where the caption strip paints: its box and the origin of its text, one pixel in from the box's top-left corner.
+struct StaticBarPaintLayout {
+    RECT Box = {};
+    POINT Text = {};
+};
+
 // The caption strip under the toolbar: the text of the selected tree node, white in bold on a dark box.
 class CStaticBar : public CControlBar {
 public:
@@ -17,6 +25,9 @@ public:
 
     // The command whose update-UI the bar asks for.
     static constexpr UINT kUpdateId = 59393;
+    // The box and the text of a strip whose borders are already off the client rectangle (inside), with a font
+    // fontHeight pixels high.
+    static StaticBarPaintLayout LayoutPaint(const RECT& inside, int fontHeight, const DpiInfo& dpi);
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -1,5 +1,6 @@
 #include "testing/DialogDriver.h"
 #include "ui/FrameLayout.h"
+#include "ui/DpiInfo.h"
 #include "ui/GuiApp.h"
 #include "res/Resource.h"
 #include "TestFrame.h"
@@ -66,6 +67,24 @@ TEST(StaticBar, RepaintsOnlyForADifferentTextAndSizesByItsFont)
     frame.caption.SetText(L"すべてのホスト ");  // one blank more is another text
     EXPECT_TRUE(NeedsPaint(bar));
     EXPECT_EQ(L"すべてのホスト ", frame.caption.GetText());
+}
+
+TEST(StaticBar, TheTextSitsInItsBoxAtEveryDpi)
+{
+    for (int dpi : {96, 120, 144, 168, 192, 240}) {
+        SCOPED_TRACE(dpi);
+        DpiInfo info = {dpi, dpi, dpi, dpi};
+        const int fontHeight = MulDiv(dpi, 20, 96);
+        const int border = MulDiv(dpi, 4, 96);
+        // The strip as the frame sizes it, its top and bottom borders taken off.
+        const RECT inside = {0, border, 600, border + fontHeight + MulDiv(dpi, 2, 96)};
+        StaticBarPaintLayout layout = CStaticBar::LayoutPaint(inside, fontHeight, info);
+        EXPECT_EQ(layout.Box.top, inside.top + MulDiv(dpi, 4, 96));
+        EXPECT_EQ(layout.Box.bottom - layout.Box.top, fontHeight + MulDiv(dpi, 2, 96));
+        EXPECT_GT(layout.Text.x, layout.Box.left);
+        EXPECT_GT(layout.Text.y, layout.Box.top);
+        EXPECT_LE(layout.Text.y + fontHeight, layout.Box.bottom);
+    }
 }
 
 TEST(StaticBar, TakesItsTextFromTheUpdateRouteWithoutBeingDisabled)
