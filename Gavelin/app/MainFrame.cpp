@@ -99,9 +99,14 @@ bool CMainFrame::CreateBars()
         if (command == ID_VIEW_CHANGE_STYLE) info.fsStyle |= BTNS_DROPDOWN;
         SendMessageW(m_toolbar.m_hWnd, TB_SETBUTTONINFOW, command, reinterpret_cast<LPARAM>(&info));
     }
+    // The pictures' size first: button 0's rectangle then holds its picture and its text, and the buttons take it
+    // with 8 pixels more in height.
+    SendMessageW(m_toolbar.m_hWnd, TB_SETBITMAPSIZE, 0, MAKELPARAM(width, MulDiv(dpi, 47, 96)));
+    SendMessageW(m_toolbar.m_hWnd, TB_AUTOSIZE, 0, 0);
     RECT first = {};
     SendMessageW(m_toolbar.m_hWnd, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
-    SendMessageW(m_toolbar.m_hWnd, TB_SETBITMAPSIZE, 0, MAKELPARAM(width, MulDiv(dpi, 47, 96)));
+    SendMessageW(m_toolbar.m_hWnd, TB_SETBUTTONSIZE, 0,
+                 MAKELPARAM(first.right - first.left, first.bottom - first.top + 8));
     SendMessageW(m_toolbar.m_hWnd, TB_AUTOSIZE, 0, 0);
     return true;
 }

@@ -349,7 +349,8 @@ void ShootMainFrame(const wchar_t* name, UINT listStyle)
         return;
     }
     app.m_mainWindow = frame.m_hWnd;
-    SetWindowPos(frame.m_hWnd, nullptr, 0, 0, ScaleByDpi(760), ScaleByDpiY(520), SWP_NOZORDER);
+    // Wide enough for the toolbar's twelve buttons with their texts (a narrower window clips the last ones).
+    SetWindowPos(frame.m_hWnd, nullptr, 0, 0, ScaleByDpi(800), ScaleByDpiY(520), SWP_NOZORDER);
     ShowWindow(frame.m_hWnd, SW_SHOW);
     // The start lists every host and checks their states in the background: wait for the list to show them.
     HWND list = GetDlgItem(frame.m_hWnd, IDW_PANE_FIRST);

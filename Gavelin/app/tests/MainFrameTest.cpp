@@ -7,6 +7,7 @@
 #include "res/Resource.h"
 #include "store/GavelinRegistryDB.h"
 #include "support/ScratchRegistry.h"
+#include "ui/DpiInfo.h"
 #include "ui/View.h"
 #include "TestData.h"
 #include "views/SplashWnd.h"
@@ -163,4 +164,27 @@ TEST(MainFrame, BackgroundRunIsOneAtATimeAndDropsEventsOfAReplacedRun)
     ASSERT_EQ(S_OK, store.GetHosts(hosts));
     ASSERT_EQ(3u, hosts.size());
     for (const CHost& host : hosts) EXPECT_EQ(static_cast<DWORD>(PowerStatusUnknown), host.PowerStatus);
+}
+
+TEST(MainFrame, TheToolbarShowsItsTextsUnderThePicturesWithinAnEightHundredPixelWindow)
+{
+    FrameFixture fixture(0);
+    HWND frame = fixture.frame->m_hWnd;
+    HWND toolbar = GetDlgItem(GetDlgItem(frame, IDW_REBAR), IDW_TOOLBAR);
+    ASSERT_NE(nullptr, toolbar);
+    EXPECT_EQ(0, GetWindowLongW(toolbar, GWL_STYLE) & TBSTYLE_LIST);
+    const int width = MulDiv(GetDpiInfo().DpiX, 800, 96);
+    SetWindowPos(frame, nullptr, 0, 0, width, MulDiv(GetDpiInfo().DpiY, 520, 96), SWP_NOZORDER | SWP_NOMOVE);
+    RECT client = {};
+    GetClientRect(frame, &client);
+    const int count = static_cast<int>(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0));
+    ASSERT_EQ(12, count);
+    RECT last = {};
+    ASSERT_TRUE(SendMessageW(toolbar, TB_GETITEMRECT, count - 1, reinterpret_cast<LPARAM>(&last)));
+    MapWindowPoints(toolbar, frame, reinterpret_cast<POINT*>(&last), 2);
+    EXPECT_LE(last.right, client.right) << "the help button lies outside the window";
+    // Every button is as high as its picture, its text under it and the 8 pixels more that the frame gives them.
+    RECT first = {};
+    ASSERT_TRUE(SendMessageW(toolbar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)));
+    EXPECT_GT(first.bottom - first.top, MulDiv(GetDpiInfo().SnappedDpiX, 47, 96) + 8);
 }
