@@ -217,9 +217,29 @@ std::vector<CHost> ScreenshotHosts()
     return hosts;
 }
 
+// A frame that shoots the popup menu opened on it once the menu waits for input, then closes it.
+class MenuShotFrame : public CFrameWnd {
+public:
+    const wchar_t* menuShot = nullptr;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_ENTERIDLE && wParam == MSGF_MENU && menuShot) {
+            // Shot where the menu stands: moving it or pumping messages here would steal the menu loop's own.
+            HWND menu = FindWindowW(L"#32768", nullptr);
+            if (!menu || FAILED(CaptureWindowToBmp(menu, g_folder + L"\\" + menuShot + L".bmp"))) ++g_failures;
+            menuShot = nullptr;
+            EndMenu();
+            return 0;
+        }
+        return CFrameWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
 void ShootHostList(CStandInViewSite& site)
 {
-    CFrameWnd frame;
+    MenuShotFrame frame;
     if (!frame.CreateFrame(L"GavelinScreenshotListFrame", L"Gavelin", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, nullptr,
                            nullptr)) {
         ++g_failures;
@@ -237,6 +257,20 @@ void ShootHostList(CStandInViewSite& site)
         view.OnCommand(ID_SORT_BY_IP_ADDRESS);
         view.OnCommand(ID_SORT_ASCENDING);
         Shoot(frame.m_hWnd, L"HostList-report");
+        // The row menu on two selected rows: the power commands open, the commands not built yet grey.
+        LVITEMW selected = {};
+        selected.stateMask = selected.state = LVIS_SELECTED;
+        SendMessageW(view.m_hWnd, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&selected));
+        SendMessageW(view.m_hWnd, LVM_SETITEMSTATE, 2, reinterpret_cast<LPARAM>(&selected));
+        frame.menuShot = L"129-HostContextMenu";
+        POINT point = {120, 60};
+        ClientToScreen(view.m_hWnd, &point);
+        SendMessageW(view.m_hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(view.m_hWnd), MAKELPARAM(point.x, point.y));
+        if (frame.menuShot) {
+            fwprintf(stderr, L"129-HostContextMenu: the menu did not open\n");
+            ++g_failures;
+            frame.menuShot = nullptr;
+        }
         view.OnCommand(ID_VIEW_LARGEICON);
         Shoot(frame.m_hWnd, L"HostList-icons");
         frame.SetActiveView(nullptr);
