@@ -520,12 +520,18 @@ TEST_F(GavelinViewTest, AnAutorunStartPowersOnTheStartupGroupsAndClosesUnlessRes
     m_site.autorun = true;
     m_site.config.LogonLinkedActionGroupPowerOn = 0x2;
     m_site.config.IgnoreError = 1;  // the kit has no sender: the power-on fails, and the dialog closes all the same
+    m_site.config.AutorunDelay = 45;
     for (DWORD resident : {0u, 1u}) {
         SCOPED_TRACE(resident);
         m_site.config.StayTasktray = resident;
         m_site.managersCreated = 0;
+        m_site.waits.clear();
         CreateView();
         EXPECT_EQ(m_site.managersCreated, 1);
+        // The delay comes first, then the run.
+        ASSERT_EQ(m_site.waits.size(), 1u);
+        EXPECT_EQ(m_site.waits[0].Milliseconds, 45000u);
+        EXPECT_EQ(m_site.waits[0].ManagersCreatedBefore, 0);
         ASSERT_TRUE(PumpUntil([&] { return !m_frame.appMessages.empty(); }));
         if (resident) {
             EXPECT_NE(m_frame.appMessages[0].message, static_cast<UINT>(WM_CLOSE));
