@@ -8,12 +8,15 @@
 #include "model/Network.h"
 #include "model/ResultCodes.h"
 #include "res/Resource.h"
+#include "store/FolderChildren.h"
 #include "store/GavelinDB.h"
 #include "ui/DpiInfo.h"
 #include "ui/GuiApp.h"
 
 #include <uxtheme.h>
 
+#include <map>
+#include <set>
 #include <vector>
 
 namespace {
@@ -118,11 +121,7 @@ void CGavelinTreeCtrl::Rebuild()
     DeleteEverything();
     HTREEITEM root = InsertTopNode(nullptr, TreeNodeRoot);
     if (m_nodeMask & TreeMaskAllHosts) InsertTopNode(root, TreeNodeAllHosts);
-    if (m_nodeMask & TreeMaskFolders) {
-        std::set<GUID, GuidLess> shown;
-        bool reported = false;
-        FillFolders(InsertTopNode(root, TreeNodeFoldersRoot), shown, reported);
-    }
+    if (m_nodeMask & TreeMaskFolders) FillFolders(InsertTopNode(root, TreeNodeFoldersRoot));
     if (m_nodeMask & TreeMaskNetworks) FillNetworks(InsertTopNode(root, TreeNodeNetworksRoot));
     if (m_nodeMask & TreeMaskGroups) FillGroups(InsertTopNode(root, TreeNodeGroupsRoot));
     if (m_nodeMask & TreeMaskLogs) FillLogFolders(InsertTopNode(root, TreeNodeLogRoot));
@@ -139,37 +138,68 @@ HTREEITEM CGavelinTreeCtrl::InsertTopNode(HTREEITEM parent, DWORD kind)
     return InsertNode(parent, LoadResourceString(caption), GUID_NULL, kind);
 }
 
-void CGavelinTreeCtrl::FillFolders(HTREEITEM node, std::set<GUID, GuidLess>& shown, bool& reported)
+void CGavelinTreeCtrl::FillFolders(HTREEITEM foldersRoot)
 {
-    const CGavelinTreeItem* record = GetItemRecord(node);
+    const CGavelinTreeItem* record = GetItemRecord(foldersRoot);
     if (!record || !m_source) return;
     CGavelinDB* store = m_source->GetTreeStore();
+    // All folders and hosts are read once and the tree is built from memory: asking the store for the children of
+    // each folder reads every folder again per folder, which took minutes for a thousand folders.
     std::vector<CFolder> folders;
-    HRESULT hr = store ? store->GetFolders(record->Id, folders) : E_DATABASE_NOT_AVAILABLE;
+    HRESULT hr = store ? store->GetAllFolders(folders) : E_DATABASE_NOT_AVAILABLE;
     if (FAILED(hr)) {
         ReportError(13019, hr);
         return;
     }
-    const GUID parentId = record->Id;
-    for (const CFolder& folder : folders) {
-        // Damaged data can make a folder its own ancestor; each folder is shown once and the damage reported once,
-        // so the fill always ends.
-        if (!shown.insert(folder.FolderId).second) {
-            if (!reported) ReportError(13019, HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
-            reported = true;
+    const FolderChildren children = MapFolderChildren(std::move(folders));
+
+    std::vector<CHost> hosts;
+    std::map<GUID, std::vector<const CHost*>, GuidLess> hostsByFolder;
+    if (m_nodeMask & TreeMaskHosts) {
+        // Unreadable hosts leave every folder without its hosts; the folders still show, and the failure is told once.
+        hr = store->GetHosts(hosts);
+        if (FAILED(hr)) {
+            ReportError(13019, hr);
+            hosts.clear();
+        }
+        for (const CHost& host : hosts) hostsByFolder[host.FolderId].push_back(&host);
+    }
+
+    // Depth first in the store's order, without recursion since the tree's depth has no limit; a folder's hosts
+    // follow its sub-folders.
+    struct Level {
+        HTREEITEM node;
+        GUID id;
+        const std::vector<CFolder>* folders;
+        size_t next;
+    };
+    auto enter = [&children](HTREEITEM node, const GUID& id) {
+        const auto found = children.find(id);
+        return Level{node, id, found == children.end() ? nullptr : &found->second, 0};
+    };
+    // Damaged data can make a folder its own ancestor; each folder is shown once and the damage reported once, so
+    // the fill always ends.
+    std::set<GUID, GuidLess> shown;
+    bool reported = false;
+    std::vector<Level> stack{enter(foldersRoot, record->Id)};
+    while (!stack.empty()) {
+        Level& level = stack.back();
+        if (level.folders && level.next < level.folders->size()) {
+            const CFolder& folder = (*level.folders)[level.next++];
+            if (!shown.insert(folder.FolderId).second) {
+                if (!reported) ReportError(13019, HRESULT_FROM_WIN32(ERROR_INVALID_DATA));
+                reported = true;
+                continue;
+            }
+            HTREEITEM child = InsertNode(level.node, folder.FolderName, folder.FolderId, TreeNodeFolder);
+            if (child) stack.push_back(enter(child, folder.FolderId));
             continue;
         }
-        HTREEITEM child = InsertNode(node, folder.FolderName, folder.FolderId, TreeNodeFolder);
-        if (child) FillFolders(child, shown, reported);
+        if (const auto found = hostsByFolder.find(level.id); found != hostsByFolder.end()) {
+            for (const CHost* host : found->second) InsertNode(level.node, host->DisplayName, host->HostId, TreeNodeHost);
+        }
+        stack.pop_back();
     }
-    if (!(m_nodeMask & TreeMaskHosts)) return;
-    std::vector<CHost> hosts;
-    hr = store->GetHostsInFolder(parentId, hosts);
-    if (FAILED(hr)) {
-        ReportError(13019, hr);
-        return;
-    }
-    for (const CHost& host : hosts) InsertNode(node, host.DisplayName, host.HostId, TreeNodeHost);
 }
 
 void CGavelinTreeCtrl::FillNetworks(HTREEITEM node)

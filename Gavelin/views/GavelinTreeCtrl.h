@@ -8,10 +8,6 @@
 
 #include <commctrl.h>
 
-#include "base/Guid.h"
-
-#include <set>
-
 class CFolder;
 class CGroup;
 class CNetwork;
@@ -60,7 +56,7 @@ protected:
 
 private:
     HTREEITEM InsertNode(HTREEITEM parent, const std::wstring& text, const GUID& id, DWORD kind);
-    void FillFolders(HTREEITEM node, std::set<GUID, GuidLess>& shown, bool& reported);
+    void FillFolders(HTREEITEM foldersRoot);
     void FillNetworks(HTREEITEM node);
     void FillGroups(HTREEITEM node);
     void FillLogFolders(HTREEITEM node);

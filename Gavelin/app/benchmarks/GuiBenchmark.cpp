@@ -1,9 +1,12 @@
 // The GUI program's main window under load, in-process on a scratch registry:
-//   - the navigation tree's rebuild with 1,000 folders (10 x 10 x 10);
-//   - a background status run over 10,000 hosts through the kit's power module, which answers at once: time from the
-//     command to the run's end handled on the UI thread, store writes and registry calls per host, and the window's
-//     responsiveness meanwhile (round trips of a message sent to it from another thread).
-//   GAVELIN_BUILD_DIR=<build> tools/bench.sh GuiBenchmark [folders-per-level (10)] [hosts (10000)] [tree rounds (1)]
+//   - the navigation tree's rebuild for folder trees of three levels (10 x 10 x 10 and 17 x 17 x 17 folders per level
+//     by default: 1,110 and 5,219 folders), and with the hosts below their folders as the host choice dialog shows;
+//   - a background status run over 10,000 hosts through the kit's power module, which answers at once: how long the
+//     command holds the UI thread before the run starts, time from the command to the run's end handled on the UI
+//     thread, store writes and registry calls per host, and the window's responsiveness meanwhile (round trips of a
+//     message sent to it from another thread).
+//   GAVELIN_BUILD_DIR=<build> tools/bench.sh GuiBenchmark [folders per level, comma-separated (10,17)] [hosts (10000);
+//   0 skips the status run] [tree rounds (1)]
 #include "app/GavelinApp.h"
 #include "app/GavelinDoc.h"
 #include "app/MainFrame.h"
@@ -22,6 +25,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -58,12 +62,69 @@ struct EventCounter : CMessageFilter {
     }
 };
 
+GUID NewId()
+{
+    GUID id;
+    UuidCreate(&id);
+    return id;
+}
+
+// `levels` levels of folders below the parent, perLevel below each: F0, F0-0, F0-0-0, ...
+void AddFolderTree(int perLevel, std::vector<CFolder>& folders, int levels = 3, const GUID& parent = GUID_NULL,
+                   const std::wstring& prefix = L"F")
+{
+    if (levels == 0) return;
+    for (int i = 0; i < perLevel; ++i) {
+        CFolder folder;
+        folder.FolderId = NewId();
+        folder.FolderName = prefix + std::to_wstring(i);
+        folder.ParentFolderId = parent;
+        folders.push_back(folder);
+        AddFolderTree(perLevel, folders, levels - 1, folder.FolderId, folder.FolderName + L"-");
+    }
+}
+
+std::vector<int> ParseSizes(const wchar_t* text)
+{
+    std::vector<int> sizes;
+    for (const wchar_t* p = text; *p;) {
+        wchar_t* end = nullptr;
+        const long value = wcstol(p, &end, 10);
+        if (end == p) break;
+        if (value > 0) sizes.push_back(static_cast<int>(value));
+        p = *end == L',' ? end + 1 : end;
+    }
+    return sizes;
+}
+
+// Replaces the store's contents; the import writes the records as they are, without the per-record name checks.
+HRESULT ImportStore(CGavelinData& data)
+{
+    CGavelinRegistryDB store(kStoreVersion2015, NoGroups);
+    store.Initialize();
+    return store.ImportAll(data);
+}
+
+double TimeRebuilds(CGavelinTreeCtrl& tree, int rounds)
+{
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    for (int i = 0; i < rounds; ++i) tree.Rebuild();
+    QueryPerformanceCounter(&end);
+    return Seconds(start, end) * 1000.0 / rounds;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
 {
-    const int perLevel = argc > 1 ? _wtoi(argv[1]) : 10;
+    const std::vector<int> sizes = ParseSizes(argc > 1 ? argv[1] : L"10,17");
     const int hostCount = argc > 2 ? _wtoi(argv[2]) : 10000;
+    const int rounds = std::max(1, argc > 3 ? _wtoi(argv[3]) : 1);
+    if (sizes.empty()) {
+        fwprintf(stderr, L"no folder tree size given\n");
+        return 2;
+    }
     ScratchRegistry registry;
     OleInitialize(nullptr);
     CGavelinApp app;
@@ -79,47 +140,8 @@ int wmain(int argc, wchar_t** argv)
 
     CGavelinDoc document(app.Settings);
     {
-        // Built in one import: adding records one by one checks every name against its siblings.
         CGavelinData data;
-        auto newId = [] {
-            GUID id;
-            UuidCreate(&id);
-            return id;
-        };
-        for (int a = 0; a < perLevel; ++a) {
-            CFolder top;
-            top.FolderId = newId();
-            top.FolderName = L"F" + std::to_wstring(a);
-            data.Folders.push_back(top);
-            for (int b = 0; b < perLevel; ++b) {
-                CFolder middle;
-                middle.FolderId = newId();
-                middle.FolderName = top.FolderName + L"-" + std::to_wstring(b);
-                middle.ParentFolderId = top.FolderId;
-                data.Folders.push_back(middle);
-                for (int c = 0; c < perLevel; ++c) {
-                    CFolder leaf;
-                    leaf.FolderId = newId();
-                    leaf.FolderName = middle.FolderName + L"-" + std::to_wstring(c);
-                    leaf.ParentFolderId = middle.FolderId;
-                    data.Folders.push_back(leaf);
-                }
-            }
-        }
-        for (int i = 0; i < hostCount; ++i) {
-            CHost host;
-            host.HostId = newId();
-            host.DisplayName = host.HostName = L"host-" + std::to_wstring(i);
-            host.IPAddress = 0x7F000001;
-            host.PowerCheckMethod = PowerCheckModule;
-            host.ModuleId = moduleId;
-            data.Hosts.push_back(host);
-        }
-        CGavelinRegistryDB store(kStoreVersion2015, NoGroups);
-        store.Initialize();
-        const HRESULT hr = store.ImportAll(data);
-        wprintf(L"store: %zu folders, %d hosts (import 0x%08lX)\n", data.Folders.size(), hostCount,
-                static_cast<unsigned long>(hr));
+        ImportStore(data);
     }
     document.OnNewDocument();
     CMainFrame frame(document);
@@ -127,14 +149,54 @@ int wmain(int argc, wchar_t** argv)
     app.m_mainWindow = frame.m_hWnd;
     ShowWindow(frame.m_hWnd, SW_SHOW);
 
-    const int rounds = argc > 3 ? _wtoi(argv[3]) : 1;
-    LARGE_INTEGER start, end;
-    QueryPerformanceCounter(&start);
-    for (int i = 0; i < rounds; ++i) frame.Tree().Rebuild();
-    QueryPerformanceCounter(&end);
-    const unsigned nodes = TreeView_GetCount(frame.Tree().m_hWnd);
-    wprintf(L"tree rebuild: %.1f ms per rebuild (%u nodes, %d rounds)\n", Seconds(start, end) * 1000.0 / rounds, nodes,
-            rounds);
+    for (const int perLevel : sizes) {
+        CGavelinData data;
+        AddFolderTree(perLevel, data.Folders);
+        const HRESULT hr = ImportStore(data);
+        const double perRebuild = TimeRebuilds(frame.Tree(), rounds);
+        wprintf(L"tree rebuild, %zu folders (import 0x%08lX): %.1f ms per rebuild (%u nodes, %d rounds)\n",
+                data.Folders.size(), static_cast<unsigned long>(hr), perRebuild,
+                TreeView_GetCount(frame.Tree().m_hWnd), rounds);
+    }
+    if (hostCount <= 0) {
+        app.m_mainWindow = nullptr;
+        frame.DestroyWindow();
+        return 0;
+    }
+
+    {
+        // The first tree size again, now with the hosts spread over its leaf folders.
+        CGavelinData data;
+        AddFolderTree(sizes.front(), data.Folders);
+        std::vector<GUID> leaves;
+        for (const CFolder& folder : data.Folders) {
+            if (std::count(folder.FolderName.begin(), folder.FolderName.end(), L'-') == 2) leaves.push_back(folder.FolderId);
+        }
+        for (int i = 0; i < hostCount; ++i) {
+            CHost host;
+            host.HostId = NewId();
+            host.DisplayName = host.HostName = L"host-" + std::to_wstring(i);
+            host.FolderId = leaves[static_cast<size_t>(i) % leaves.size()];
+            host.IPAddress = 0x7F000001;
+            host.PowerCheckMethod = PowerCheckModule;
+            host.ModuleId = moduleId;
+            data.Hosts.push_back(host);
+        }
+        const HRESULT hr = ImportStore(data);
+        wprintf(L"store: %zu folders, %d hosts (import 0x%08lX)\n", data.Folders.size(), hostCount,
+                static_cast<unsigned long>(hr));
+    }
+    {
+        CGavelinTreeCtrl hostTree;
+        hostTree.m_nodeMask = TreeMaskFolders | TreeMaskHosts;
+        hostTree.SetDataSource(&frame);
+        RECT rect = {0, 0, 300, 400};
+        hostTree.Create(TVS_HASBUTTONS | TVS_HASLINES, rect, frame.m_hWnd, 1046);
+        const double perRebuild = TimeRebuilds(hostTree, rounds);
+        wprintf(L"tree rebuild with host nodes: %.1f ms per rebuild (%u nodes, %d rounds)\n", perRebuild,
+                TreeView_GetCount(hostTree.m_hWnd), rounds);
+        hostTree.DestroyWindow();
+    }
 
     EventCounter counter;
     counter.frame = frame.m_hWnd;
@@ -155,8 +217,10 @@ int wmain(int argc, wchar_t** argv)
         proberDone = true;
     });
     const unsigned long long callsBefore = RegistryFaultInjector::TotalCalls();
+    LARGE_INTEGER start, queued, end;
     QueryPerformanceCounter(&start);
-    PostMessageW(frame.m_hWnd, WM_COMMAND, ID_REFRESH_ALL_HOSTS, 0);
+    SendMessageW(frame.m_hWnd, WM_COMMAND, ID_REFRESH_ALL_HOSTS, 0);
+    QueryPerformanceCounter(&queued);
     CMessageLoop::ForThread().RunUntil([&] { return counter.finished; });
     QueryPerformanceCounter(&end);
     stop = true;
@@ -173,6 +237,7 @@ int wmain(int argc, wchar_t** argv)
     std::sort(trips.begin(), trips.end());
     const double median = trips.empty() ? 0 : trips[trips.size() / 2];
     const double worst = trips.empty() ? 0 : trips.back();
+    wprintf(L"status run command: %.2f s on the UI thread before it returns\n", Seconds(start, queued));
     wprintf(L"status run: %d hosts in %.2f s (%.0f hosts/s) to the run's end handled on the UI thread\n", hostCount,
             Seconds(start, end), hostCount / Seconds(start, end));
     wprintf(L"store writes: %.2f per host (%u status writes), registry calls: %.1f per host\n",

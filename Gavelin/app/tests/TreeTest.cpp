@@ -7,10 +7,12 @@
 #include "model/RecordFields.h"
 #include "model/ResultCodes.h"
 #include "store/GavelinRegistryDB.h"
+#include "support/RawRegistry.h"
 #include "support/ScratchRegistry.h"
 
 #include <gtest/gtest.h>
 
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -82,13 +84,13 @@ CFolder AddFolder(CGavelinDB& store, const wchar_t* name, const GUID& parent = G
 
 using Nodes = std::vector<std::pair<int, std::wstring>>;
 
-// Answers folder lists that loop: the top folder A holds B, B holds C, and C holds A again (and itself).
+// Answers folder data that loops: the top folder A holds B, B holds C, and C holds A again (and itself).
 class CyclicStore : public CGavelinRegistryDB {
 public:
     CyclicStore() : CGavelinRegistryDB(kStoreVersion2015, TwoGroups) {}
     GUID a = {0xA, 0, 0, {0}}, b = {0xB, 0, 0, {0}}, c = {0xC, 0, 0, {0}};
     int calls = 0;
-    HRESULT GetFolders(const GUID& parent, std::vector<CFolder>& folders) override
+    HRESULT GetAllFolders(std::vector<CFolder>& folders) override
     {
         ++calls;
         auto folder = [](const GUID& id, const GUID& parentId, const wchar_t* name) {
@@ -98,13 +100,50 @@ public:
             f.FolderName = name;
             return f;
         };
-        if (IsEqualGUID(parent, GUID_NULL)) folders = {folder(a, GUID_NULL, L"A")};
-        else if (IsEqualGUID(parent, a)) folders = {folder(b, a, L"B")};
-        else if (IsEqualGUID(parent, b)) folders = {folder(c, b, L"C")};
-        else if (IsEqualGUID(parent, c)) folders = {folder(a, c, L"A"), folder(c, c, L"C")};
+        folders.insert(folders.end(), {folder(a, GUID_NULL, L"A"), folder(b, a, L"B"), folder(c, b, L"C"),
+                                       folder(a, c, L"A"), folder(c, c, L"C")});
         return S_OK;
     }
 };
+
+// Every node below the start depth first: depth, kind, id, text.
+using NodeRecords = std::vector<std::tuple<int, DWORD, std::wstring, std::wstring>>;
+
+void WalkRecords(const CGavelinTreeCtrl& tree, HTREEITEM node, int depth, NodeRecords& nodes)
+{
+    for (; node; node = TreeView_GetNextSibling(tree.m_hWnd, node)) {
+        const CGavelinTreeItem* record = tree.GetItemRecord(node);
+        ASSERT_NE(nullptr, record);
+        nodes.emplace_back(depth, record->Kind, GuidToString(record->Id), tree.GetNodeText(node));
+        WalkRecords(tree, TreeView_GetChild(tree.m_hWnd, node), depth + 1, nodes);
+    }
+}
+
+// The folder tree as one store listing per folder gives it: each folder's sub-folders depth first in the order the
+// store lists them, then its hosts.
+void ListFolder(CGavelinDB& store, const GUID& id, int depth, bool withHosts, NodeRecords& nodes)
+{
+    std::vector<CFolder> folders;
+    ASSERT_EQ(S_OK, store.GetFolders(id, folders));
+    for (const CFolder& folder : folders) {
+        nodes.emplace_back(depth, TreeNodeFolder, GuidToString(folder.FolderId), folder.FolderName);
+        ListFolder(store, folder.FolderId, depth + 1, withHosts, nodes);
+    }
+    if (!withHosts) return;
+    std::vector<CHost> hosts;
+    ASSERT_EQ(S_OK, store.GetHostsInFolder(id, hosts));
+    for (const CHost& host : hosts) nodes.emplace_back(depth, TreeNodeHost, GuidToString(host.HostId), host.DisplayName);
+}
+
+CHost AddHost(CGavelinDB& store, const wchar_t* name, const GUID& folderId)
+{
+    CHost host;
+    host.DisplayName = name;
+    host.HostName = name;
+    host.FolderId = folderId;
+    EXPECT_EQ(S_OK, store.AddHost(host));
+    return host;
+}
 
 }  // namespace
 
@@ -167,6 +206,88 @@ TEST(NavigationTree, FoldersDepthFirstWithHostsAfterSubfoldersNetworksAndGroupsW
                   fixture.Nodes());
     }
     EXPECT_TRUE(source.errors.empty());
+}
+
+TEST(NavigationTree, FoldersAndHostsStandAsTheStoresListingPerFolderGivesThem)
+{
+    ScratchRegistry registry;
+    CGavelinRegistryDB store(kStoreVersion2015, TwoGroups);
+    ASSERT_EQ(S_OK, store.Initialize());
+    // Three levels, added out of name order, with names whose locale order is not their code order ("b" and "B" are
+    // siblings under different parents only: the name check folds ASCII case).
+    const GUID b = AddFolder(store, L"b").FolderId;
+    const GUID upperB = AddFolder(store, L"B", b).FolderId;
+    const GUID kana = AddFolder(store, L"ｱ").FolderId;
+    AddFolder(store, L"a10");
+    const GUID a9 = AddFolder(store, L"a9").FolderId;
+    const GUID x = AddFolder(store, L"x", upperB).FolderId;
+    AddFolder(store, L"ア", kana);
+    AddFolder(store, L"_", kana);
+    AddFolder(store, L"y", upperB);
+    AddHost(store, L"pc-top-2", GUID_NULL);
+    AddHost(store, L"pc-top-1", GUID_NULL);
+    AddHost(store, L"pc-x", x);
+    AddHost(store, L"pc-B-2", upperB);
+    AddHost(store, L"pc-B-1", upperB);
+    AddHost(store, L"pc-a9", a9);
+
+    struct Case {
+        const char* what;
+        DWORD mask;
+        bool withHosts;
+    } cases[] = {
+        {"the main window's folders", TreeMaskMainWindow, false},
+        {"folders with their hosts, as the host choice dialog shows them", TreeMaskFolders | TreeMaskHosts, true},
+    };
+    for (const Case& c : cases) {
+        Source source;
+        source.store = &store;
+        TreeFixture fixture(source, c.mask);
+        HTREEITEM foldersRoot = fixture.tree.FindTopNode(TreeNodeFoldersRoot);
+        ASSERT_NE(nullptr, foldersRoot) << c.what;
+        NodeRecords shown, listed;
+        WalkRecords(fixture.tree, TreeView_GetChild(fixture.tree.m_hWnd, foldersRoot), 0, shown);
+        ListFolder(store, GUID_NULL, 0, c.withHosts, listed);
+        EXPECT_EQ(listed, shown) << c.what;
+        EXPECT_EQ(c.withHosts ? 15u : 9u, shown.size()) << c.what;
+        EXPECT_TRUE(source.errors.empty()) << c.what;
+    }
+}
+
+TEST(NavigationTree, UnreadableRecordsAreReportedOnceAndTheRestOfTheTreeStays)
+{
+    const HRESULT notFound = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
+    struct Case {
+        const char* what;
+        const wchar_t* list;  // the list whose record loses its name
+        DWORD mask;
+        Nodes expected;
+    } cases[] = {
+        {"a folder: no folders, the networks and groups still show", L"Folders", TreeMaskMainWindow,
+         Nodes{{0, L"Gavelin"}, {1, L"すべてのホスト"}, {1, L"フォルダ"}, {1, L"ネットワーク"}, {1, L"グループ"},
+               {2, L"グループA"}, {2, L"グループB (営業部)"}, {1, L"ログ"}, {2, L"アクションログ"}}},
+        {"a host: the folders without any host, one report for all of them", L"Hosts", TreeMaskFolders | TreeMaskHosts,
+         Nodes{{0, L"Gavelin"}, {1, L"フォルダ"}, {2, L"大阪"}, {2, L"東京"}, {3, L"3F"}}},
+    };
+    for (const Case& c : cases) {
+        ScratchRegistry registry;
+        CGavelinRegistryDB store(kStoreVersion2015, TwoGroups);
+        ASSERT_EQ(S_OK, store.Initialize());
+        const CFolder tokyo = AddFolder(store, L"東京");
+        const CFolder floor = AddFolder(store, L"3F", tokyo.FolderId);
+        AddFolder(store, L"大阪");
+        AddHost(store, L"pc-01", tokyo.FolderId);
+        const CHost broken = AddHost(store, L"pc-02", floor.FolderId);
+        const GUID damaged = std::wstring(c.list) == L"Folders" ? floor.FolderId : broken.HostId;
+        const wchar_t* value = std::wstring(c.list) == L"Folders" ? L"FolderName" : L"DisplayName";
+        DeleteRawValue(store.GetKeyPath(c.list) + L"\\" + GuidToString(damaged), value);
+
+        Source source;
+        source.store = &store;
+        TreeFixture fixture(source, c.mask);
+        EXPECT_EQ(c.expected, fixture.Nodes()) << c.what;
+        EXPECT_EQ((std::vector<std::pair<UINT, HRESULT>>{{13019, notFound}}), source.errors) << c.what;
+    }
 }
 
 TEST(NavigationTree, WithoutAStoreEveryFillReportsTheStoreAsUnavailable)

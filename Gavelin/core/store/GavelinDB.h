@@ -27,6 +27,9 @@ public:
     virtual HRESULT AddFolder(CFolder& folder) = 0;
     // The children of the parent (GUID_NULL: the top level), sorted by name.
     virtual HRESULT GetFolders(const GUID& parentFolderId, std::vector<CFolder>& folders) = 0;
+    // Every folder in the store's order, appended: one read for a walk of the whole tree, where one GetFolders per
+    // folder would read all folders once for each of them (store/FolderChildren.h groups them as GetFolders would).
+    virtual HRESULT GetAllFolders(std::vector<CFolder>& folders) = 0;
     // Deletes the folder with its hosts, and with `recursive` its whole subtree.
     virtual HRESULT DeleteFolder(const GUID& folderId, BOOL recursive) = 0;
     // Rewrites folder.FolderId; a record whose FolderId is GUID_NULL is cleared and nothing is written.

@@ -29,6 +29,7 @@ public:
 
     HRESULT AddFolder(CFolder& folder) override;
     HRESULT GetFolders(const GUID& parentFolderId, std::vector<CFolder>& folders) override;
+    HRESULT GetAllFolders(std::vector<CFolder>& folders) override;
     HRESULT DeleteFolder(const GUID& folderId, BOOL recursive) override;
     HRESULT UpdateFolder(CFolder& folder) override;
     HRESULT MoveFolder(const GUID& folderId, const GUID& newParentFolderId) override;

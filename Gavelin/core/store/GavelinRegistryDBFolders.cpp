@@ -9,18 +9,13 @@
 #include "base/LastError.h"
 #include "base/Text.h"
 #include "model/ResultCodes.h"
+#include "FolderChildren.h"
 #include "RegistryStoreNames.h"
 
 namespace {
 
 // What the store answers for folder data whose parent chain goes round in a circle.
 const HRESULT kCyclicFolders = HRESULT_FROM_WIN32(ERROR_INVALID_DATA);
-
-void SortByName(std::vector<CFolder>& folders)
-{
-    std::sort(folders.begin(), folders.end(),
-              [](const CFolder& a, const CFolder& b) { return lstrcmpW(a.FolderName.c_str(), b.FolderName.c_str()) < 0; });
-}
 
 } // namespace
 
@@ -49,7 +44,7 @@ HRESULT CGavelinRegistryDB::FindChildren(const GUID& parentFolderId, std::vector
     for (auto& folder : all) {
         if (GuidEquals(folder.ParentFolderId, parentFolderId)) children.push_back(std::move(folder));
     }
-    SortByName(children);
+    SortFoldersByName(children);
     return S_OK;
 }
 
@@ -111,6 +106,12 @@ HRESULT CGavelinRegistryDB::GetFolders(const GUID& parentFolderId, std::vector<C
     return FindChildren(parentFolderId, folders);
 }
 
+HRESULT CGavelinRegistryDB::GetAllFolders(std::vector<CFolder>& folders)
+{
+    ScopedLock lock(m_lock);
+    return ReadAllFolders(folders);
+}
+
 HRESULT CGavelinRegistryDB::DeleteFolder(const GUID& folderId, BOOL recursive)
 {
     ScopedLock lock(m_lock);
@@ -124,9 +125,7 @@ HRESULT CGavelinRegistryDB::DeleteFolder(const GUID& folderId, BOOL recursive)
         std::vector<CFolder> all;
         HRESULT hr = ReadAllFolders(all);
         if (FAILED(hr)) return hr;
-        std::map<GUID, std::vector<CFolder>, GuidLess> children;
-        for (auto& folder : all) children[folder.ParentFolderId].push_back(std::move(folder));
-        for (auto& [parent, list] : children) SortByName(list);
+        const FolderChildren children = MapFolderChildren(std::move(all));
 
         // Depth first without recursion: the tree's depth has no limit.
         struct Frame {

@@ -2,6 +2,8 @@
 // parent chain goes round in a circle.
 #include "StoreTestSupport.h"
 
+#include "store/FolderChildren.h"
+
 using namespace storetest;
 
 namespace {
@@ -65,6 +67,50 @@ TEST_F(FolderOperationsTest, ListingsArePerParentSortedAndEmptyTheArrayFirst)
     EXPECT_EQ(ChildNames(GUID_NULL), (std::vector<std::wstring>{L"a", L"b", L"c"}));
     EXPECT_EQ(ChildNames(b), std::vector<std::wstring>{L"x"});
     EXPECT_TRUE(ChildNames(NewId()).empty());
+}
+
+TEST_F(FolderOperationsTest, TheListingOfAllFoldersGroupsIntoTheSameChildListings)
+{
+    // Names whose locale order is not their code order, added out of order, on three levels.
+    const GUID b = AddFolder(L"b");
+    AddFolder(L"あ");
+    AddFolder(L"a10");
+    const GUID a9 = AddFolder(L"a9");
+    const GUID upperB = AddFolder(L"B", a9);
+    const GUID x = AddFolder(L"x", b);
+    AddFolder(L"X", upperB);
+    AddFolder(L"ｱ", x);
+    AddFolder(L"ア", x);
+    AddFolder(L"_", x);
+
+    std::vector<CFolder> all(1);
+    ASSERT_EQ(m_store.GetAllFolders(all), S_OK);
+    ASSERT_EQ(all.size(), 11u) << "appends to what the array holds";
+    all.erase(all.begin());
+    const FolderChildren children = MapFolderChildren(all);
+    auto ids = [](const std::vector<CFolder>& folders) {
+        std::vector<std::wstring> texts;
+        for (const auto& folder : folders) texts.push_back(GuidToString(folder.FolderId) + L" " + folder.FolderName);
+        return texts;
+    };
+    size_t grouped = 0;
+    for (const GUID& parent : {GUID_NULL, b, a9, upperB, x}) {
+        std::vector<CFolder> listed;
+        ASSERT_EQ(m_store.GetFolders(parent, listed), S_OK);
+        const auto found = children.find(parent);
+        ASSERT_NE(found, children.end());
+        EXPECT_EQ(ids(found->second), ids(listed)) << testing::PrintToString(GuidToString(parent));
+        grouped += found->second.size();
+    }
+    EXPECT_EQ(grouped, all.size());
+    EXPECT_EQ(children.size(), 5u);
+
+    // One unreadable folder fails the whole listing, as it fails every child listing.
+    const GUID broken = AddFolder(L"broken", b);
+    DeleteRawValue(RecordPath(L"Folders", broken), L"FolderName");
+    std::vector<CFolder> none;
+    EXPECT_EQ(m_store.GetAllFolders(none), kNotFound);
+    EXPECT_EQ(m_store.GetFolders(x, none), kNotFound);
 }
 
 TEST_F(FolderOperationsTest, PathsAndTheRootRecord)
