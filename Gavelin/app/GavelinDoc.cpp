@@ -24,6 +24,18 @@ BOOL CGavelinDoc::OnNewDocument()
     return TRUE;
 }
 
+std::unique_ptr<CGavelinDB> CGavelinDoc::CreateThreadStore() const
+{
+    if (!m_store) return nullptr;
+    try {
+        // No loader and no Initialize: the document's store has made the lists already.
+        return std::make_unique<CGavelinRegistryDB>(kStoreVersion2015);
+    } catch (...) {
+        // The store's lock could not be made, or no memory.
+        return nullptr;
+    }
+}
+
 HRESULT CGavelinDoc::GetLogFolders(std::vector<CLogFolder>& folders) const
 {
     CLogFolder folder;

@@ -24,6 +24,9 @@ public:
 
     // Null when there is no store (DatabaseType other than 0).
     CGavelinDB* GetStore() const { return m_store.get(); }
+    // Another store object on the same data, for a thread of its own (a store is used only on the thread that owns
+    // it). Null when the document holds no store or the object cannot be made.
+    std::unique_ptr<CGavelinDB> CreateThreadStore() const;
     GUID GetCurrentFolderId() const { return m_currentFolderId; }
     void SetCurrentFolderId(const GUID& folderId) { m_currentFolderId = folderId; }
     HRESULT GetLogFolders(std::vector<CLogFolder>& folders) const;

@@ -21,6 +21,10 @@ const wchar_t kFrameClass[] = L"GavelinMainFrame";
 const UINT s_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
 const UINT s_colorDepthChanged = RegisterWindowMessageW(L"TasktrayColorDepthChanged");
 
+// The frame's own: the hosts of a background run have been read (wParam: the run's serial number). Kept apart from
+// the program's table of messages.
+constexpr UINT WM_REFRESH_HOSTS_READ = WM_APP + 1100;
+
 CAppConfig& Settings()
 {
     return GetGavelinApp()->Settings;
@@ -203,11 +207,12 @@ bool CMainFrame::SetRefreshTimer(UINT milliseconds)
 
 bool CMainFrame::IsRefreshRunning() const
 {
-    return m_refreshManager && m_refreshManager->IsRunning();
+    return m_refreshHostRead.IsReading() || (m_refreshManager && m_refreshManager->IsRunning());
 }
 
 void CMainFrame::DetachRefreshManager()
 {
+    m_refreshHostRead.Abandon();
     if (!m_refreshManager) return;
     m_refreshManager->SetListener(nullptr);
     m_refreshManager->Stop();
@@ -223,9 +228,20 @@ void CMainFrame::OnRefreshAllHosts()
     m_refreshManager = std::make_unique<CActionManager>(&app->Settings, &app->Plugins.ModuleManager,
                                                         &app->Plugins.SenderManager, &app->Plugins.ControllerManager,
                                                         &app->AssetMaster);
-    CGavelinDB* store = m_doc.GetStore();
+    // Reading ten thousand hosts takes half a minute: a thread of its own reads them, with a store object of its
+    // own, and the run is queued when they arrive. The run counts as going from now on.
+    std::unique_ptr<CGavelinDB> store = m_doc.CreateThreadStore();
+    if (!store) return;
+    ++m_runSerial;
+    m_refreshHostRead.Start(std::move(store), m_hWnd, WM_REFRESH_HOSTS_READ, m_runSerial);
+}
+
+void CMainFrame::OnRefreshHostsRead(WPARAM serial)
+{
+    if (!m_refreshHostRead.IsReading() || serial != m_runSerial) return;
     std::vector<CHost> hosts;
-    if (!store || FAILED(store->GetHosts(hosts))) return;
+    // A read that failed or was stopped leaves the new manager unstarted.
+    if (FAILED(m_refreshHostRead.TakeHosts(hosts)) || !m_refreshManager) return;
     for (const CHost& host : hosts) {
         const std::vector<CHost> one = {host};
         if (FAILED(m_refreshManager->AddAction(ActionTypeStatusCheck, one, nullptr))) return;
@@ -234,7 +250,7 @@ void CMainFrame::OnRefreshAllHosts()
         }
     }
     // Each run has its own serial number: events of an earlier run still queued are dropped.
-    m_refreshListener = std::make_unique<RunListener>(m_hWnd, ++m_runSerial);
+    m_refreshListener = std::make_unique<RunListener>(m_hWnd, m_runSerial);
     m_refreshManager->SetListener(m_refreshListener.get());
     m_refreshManager->Start();
 }
@@ -444,6 +460,7 @@ bool CMainFrame::OnCommand(UINT id)
         OnRefreshAllHosts();
         return true;
     case ID_REFRESH_STOP:
+        m_refreshHostRead.Cancel();
         if (m_refreshManager) m_refreshManager->Cancel();
         return true;
     case ID_SHOW_ALL_HOSTS:
@@ -538,6 +555,9 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_FRAME_ACTION_EVENT:
         OnFrameActionEvent(wParam, static_cast<UINT>(lParam));
+        return 0;
+    case WM_REFRESH_HOSTS_READ:
+        OnRefreshHostsRead(wParam);
         return 0;
     default:
         if (message == s_taskbarCreated && message != 0) {

@@ -10,6 +10,7 @@
 #include "views/SplashWnd.h"
 #include "views/StaticBar.h"
 #include "views/TreeDataSource.h"
+#include "HostReadThread.h"
 
 #include <shellapi.h>
 
@@ -103,6 +104,7 @@ private:
     void OnClose();
     void OnTreeSelChanged();
     void OnRefreshAllHosts();
+    void OnRefreshHostsRead(WPARAM serial);
     void OnFrameActionEvent(WPARAM packed, UINT itemIndex);
     void DetachRefreshManager();
     void ShowTrayMenu();
@@ -126,6 +128,8 @@ private:
     UINT_PTR m_refreshTimer = 0;
     std::unique_ptr<CActionManager> m_refreshManager;
     std::unique_ptr<RunListener> m_refreshListener;
+    // The hosts of the next background run, read off the UI thread.
+    CHostReadThread m_refreshHostRead;
     UINT m_runSerial = 0;
     CSplashFilter m_splashFilter;
     bool m_trayIconAdded = false;

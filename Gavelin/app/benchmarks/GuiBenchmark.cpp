@@ -203,22 +203,23 @@ int wmain(int argc, wchar_t** argv)
     CMessageLoop::ForThread().AddFilter(&counter);
     std::atomic<bool> stop{false};
     std::atomic<bool> proberDone{false};
-    std::vector<double> trips;
+    // Each round trip: when it was sent (seconds after the command) and how long it took (ms).
+    std::vector<std::pair<double, double>> trips;
+    LARGE_INTEGER start, queued, end;
+    QueryPerformanceCounter(&start);
     std::thread prober([&] {
         while (!stop) {
             LARGE_INTEGER a, b;
             QueryPerformanceCounter(&a);
             DWORD_PTR result = 0;
-            SendMessageTimeoutW(frame.m_hWnd, WM_NULL, 0, 0, SMTO_NORMAL, 10000, &result);
+            SendMessageTimeoutW(frame.m_hWnd, WM_NULL, 0, 0, SMTO_NORMAL, 300000, &result);
             QueryPerformanceCounter(&b);
-            trips.push_back(Seconds(a, b) * 1000.0);
+            trips.emplace_back(Seconds(start, a), Seconds(a, b) * 1000.0);
             Sleep(5);
         }
         proberDone = true;
     });
     const unsigned long long callsBefore = RegistryFaultInjector::TotalCalls();
-    LARGE_INTEGER start, queued, end;
-    QueryPerformanceCounter(&start);
     SendMessageW(frame.m_hWnd, WM_COMMAND, ID_REFRESH_ALL_HOSTS, 0);
     QueryPerformanceCounter(&queued);
     CMessageLoop::ForThread().RunUntil([&] { return counter.finished; });
@@ -234,17 +235,23 @@ int wmain(int argc, wchar_t** argv)
     const unsigned long long calls = RegistryFaultInjector::TotalCalls() - callsBefore;
     CMessageLoop::ForThread().RemoveFilter(&counter);
 
-    std::sort(trips.begin(), trips.end());
-    const double median = trips.empty() ? 0 : trips[trips.size() / 2];
-    const double worst = trips.empty() ? 0 : trips.back();
+    const auto worstTrip = std::max_element(trips.begin(), trips.end(),
+                                            [](const auto& a, const auto& b) { return a.second < b.second; });
+    const double worst = trips.empty() ? 0 : worstTrip->second;
+    const double worstAt = trips.empty() ? 0 : worstTrip->first;
+    std::vector<double> lengths;
+    for (const auto& trip : trips) lengths.push_back(trip.second);
+    std::sort(lengths.begin(), lengths.end());
+    const double median = lengths.empty() ? 0 : lengths[lengths.size() / 2];
     wprintf(L"status run command: %.2f s on the UI thread before it returns\n", Seconds(start, queued));
     wprintf(L"status run: %d hosts in %.2f s (%.0f hosts/s) to the run's end handled on the UI thread\n", hostCount,
             Seconds(start, end), hostCount / Seconds(start, end));
     wprintf(L"store writes: %.2f per host (%u status writes), registry calls: %.1f per host\n",
             static_cast<double>(counter.itemEvents) / hostCount, counter.itemEvents,
             static_cast<double>(calls) / hostCount);
-    wprintf(L"responsiveness: %zu message round trips during the run, median %.2f ms, worst %.2f ms\n", trips.size(),
-            median, worst);
+    wprintf(L"responsiveness: %zu message round trips during the run, median %.2f ms, worst %.2f ms (sent %.2f s after "
+            L"the command)\n",
+            trips.size(), median, worst, worstAt);
     app.m_mainWindow = nullptr;
     frame.DestroyWindow();
     return 0;

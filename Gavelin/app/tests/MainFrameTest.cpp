@@ -188,3 +188,58 @@ TEST(MainFrame, TheToolbarShowsItsTextsUnderThePicturesWithinAnEightHundredPixel
     ASSERT_TRUE(SendMessageW(toolbar, TB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first)));
     EXPECT_GT(first.bottom - first.top, MulDiv(GetDpiInfo().SnappedDpiX, 47, 96) + 8);
 }
+
+TEST(MainFrame, HostsOfABackgroundRunAreReadOffTheWindowsThreadAndAStopMeanwhileStartsNoRun)
+{
+    FrameFixture fixture(3);
+    CMainFrame& frame = *fixture.frame;
+    HWND progress = frame.StatusBar().GetProgressCtrl();
+    auto powerStatuses = [] {
+        CGavelinRegistryDB store(kStoreVersion2015, [](CGavelinData& data) { return LoadTestGroups(data, 2); });
+        std::vector<CHost> hosts;
+        EXPECT_EQ(S_OK, store.GetHosts(hosts));
+        std::vector<DWORD> statuses;
+        for (const CHost& host : hosts) statuses.push_back(host.PowerStatus);
+        return statuses;
+    };
+    // Runs the thread's messages until no run is going, counting the events of runs that reach the frame.
+    unsigned runEvents = 0;
+    auto pumpUntilIdle = [&] {
+        for (DWORD start = GetTickCount(); frame.IsRefreshRunning() && GetTickCount() - start < 30000;) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+            MSG message;
+            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+                if (message.message == WM_FRAME_ACTION_EVENT) ++runEvents;
+                DispatchMessageW(&message);
+            }
+        }
+    };
+
+    // From the command until the hosts have been read the run counts as going: a second request is dropped and the
+    // stop command is offered.
+    frame.OnCommand(ID_REFRESH_ALL_HOSTS);
+    EXPECT_TRUE(frame.IsRefreshRunning());
+    EXPECT_FALSE(fixture.Enabled(ID_REFRESH_ALL_HOSTS));
+    EXPECT_TRUE(fixture.Enabled(ID_REFRESH_STOP));
+    frame.OnCommand(ID_REFRESH_ALL_HOSTS);
+    EXPECT_EQ(1u, frame.GetRunSerial());
+
+    // Stopped before the hosts arrived: no run starts, nothing is written.
+    frame.OnCommand(ID_REFRESH_STOP);
+    pumpUntilIdle();
+    EXPECT_FALSE(frame.IsRefreshRunning());
+    EXPECT_EQ(0u, runEvents);
+    EXPECT_FALSE(IsWindowVisible(progress));
+    EXPECT_EQ((std::vector<DWORD>(3, PowerStatusOn)), powerStatuses());
+
+    // The next request runs over every host.
+    frame.OnCommand(ID_REFRESH_ALL_HOSTS);
+    fixture.PumpUntilRunsFinished(1);
+    EXPECT_EQ(1u, fixture.m_finishedRuns);
+    EXPECT_EQ((std::vector<DWORD>(3, PowerStatusUnknown)), powerStatuses());
+
+    // A read still going when the window goes: the window waits for it (the fixture destroys the window now).
+    pumpUntilIdle();
+    frame.OnCommand(ID_REFRESH_ALL_HOSTS);
+    EXPECT_TRUE(frame.IsRefreshRunning());
+}

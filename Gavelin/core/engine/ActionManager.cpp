@@ -90,7 +90,10 @@ HRESULT CActionManager::AddAction(DWORD type, const std::vector<CHost>& hosts, c
             added[i].Parameter = parameter ? parameter : L"";
         }
         ScopedLock lock(m_itemLock);
-        m_items.reserve(m_items.size() + added.size());
+        // Room for all of them first, so that the items go in whole or not at all; growing by at least half keeps
+        // a run queued one host at a time linear instead of moving every queued item again per call.
+        const size_t needed = m_items.size() + added.size();
+        if (needed > m_items.capacity()) m_items.reserve(std::max(needed, m_items.capacity() + m_items.capacity() / 2));
         for (auto& item : added) m_items.push_back(std::move(item));
         return S_OK;
     } catch (const std::bad_alloc&) {

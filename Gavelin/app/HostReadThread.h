@@ -1,0 +1,47 @@
+#pragma once
+#include <windows.h>
+
+#include <memory>
+#include <vector>
+
+#include "base/ScopedHandle.h"
+#include "model/Host.h"
+#include "store/GavelinDB.h"
+
+// Reads every host of a store on a thread of its own and posts a message to a window when it is done. A store of ten
+// thousand hosts takes half a minute to read, which the window's thread must not spend with its messages waiting.
+// The thread uses a store object of its own, since a store is used only on the thread that owns it.
+class CHostReadThread {
+public:
+    CHostReadThread() = default;
+    // Waits for a read that is still going: the thread uses this object.
+    ~CHostReadThread();
+    CHostReadThread(const CHostReadThread&) = delete;
+    CHostReadThread& operator=(const CHostReadThread&) = delete;
+
+    // Starts reading all hosts from `store`, which the thread owns from now on; at the end `message` is posted to
+    // `window` with `serial` as wParam. Fails while a read is going (its result not taken yet).
+    HRESULT Start(std::unique_ptr<CGavelinDB> store, HWND window, UINT message, WPARAM serial);
+    // From Start until the result is taken (or thrown away).
+    bool IsReading() const { return m_thread.IsValid(); }
+    // Once the message has arrived: the hosts in the store's order, or the read's failure; E_ABORT after Cancel.
+    // Ends the read, so the next one can start.
+    HRESULT TakeHosts(std::vector<CHost>& hosts);
+    // The read goes on to its end, but its result will be thrown away.
+    void Cancel() { m_cancelled = true; }
+    // Waits for the thread and throws its result away.
+    void Abandon();
+
+private:
+    static unsigned __stdcall ThreadProc(void* argument);
+
+    std::unique_ptr<CGavelinDB> m_store;
+    ScopedHandle m_thread;
+    HWND m_window = nullptr;
+    UINT m_message = 0;
+    WPARAM m_serial = 0;
+    bool m_cancelled = false;
+    // Written by the thread only; read after it has ended.
+    std::vector<CHost> m_hosts;
+    HRESULT m_result = S_OK;
+};
