@@ -114,6 +114,22 @@ double TimeRebuilds(CGavelinTreeCtrl& tree, int rounds)
     return Seconds(start, end) * 1000.0 / rounds;
 }
 
+// Handles the window's messages until none is waiting and no status run is going (at most a minute).
+void RunUntilIdle(CMainFrame& frame)
+{
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < 60000;) {
+        MSG message;
+        bool handled = false;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageW(&message);
+            handled = true;
+        }
+        if (!handled && !frame.IsRefreshRunning()) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    }
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv)
@@ -148,6 +164,9 @@ int wmain(int argc, wchar_t** argv)
     if (!frame.LoadFrame()) return 1;
     app.m_mainWindow = frame.m_hWnd;
     ShowWindow(frame.m_hWnd, SW_SHOW);
+    // The window's start-up work (its first tree, listing and status run, over the still empty store) is done before
+    // anything is timed.
+    RunUntilIdle(frame);
 
     for (const int perLevel : sizes) {
         CGavelinData data;
