@@ -1,6 +1,7 @@
 // The GUI program's main window under load, in-process on a scratch registry:
 //   - the navigation tree's rebuild for folder trees of three levels (10 x 10 x 10 and 17 x 17 x 17 folders per level
-//     by default: 1,110 and 5,219 folders), and with the hosts below their folders as the host choice dialog shows;
+//     by default: 1,110 and 5,219 folders), and with the hosts below their folders as the host choice dialog shows
+//     (beside the time of reading all hosts);
 //   - a background status run over 10,000 hosts through the kit's power module, which answers at once: how long the
 //     command holds the UI thread before the run starts, time from the command to the run's end handled on the UI
 //     thread, store writes and registry calls per host, and the window's responsiveness meanwhile (round trips of a
@@ -203,6 +204,17 @@ int wmain(int argc, wchar_t** argv)
         }
         const HRESULT hr = ImportStore(data);
         wprintf(L"store: %zu folders, %d hosts (import 0x%08lX)\n", data.Folders.size(), hostCount,
+                static_cast<unsigned long>(hr));
+    }
+    {
+        // What the status run used to spend on the UI thread before it started, and what the tree with host nodes
+        // spends on reading.
+        std::vector<CHost> hosts;
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        const HRESULT hr = document.GetStore()->GetHosts(hosts);
+        QueryPerformanceCounter(&end);
+        wprintf(L"GetHosts: %zu hosts in %.2f s (0x%08lX)\n", hosts.size(), Seconds(start, end),
                 static_cast<unsigned long>(hr));
     }
     {
