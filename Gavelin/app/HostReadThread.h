@@ -24,6 +24,8 @@ public:
     HRESULT Start(std::unique_ptr<CGavelinDB> store, HWND window, UINT message, WPARAM serial);
     // From Start until the result is taken (or thrown away).
     bool IsReading() const { return m_thread.IsValid(); }
+    // The thread is done, whether or not its message has arrived yet (a full queue can lose it).
+    bool HasEnded() const { return IsReading() && WaitForSingleObject(m_thread.Get(), 0) == WAIT_OBJECT_0; }
     // Once the message has arrived: the hosts in the store's order, or the read's failure; E_ABORT after Cancel.
     // Ends the read, so the next one can start.
     HRESULT TakeHosts(std::vector<CHost>& hosts);

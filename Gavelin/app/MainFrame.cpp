@@ -222,6 +222,14 @@ void CMainFrame::DetachRefreshManager()
 
 void CMainFrame::OnRefreshAllHosts()
 {
+    // A read whose message was lost (a full queue) would hold every later run off, so it is taken up here; one whose
+    // message is on its way still counts as going.
+    MSG pending;
+    if (m_refreshHostRead.HasEnded() &&
+        !PeekMessageW(&pending, m_hWnd, WM_REFRESH_HOSTS_READ, WM_REFRESH_HOSTS_READ, PM_NOREMOVE) &&
+        OnRefreshHostsRead(m_runSerial)) {
+        return;
+    }
     if (IsRefreshRunning()) return;
     DetachRefreshManager();
     CGavelinApp* app = GetGavelinApp();
@@ -236,23 +244,24 @@ void CMainFrame::OnRefreshAllHosts()
     m_refreshHostRead.Start(std::move(store), m_hWnd, WM_REFRESH_HOSTS_READ, m_runSerial);
 }
 
-void CMainFrame::OnRefreshHostsRead(WPARAM serial)
+bool CMainFrame::OnRefreshHostsRead(WPARAM serial)
 {
-    if (!m_refreshHostRead.IsReading() || serial != m_runSerial) return;
+    if (!m_refreshHostRead.IsReading() || serial != m_runSerial) return false;
     std::vector<CHost> hosts;
     // A read that failed or was stopped leaves the new manager unstarted.
-    if (FAILED(m_refreshHostRead.TakeHosts(hosts)) || !m_refreshManager) return;
+    if (FAILED(m_refreshHostRead.TakeHosts(hosts)) || !m_refreshManager) return false;
     for (const CHost& host : hosts) {
         const std::vector<CHost> one = {host};
-        if (FAILED(m_refreshManager->AddAction(ActionTypeStatusCheck, one, nullptr))) return;
+        if (FAILED(m_refreshManager->AddAction(ActionTypeStatusCheck, one, nullptr))) return false;
         if (host.UpdateAssetByModule && FAILED(m_refreshManager->AddAction(ActionTypeGetProperty, one, nullptr))) {
-            return;
+            return false;
         }
     }
     // Each run has its own serial number: events of an earlier run still queued are dropped.
     m_refreshListener = std::make_unique<RunListener>(m_hWnd, m_runSerial);
     m_refreshManager->SetListener(m_refreshListener.get());
     m_refreshManager->Start();
+    return true;
 }
 
 void CMainFrame::OnFrameActionEvent(WPARAM packed, UINT itemIndex)

@@ -104,7 +104,8 @@ private:
     void OnClose();
     void OnTreeSelChanged();
     void OnRefreshAllHosts();
-    void OnRefreshHostsRead(WPARAM serial);
+    // Queues and starts the run whose hosts have been read; false when none started.
+    bool OnRefreshHostsRead(WPARAM serial);
     void OnFrameActionEvent(WPARAM packed, UINT itemIndex);
     void DetachRefreshManager();
     void ShowTrayMenu();

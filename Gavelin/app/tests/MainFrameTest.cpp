@@ -238,6 +238,35 @@ TEST(MainFrame, HostsOfABackgroundRunAreReadOffTheWindowsThreadAndAStopMeanwhile
     EXPECT_EQ(1u, fixture.m_finishedRuns);
     EXPECT_EQ((std::vector<DWORD>(3, PowerStatusUnknown)), powerStatuses());
 
+    // The message that tells of the read's end is lost (a queue can be full): the next request takes the read up and
+    // runs it. The frame's own messages lie above the program's table.
+    pumpUntilIdle();
+    frame.OnCommand(ID_REFRESH_ALL_HOSTS);
+    bool lost = false;
+    for (DWORD start = GetTickCount(); !lost && GetTickCount() - start < 30000;) {
+        MSG message;
+        lost = PeekMessageW(&message, frame.m_hWnd, WM_SETTINGS_CHANGED + 1, 0xBFFF, PM_REMOVE) != FALSE;
+        if (!lost) MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_POSTMESSAGE);
+    }
+    ASSERT_TRUE(lost);
+    EXPECT_TRUE(frame.IsRefreshRunning());
+    bool runStarted = false;
+    for (DWORD start = GetTickCount(); fixture.m_finishedRuns < 2 && GetTickCount() - start < 30000;) {
+        // Dropped until the read's thread has ended.
+        if (!runStarted) frame.OnCommand(ID_REFRESH_ALL_HOSTS);
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            DispatchMessageW(&message);
+            if (message.message == WM_FRAME_ACTION_EVENT) runStarted = true;
+            if (message.message == WM_FRAME_ACTION_EVENT && RunEventOf(message.wParam) == ActionEventRunFinished) {
+                ++fixture.m_finishedRuns;
+            }
+        }
+    }
+    EXPECT_EQ(2u, fixture.m_finishedRuns);
+    EXPECT_EQ(3u, frame.GetRunSerial());
+
     // A read still going when the window goes: the window waits for it (the fixture destroys the window now).
     pumpUntilIdle();
     frame.OnCommand(ID_REFRESH_ALL_HOSTS);
