@@ -1,6 +1,8 @@
 #include "AppRules.h"
 
 #include "res/Resource.h"
+#include "base/SystemInfo.h"
+#include "base/Text.h"
 #include "views/GavelinTreeItem.h"
 
 bool HasAutorunSwitch(const std::wstring& commandLine)
@@ -58,4 +60,69 @@ UINT ToolbarBitmapForDpi(int snappedDpi, bool disabled)
         if (snappedDpi > 240) return disabled ? IDB_TOOLBAR_DISABLED_240 : IDB_TOOLBAR_240;
         return disabled ? IDB_TOOLBAR_DISABLED_96 : IDB_TOOLBAR_96;
     }
+}
+
+PowerBroadcastReaction ReactionToPowerBroadcast(WPARAM event, LPARAM data, bool linkedActionsBySuspend,
+                                                bool awayModePlatform)
+{
+    switch (event) {
+    case PBT_APMQUERYSUSPEND:
+        return linkedActionsBySuspend ? PowerBroadcastReaction::RunLinkedActions : PowerBroadcastReaction::None;
+    case PBT_APMRESUMESTANDBY:
+    case PBT_APMRESUMESUSPEND:
+        return PowerBroadcastReaction::PostStartupPowerOn;
+    case PBT_APMRESUMEAUTOMATIC:
+        return awayModePlatform && linkedActionsBySuspend ? PowerBroadcastReaction::RequestAwayMode
+                                                          : PowerBroadcastReaction::None;
+    case PBT_POWERSETTINGCHANGE: {
+        const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(data);
+        // Only entering away mode counts; a record too short to hold its value is not read.
+        if (!setting || !IsEqualGUID(setting->PowerSetting, kAwayModeSetting)) return PowerBroadcastReaction::None;
+        if (setting->DataLength < sizeof(DWORD)) return PowerBroadcastReaction::None;
+        DWORD value = 0;
+        CopyMemory(&value, setting->Data, sizeof(value));
+        if (value != 1 || !awayModePlatform || !linkedActionsBySuspend) return PowerBroadcastReaction::None;
+        return PowerBroadcastReaction::RunLinkedActions;
+    }
+    default:
+        return PowerBroadcastReaction::None;
+    }
+}
+
+bool RunsLinkedActionsAtSessionEnd(DWORD stayTasktray, DWORD skipByLogoff, LPARAM flags)
+{
+    if (!stayTasktray) return false;
+    const bool logoff = (static_cast<DWORD>(flags) & ENDSESSION_LOGOFF) != 0;
+    return !(logoff && skipByLogoff);
+}
+
+std::wstring FormatRemainingTime(__time64_t seconds, const std::wstring& format)
+{
+    if (seconds < 0) seconds = 0;
+    std::wstring text;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != L'%' || i + 1 == format.size()) {
+            text += format[i];
+            continue;
+        }
+        switch (format[++i]) {
+        case L'H': text += Format(L"%02lld", static_cast<long long>(seconds / 3600)); break;
+        case L'M': text += Format(L"%02d", static_cast<int>(seconds / 60 % 60)); break;
+        case L'S': text += Format(L"%02d", static_cast<int>(seconds % 60)); break;
+        case L'%': text += L'%'; break;
+        default:
+            text += L'%';
+            text += format[i];
+            break;
+        }
+    }
+    return text;
+}
+
+std::wstring FormatNoticeText(const std::wstring& format, DWORD minutes)
+{
+    std::wstring text = format;
+    const size_t at = text.find(L"%d");
+    if (at != std::wstring::npos) text.replace(at, 2, std::to_wstring(minutes));
+    return text;
 }

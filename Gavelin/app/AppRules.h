@@ -29,3 +29,23 @@ bool IsEventOfRun(WPARAM packed, UINT serial);
 
 // The toolbar's picture strips for a snapped DPI (normal, greyed).
 UINT ToolbarBitmapForDpi(int snappedDpi, bool disabled);
+
+// What the main window does on a power broadcast.
+enum class PowerBroadcastReaction {
+    None,
+    RunLinkedActions,      // before a suspend or on entering away mode (lParam 1)
+    PostStartupPowerOn,    // after a resume; the host list looks at its own setting
+    RequestAwayMode,       // after an automatic resume, so that the next sleep request enters away mode again
+};
+// event and data as WM_POWERBROADCAST carries them (data a POWERBROADCAST_SETTING for a power-setting change).
+PowerBroadcastReaction ReactionToPowerBroadcast(WPARAM event, LPARAM data, bool linkedActionsBySuspend,
+                                                bool awayModePlatform);
+// Whether the end of the session runs the linked actions: only for a program that stays in the tray, and not at a
+// log-off the user chose to leave out (flags of WM_ENDSESSION).
+bool RunsLinkedActionsAtSessionEnd(DWORD stayTasktray, DWORD skipByLogoff, LPARAM flags);
+
+// The remaining time of the shutdown timer in the format of its string: %H hours (all of them: a countdown can run
+// longer than a day), %M minutes, %S seconds, each at least two digits; %% a percent sign.
+std::wstring FormatRemainingTime(__time64_t seconds, const std::wstring& format);
+// The timer's notice: the minutes put in for the format's %d.
+std::wstring FormatNoticeText(const std::wstring& format, DWORD minutes);

@@ -5,12 +5,15 @@
 #include "GavelinDoc.h"
 #include "HostListSite.h"
 #include "base/ResourceString.h"
+#include "base/SystemInfo.h"
 #include "dialogs/ErrorMessageBox.h"
 #include "engine/ActionManager.h"
+#include "power/LocalPower.h"
 #include "res/Resource.h"
 #include "ui/DpiInfo.h"
 #include "ui/OemResources.h"
 #include "ui/View.h"
+#include "views/HostListRules.h"
 
 #include <commctrl.h>
 
@@ -44,12 +47,14 @@ CMainFrame::CMainFrame(CGavelinDoc& document)
     m_title = oem ? LoadModuleString(oem, IDS_MAIN_TITLE) : std::wstring();
     if (m_title.empty()) m_title = LoadResourceString(IDS_MAIN_TITLE);
     SetDocument(&document);
+    if (KeepsAwayMode()) RequestAwayMode();
 }
 
 CMainFrame::~CMainFrame()
 {
     DetachRefreshManager();
     if (m_hWnd) DestroyWindow();
+    if (KeepsAwayMode()) DropAwayMode();
     if (m_toolbarImages) ImageList_Destroy(m_toolbarImages);
     if (m_toolbarDisabledImages) ImageList_Destroy(m_toolbarDisabledImages);
 }
@@ -148,8 +153,11 @@ int CMainFrame::OnCreate()
     CMessageLoop::ForThread().AddFilter(&m_splashFilter);
     CSplashWnd::ShowSplashScreen(m_hWnd);
     SetPropW(m_hWnd, kSingleInstanceName, reinterpret_cast<HANDLE>(1));
+    m_shutdownTimer.SetNotifyWindow(m_hWnd);
     if (Settings().StayTasktray && !AddTrayIcon()) ShowErrorMessage(m_hWnd, 13006, 0);
     SetRefreshTimer(Settings().AutoRefresh);
+    // Tells the frame when a sleep request has put the computer into away mode.
+    RegisterAwayModeNotification(m_hWnd, &m_awayModeNotification);
     ShowIdleText();
     return 0;
 }
@@ -309,9 +317,10 @@ void CMainFrame::OnTreeSelChanged()
     if (CView* view = GetActiveView(); view && view->m_hWnd) SendMessageW(view->m_hWnd, WM_COMMAND, ID_VIEW_REFRESH, 0);
 }
 
-HICON CMainFrame::LoadTrayIcon() const
+HICON CMainFrame::LoadTrayIcon()
 {
-    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME), IMAGE_ICON,
+    const UINT icon = m_shutdownTimer.IsRunning() ? IDI_SHUTDOWN_TIMER : IDR_MAINFRAME;
+    return static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(icon), IMAGE_ICON,
                                          GetSystemMetrics(SM_CXSMICON), GetSystemMetrics(SM_CYSMICON), LR_SHARED));
 }
 
@@ -417,6 +426,9 @@ void CMainFrame::OnDestroy()
     if (m_refreshTimer) KillTimer(m_hWnd, ID_REFRESH_TIMER);
     m_refreshTimer = 0;
     DetachRefreshManager();
+    // A countdown still running ends without telling a window that is going away.
+    m_shutdownTimer.SetNotifyWindow(nullptr);
+    if (m_shutdownTimer.IsRunning()) m_shutdownTimer.Stop();
     NotifyTrayIcon(NIM_DELETE, nullptr, nullptr, nullptr, nullptr);
     CAppConfig& settings = Settings();
     if (settings.SaveWindowPosition) {
@@ -439,6 +451,8 @@ void CMainFrame::OnDestroy()
     if (m_folderBar.m_dockBarId != 0) settings.ShowFolderBar = m_folderBar.IsVisible() ? 1 : 0;
     settings.SaveToRegistry();
     RemovePropW(m_hWnd, kSingleInstanceName);
+    if (m_awayModeNotification) UnregisterAwayModeNotification(m_awayModeNotification);
+    m_awayModeNotification = nullptr;
     CMessageLoop::ForThread().RemoveFilter(&m_splashFilter);
 }
 
@@ -449,7 +463,16 @@ bool CMainFrame::PreTranslateMessage(MSG& message)
 
 bool CMainFrame::OnCommand(UINT id)
 {
+    PowerCommandTarget target;
+    if (GetPowerCommandTarget(id, target) && target.Offset != 0) {
+        OnGroupPowerCommand(id);
+        return true;
+    }
     switch (id) {
+    case ID_SHUTDOWN_TIMER_STOP:
+        // The timer's thread then posts Stopped, which updates the tray icon.
+        m_shutdownTimer.Stop();
+        return true;
     case ID_TREE_REFRESH:
         Tree().Rebuild();
         return true;
@@ -492,6 +515,9 @@ bool CMainFrame::OnUpdateCommandUI(CCmdUI& ui)
     case ID_REFRESH_STOP:
         ui.Enable(IsRefreshRunning());
         return true;
+    case ID_SHUTDOWN_TIMER_STOP:
+        ui.Enable(m_shutdownTimer.IsRunning() != FALSE);
+        return true;
     case ID_TRAY_OPEN:
         ui.Enable(!IsWindowVisible(m_hWnd));
         return true;
@@ -507,6 +533,13 @@ bool CMainFrame::OnUpdateCommandUI(CCmdUI& ui)
     default:
         return CFrameWnd::OnUpdateCommandUI(ui);
     }
+}
+
+bool CMainFrame::HasCommand(UINT id) const
+{
+    // Group commands reach the host list from any view, on an empty list too.
+    PowerCommandTarget target;
+    return GetPowerCommandTarget(id, target) && target.Offset != 0;
 }
 
 CGavelinDB* CMainFrame::GetTreeStore()
@@ -526,6 +559,7 @@ void CMainFrame::ReportTreeError(UINT messageId, HRESULT hr)
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (LRESULT result = 0; OnPowerMessage(message, wParam, lParam, result)) return result;
     switch (message) {
     case WM_CREATE:
         return OnCreate();
@@ -570,11 +604,11 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     default:
         if (message == s_taskbarCreated && message != 0) {
-            if (Settings().StayTasktray) AddTrayIcon();
+            if (ShowsTrayIcon()) AddTrayIcon();
             return 0;
         }
         if (message == s_colorDepthChanged && message != 0) {
-            if (Settings().StayTasktray) UpdateTrayIcon();
+            if (ShowsTrayIcon()) UpdateTrayIcon();
             return 0;
         }
         break;

@@ -4,6 +4,8 @@
 #include "ui/ScopedGdi.h"
 
 #include "engine/ActionListener.h"
+#include "power/ShutdownTimer.h"
+#include "res/WindowMessages.h"
 #include "views/GavelinToolBar.h"
 #include "views/GavelinTreeCtrlBar.h"
 #include "views/ProgressStatusBar.h"
@@ -20,27 +22,6 @@
 class CActionManager;
 class CGavelinDoc;
 class CView;
-
-// The program's own window messages.
-enum : UINT {
-    WM_HEXEDIT_PREV = WM_APP + 101,
-    WM_HEXEDIT_NEXT = WM_APP + 102,
-    WM_TRAY_NOTIFY = WM_APP + 1000,
-    WM_FRAME_ACTION_EVENT = WM_APP + 1001,
-    WM_SELECT_TREE_NODE = WM_APP + 1002,
-    WM_RUN_STARTUP_POWER_ON = WM_APP + 1003,
-    WM_RUN_LINKED_ACTIONS = WM_APP + 1004,
-    WM_IMPORT_PROGRESS = WM_APP + 1005,
-    WM_SHUTDOWN_TIMER = WM_APP + 1006,
-    WM_IMPORT_DOMAINS_READY = WM_APP + 1007,
-    WM_ACTION_EVENT = WM_APP + 1008,
-    WM_FIT_LAST_COLUMN = WM_APP + 1009,
-    WM_LINKED_ACTIONS_DONE = WM_APP + 1010,
-    WM_GET_ITEM_COUNT_TEXT = WM_APP + 1011,
-    WM_SELECT_ACTION_LOG_NODE = WM_APP + 1012,
-    WM_SETTINGS_CHANGED = WM_APP + 1013,
-};
-
 class CGavelinViewSite;
 
 // Creates the view of an index of the main window's view array: 0 host list (on the site), 1 start page, 2 empty
@@ -66,6 +47,10 @@ public:
     DWORD NotifyTrayIcon(DWORD operation, HICON icon, const wchar_t* tip, const wchar_t* balloonTitle,
                          const wchar_t* balloonText);
     bool UpdateTrayIcon();
+    // Brings the tray icon, away mode, the refresh timer, the stored settings, the autorun entry and the views in line
+    // with the current settings.
+    void ApplySettings();
+    CShutdownTimer& ShutdownTimer() { return m_shutdownTimer; }
 
     CGavelinTreeCtrl& Tree() { return m_folderBar.Tree(); }
     CProgressStatusBar& StatusBar() { return m_statusBar; }
@@ -76,6 +61,7 @@ public:
 
     bool OnCommand(UINT id) override;
     bool OnUpdateCommandUI(CCmdUI& ui) override;
+    bool HasCommand(UINT id) const override;
     bool PreTranslateMessage(MSG& message) override;
 
     CGavelinDB* GetTreeStore() override;
@@ -112,7 +98,21 @@ private:
     void OnTrayNotify(WPARAM id, LPARAM mouseMessage);
     void OnToolbarDropDown(const NMTOOLBARW& info);
     void ShowIdleText();
-    HICON LoadTrayIcon() const;
+    HICON LoadTrayIcon();
+
+    // Power, session and shutdown timer (MainFramePower.cpp).
+    bool OnPowerMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+    BOOL OnPowerBroadcast(WPARAM event, LPARAM data);
+    BOOL OnQueryEndSession();
+    void OnEndSession(BOOL ending, LPARAM flags);
+    void OnLinkedActionsDone(LPARAM lParam);
+    void OnShutdownTimerEvent(WPARAM code, LPARAM minutes);
+    void OnGroupPowerCommand(UINT id);
+    // Runs the host list's linked actions to their end (lParam 1: a sleep request, 0: the end of the session).
+    void RunLinkedActions(LPARAM lParam);
+    // Away mode is kept while the frame exists, on Windows Vista or later, when a sleep request runs linked actions.
+    bool KeepsAwayMode() const;
+    bool ShowsTrayIcon();
 
     CGavelinDoc& m_doc;
     CReBar m_rebar;
@@ -134,4 +134,6 @@ private:
     UINT m_runSerial = 0;
     CSplashFilter m_splashFilter;
     bool m_trayIconAdded = false;
+    CShutdownTimer m_shutdownTimer;
+    HPOWERNOTIFY m_awayModeNotification = nullptr;
 };

@@ -1,6 +1,6 @@
 #include "ActionDlg.h"
 
-#include "ViewMessages.h"
+#include "res/WindowMessages.h"
 #include "res/Resource.h"
 
 #include "engine/ActionManager.h"

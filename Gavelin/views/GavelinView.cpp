@@ -2,7 +2,7 @@
 
 #include "ActionDlg.h"
 #include "HostListRules.h"
-#include "ViewMessages.h"
+#include "res/WindowMessages.h"
 #include "res/Resource.h"
 
 #include "dialogs/ErrorMessageBox.h"

@@ -9,6 +9,7 @@
 #include "model/Network.h"
 #include "model/RecordFields.h"
 #include "res/Resource.h"
+#include "res/WindowMessages.h"
 #include "store/GavelinRegistryDB.h"
 #include "base/ScopedSocket.h"
 #include "config/MagicPacketSenderSetting.h"
@@ -29,7 +30,6 @@
 namespace {
 
 constexpr DWORD kWait = 60000;
-constexpr UINT kTrayNotify = WM_APP + 1000;
 
 void ClearProductKeys()
 {
@@ -301,13 +301,13 @@ TEST_F(GuiProgram, DISABLED_ResidentWindowClosesIntoTheTrayAndShowsTheTrayMenu)
     EXPECT_EQ(WAIT_TIMEOUT, WaitForSingleObject(program.Process(), 0));
 
     // A right click on the icon opens the tray menu; a double click brings the window back.
-    PostMessageW(main, kTrayNotify, 100, WM_RBUTTONUP);
+    PostMessageW(main, WM_TRAY_NOTIFY, 100, WM_RBUTTONUP);
     EXPECT_TRUE(WaitFor([&] {
         HWND menu = FindWindowW(L"#32768", nullptr);
         return menu && IsWindowVisible(menu);
     }));
     SendMessageTimeoutW(main, WM_CANCELMODE, 0, 0, SMTO_ABORTIFHUNG, kWait, nullptr);
-    PostMessageW(main, kTrayNotify, 100, WM_LBUTTONDBLCLK);
+    PostMessageW(main, WM_TRAY_NOTIFY, 100, WM_LBUTTONDBLCLK);
     EXPECT_TRUE(WaitFor([&] { return IsWindowVisible(main) != FALSE; }));
     EXPECT_EQ(0u, Exit(program, main));
 }

@@ -7,6 +7,7 @@
 #include "res/Resource.h"
 #include "store/GavelinRegistryDB.h"
 #include "support/ScratchRegistry.h"
+#include "testing/DialogDriver.h"
 #include "ui/DpiInfo.h"
 #include "ui/View.h"
 #include "TestData.h"
@@ -62,16 +63,7 @@ struct FrameFixture {
     }
 
     void Select(HTREEITEM node) { TreeView_SelectItem(frame->Tree().m_hWnd, node); }
-    bool Enabled(UINT id)
-    {
-        struct Probe : CCmdUI {
-            using CCmdUI::CCmdUI;
-            bool enabled = false;
-            void Enable(bool on) override { enabled = on; }
-        } probe(id);
-        frame->OnUpdateCommandUI(probe);
-        return probe.enabled;
-    }
+    bool Enabled(UINT id) { return DialogDriver::IsCommandEnabled(*frame, id); }
     // Runs the thread's messages until the frame has handled the end of that many background runs.
     void PumpUntilRunsFinished(unsigned runs)
     {

@@ -3,13 +3,6 @@
 #include "LastError.h"
 #include "Module.h"
 
-namespace {
-
-// {98A7F580-01F7-48AA-9C0F-44352C29E5C0}
-const GUID kAwayModeSetting = {0x98A7F580, 0x01F7, 0x48AA, {0x9C, 0x0F, 0x44, 0x35, 0x2C, 0x29, 0xE5, 0xC0}};
-
-} // namespace
-
 HRESULT RegisterAwayModeNotification(HWND window, HPOWERNOTIFY* handle)
 {
     using RegisterFn = HPOWERNOTIFY(WINAPI*)(HANDLE, LPCGUID, DWORD);

@@ -70,3 +70,31 @@ bool IsForcedShutdownTimerAction(DWORD action)
 {
     return action <= ShutdownTimerActionHibernateForced && (action & 1) != 0;
 }
+
+BOOL IsAwayModePlatform() { return g_powerPlatform.IsVistaOrLater(); }
+
+void RequestAwayMode()
+{
+    g_powerPlatform.SetThreadExecutionState(ES_CONTINUOUS | ES_AWAYMODE_REQUIRED | ES_SYSTEM_REQUIRED);
+}
+
+void DropAwayMode() { g_powerPlatform.SetThreadExecutionState(ES_CONTINUOUS); }
+
+void SuspendFromAwayMode()
+{
+    // The system leaves away mode for a real sleep only once it has seen the user again: a Shift tap between pauses
+    // that let the away-mode transition and the input settle.
+    g_powerPlatform.Sleep(5000);
+    g_powerPlatform.TapShiftKey();
+    g_powerPlatform.Sleep(2000);
+    DropAwayMode();
+    SuspendThisComputer(FALSE);
+    RequestAwayMode();
+}
+
+void CreateShutdownBlockReason(HWND window, const wchar_t* reason)
+{
+    g_powerPlatform.ShutdownBlockReasonCreate(window, reason);
+}
+
+void DestroyShutdownBlockReason(HWND window) { g_powerPlatform.ShutdownBlockReasonDestroy(window); }

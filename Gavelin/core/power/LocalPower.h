@@ -33,3 +33,16 @@ HRESULT HibernateThisComputer(BOOL force);
 HRESULT PerformShutdownTimerAction(DWORD action);
 // Forced actions run the linked actions first: the system will not ask the programs before it goes down.
 bool IsForcedShutdownTimerAction(DWORD action);
+
+// Away mode: while it is requested, a sleep request puts this computer into away mode (running, screen and sound
+// off) instead of to sleep, so that the program can act before the computer really sleeps. Windows Vista or later.
+BOOL IsAwayModePlatform();
+void RequestAwayMode();
+void DropAwayMode();
+// After the program has acted on a sleep request caught in away mode: the real sleep, and away mode requested again
+// for the next one (it runs once the computer has resumed).
+void SuspendFromAwayMode();
+
+// The reason the end of the session waits for a window, and its removal.
+void CreateShutdownBlockReason(HWND window, const wchar_t* reason);
+void DestroyShutdownBlockReason(HWND window);

@@ -13,6 +13,15 @@ struct PowerPlatform {
     // Enables SeShutdownPrivilege in the process token: 0 or a Win32 error code.
     DWORD (*EnableShutdownPrivilege)();
     BOOL (*IsNtPlatform)();
+    // Away mode and the end of the session: what keeps this computer from really sleeping, and the reason shown while
+    // the session waits for the program.
+    EXECUTION_STATE(WINAPI* SetThreadExecutionState)(EXECUTION_STATE flags);
+    BOOL(WINAPI* ShutdownBlockReasonCreate)(HWND window, LPCWSTR reason);
+    BOOL(WINAPI* ShutdownBlockReasonDestroy)(HWND window);
+    BOOL (*IsVistaOrLater)();
+    // The way out of away mode into a real sleep: user input and the pauses around it.
+    void (*TapShiftKey)();
+    void(WINAPI* Sleep)(DWORD milliseconds);
 };
 
 extern const PowerPlatform g_powerPlatform;

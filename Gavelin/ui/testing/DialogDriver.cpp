@@ -20,6 +20,31 @@ MessageBoxRecorder::~MessageBoxRecorder()
     SetMessageBoxHandler(std::move(m_previous));
 }
 
+OpenedDialogRecorder::OpenedDialogRecorder(UINT templateId, int textId)
+{
+    CDialog::SetInitHook([this, templateId, textId](CDialog& dialog) {
+        if (dialog.m_templateId != templateId) return;
+        texts.push_back(ItemText(dialog.m_hWnd, textId));
+        dialog.EndDialog(IDOK);
+    });
+}
+
+OpenedDialogRecorder::~OpenedDialogRecorder()
+{
+    CDialog::SetInitHook({});
+}
+
+bool IsCommandEnabled(CFrameWnd& frame, UINT id)
+{
+    struct Probe : CCmdUI {
+        using CCmdUI::CCmdUI;
+        bool enabled = false;
+        void Enable(bool on) override { enabled = on; }
+    } probe(id);
+    RouteCommandUI(frame.GetCommandRoute(), probe, true);
+    return probe.enabled;
+}
+
 HWND Item(HWND dialog, int id)
 {
     return GetDlgItem(dialog, id);

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "ui/Dialog.h"
+#include "ui/FrameWnd.h"
 #include "ui/MessageBoxSeam.h"
 
 #include <functional>
@@ -32,6 +33,21 @@ public:
 private:
     MessageBoxHandler m_previous;
 };
+
+// Dialogs of one template opened while it lives (an error box the test expects): the text of one control of each,
+// and each closed with IDOK right after its initialisation.
+class OpenedDialogRecorder {
+public:
+    OpenedDialogRecorder(UINT templateId, int textId);
+    ~OpenedDialogRecorder();
+    OpenedDialogRecorder(const OpenedDialogRecorder&) = delete;
+    OpenedDialogRecorder& operator=(const OpenedDialogRecorder&) = delete;
+
+    std::vector<std::wstring> texts;
+};
+
+// Whether a menu item of the command would be enabled: asked through the frame's command route, as a menu opening.
+bool IsCommandEnabled(CFrameWnd& frame, UINT id);
 
 HWND Item(HWND dialog, int id);
 std::wstring Text(HWND window);

@@ -1,6 +1,7 @@
 // The real power table. Only the programs that ship link this library; never a test program.
 #include "power/PowerPlatform.h"
 #include "base/Privilege.h"
+#include "base/SystemInfo.h"
 
 #include <powrprof.h>
 
@@ -26,4 +27,10 @@ const PowerPlatform g_powerPlatform = {
     IsPwrHibernateAllowed,
     EnableRealShutdownPrivilege,
     IsRealNtPlatform,
+    SetThreadExecutionState,
+    ShutdownBlockReasonCreate,
+    ShutdownBlockReasonDestroy,
+    IsVistaOrLater,
+    TapShiftKey,
+    Sleep,
 };

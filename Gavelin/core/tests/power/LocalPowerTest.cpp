@@ -122,3 +122,36 @@ TEST(LocalPower, DirectCallsPassFlagsThrough)
 }
 
 } // namespace
+
+TEST(LocalPower, AwayModeIsRequestedAndDroppedWithContinuousFlags)
+{
+    PowerRecorder::Reset();
+    RequestAwayMode();
+    DropAwayMode();
+    // ES_CONTINUOUS | ES_AWAYMODE_REQUIRED | ES_SYSTEM_REQUIRED, then ES_CONTINUOUS alone.
+    EXPECT_EQ(PowerRecorder::Calls(),
+              (Calls{L"SetThreadExecutionState 0x80000041", L"SetThreadExecutionState 0x80000000"}));
+}
+
+TEST(LocalPower, SleepFromAwayModeDropsItForTheSuspendAndRequestsItAgain)
+{
+    struct Case {
+        const char* what;
+        BOOLEAN suspendAllowed;
+        Calls between;   // the calls of the suspend itself
+    } cases[] = {
+        {"suspend allowed", TRUE, {kSuspendAllowed, kPrivilege, L"SetSystemPowerState suspend=1 force=0"}},
+        // A computer that cannot sleep stays awake, and away mode is still requested again.
+        {"suspend not allowed", FALSE, {kSuspendAllowed}},
+    };
+    for (const auto& c : cases) {
+        PowerRecorderAnswers answers;
+        answers.suspendAllowed = c.suspendAllowed;
+        PowerRecorder::Reset(answers);
+        SuspendFromAwayMode();
+        Calls expected = {L"Sleep 5000", L"TapShiftKey", L"Sleep 2000", L"SetThreadExecutionState 0x80000000"};
+        expected.insert(expected.end(), c.between.begin(), c.between.end());
+        expected.push_back(L"SetThreadExecutionState 0x80000041");
+        EXPECT_EQ(PowerRecorder::Calls(), expected) << c.what;
+    }
+}

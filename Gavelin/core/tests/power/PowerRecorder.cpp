@@ -66,11 +66,42 @@ DWORD RecordEnableShutdownPrivilege()
 
 BOOL RecordIsNtPlatform() { return g_answers.ntPlatform; }
 
+EXECUTION_STATE WINAPI RecordSetThreadExecutionState(EXECUTION_STATE flags)
+{
+    Record(Format(L"SetThreadExecutionState 0x%08X", flags));
+    return ES_CONTINUOUS;
+}
+
+BOOL WINAPI RecordShutdownBlockReasonCreate(HWND window, LPCWSTR reason)
+{
+    Record(Format(L"ShutdownBlockReasonCreate window=%d reason=%ls", window != nullptr, reason ? reason : L"(null)"));
+    return TRUE;
+}
+
+BOOL WINAPI RecordShutdownBlockReasonDestroy(HWND window)
+{
+    Record(Format(L"ShutdownBlockReasonDestroy window=%d", window != nullptr));
+    return TRUE;
+}
+
+BOOL RecordIsVistaOrLater()
+{
+    ScopedLock lock(g_lock);
+    return g_answers.vistaOrLater;
+}
+
+void RecordTapShiftKey() { Record(L"TapShiftKey"); }
+
+void WINAPI RecordSleep(DWORD milliseconds) { Record(Format(L"Sleep %lu", milliseconds)); }
+
 } // namespace
 
 const PowerPlatform g_powerPlatform = {
-    RecordExitWindowsEx,     RecordSetSuspendState,          RecordSetSystemPowerState, RecordIsSuspendAllowed,
-    RecordIsHibernateAllowed, RecordEnableShutdownPrivilege, RecordIsNtPlatform,
+    RecordExitWindowsEx,           RecordSetSuspendState,           RecordSetSystemPowerState,
+    RecordIsSuspendAllowed,        RecordIsHibernateAllowed,        RecordEnableShutdownPrivilege,
+    RecordIsNtPlatform,            RecordSetThreadExecutionState,   RecordShutdownBlockReasonCreate,
+    RecordShutdownBlockReasonDestroy, RecordIsVistaOrLater,         RecordTapShiftKey,
+    RecordSleep,
 };
 
 void PowerRecorder::Reset(const PowerRecorderAnswers& answers)

@@ -15,6 +15,7 @@ struct PowerRecorderAnswers {
     BOOLEAN hibernateAllowed = TRUE;
     DWORD privilegeError = ERROR_SUCCESS;
     BOOL ntPlatform = TRUE;
+    BOOL vistaOrLater = TRUE;
 };
 
 class PowerRecorder {

@@ -2,7 +2,7 @@
 
 #include "views/ActionDlg.h"
 #include "views/HostListRules.h"
-#include "views/ViewMessages.h"
+#include "res/WindowMessages.h"
 #include "res/Resource.h"
 
 #include "model/ResultCodes.h"

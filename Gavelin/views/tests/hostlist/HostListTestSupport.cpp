@@ -9,21 +9,7 @@
 
 CPluginManagerSet* HostListTest::s_plugins = nullptr;
 
-ErrorBoxRecorder::ErrorBoxRecorder()
-{
-    CDialog::SetInitHook([this](CDialog& dialog) {
-        if (dialog.m_templateId != IDD_ERROR_MESSAGE) return;
-        wchar_t text[512] = {};
-        GetDlgItemTextW(dialog.m_hWnd, IDC_ERROR_MESSAGE, text, 512);
-        texts.push_back(text);
-        dialog.EndDialog(IDOK);
-    });
-}
-
-ErrorBoxRecorder::~ErrorBoxRecorder()
-{
-    CDialog::SetInitHook({});
-}
+ErrorBoxRecorder::ErrorBoxRecorder() : OpenedDialogRecorder(IDD_ERROR_MESSAGE, IDC_ERROR_MESSAGE) {}
 
 void HostListTest::SetUpTestSuite()
 {

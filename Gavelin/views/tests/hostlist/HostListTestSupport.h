@@ -15,6 +15,7 @@
 #include "model/AssetMasterDB.h"
 #include "plugin/PluginManagerSet.h"
 #include "ui/Dialog.h"
+#include "testing/DialogDriver.h"
 #include "ui/FrameWnd.h"
 
 #include "base/Guid.h"
@@ -108,11 +109,9 @@ private:
 };
 
 // Error boxes shown while it lives: their message texts, closed at once.
-class ErrorBoxRecorder {
+class ErrorBoxRecorder : public DialogDriver::OpenedDialogRecorder {
 public:
     ErrorBoxRecorder();
-    ~ErrorBoxRecorder();
-    std::vector<std::wstring> texts;
 };
 
 class HostListTest : public testing::Test {
