@@ -5,7 +5,6 @@
 #include "GavelinDoc.h"
 #include "HostListSite.h"
 #include "base/ResourceString.h"
-#include "base/SystemInfo.h"
 #include "dialogs/ErrorMessageBox.h"
 #include "engine/ActionManager.h"
 #include "power/LocalPower.h"
@@ -157,7 +156,7 @@ int CMainFrame::OnCreate()
     if (Settings().StayTasktray && !AddTrayIcon()) ShowErrorMessage(m_hWnd, 13006, 0);
     SetRefreshTimer(Settings().AutoRefresh);
     // Tells the frame when a sleep request has put the computer into away mode.
-    RegisterAwayModeNotification(m_hWnd, &m_awayModeNotification);
+    RegisterAwayModeNotification(m_hWnd, m_awayModeNotification.Receive());
     ShowIdleText();
     return 0;
 }
@@ -451,8 +450,7 @@ void CMainFrame::OnDestroy()
     if (m_folderBar.m_dockBarId != 0) settings.ShowFolderBar = m_folderBar.IsVisible() ? 1 : 0;
     settings.SaveToRegistry();
     RemovePropW(m_hWnd, kSingleInstanceName);
-    if (m_awayModeNotification) UnregisterAwayModeNotification(m_awayModeNotification);
-    m_awayModeNotification = nullptr;
+    m_awayModeNotification.Reset();
     CMessageLoop::ForThread().RemoveFilter(&m_splashFilter);
 }
 

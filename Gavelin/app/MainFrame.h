@@ -3,6 +3,7 @@
 #include "ui/ReBar.h"
 #include "ui/ScopedGdi.h"
 
+#include "base/SystemInfo.h"
 #include "engine/ActionListener.h"
 #include "power/ShutdownTimer.h"
 #include "res/WindowMessages.h"
@@ -135,5 +136,5 @@ private:
     CSplashFilter m_splashFilter;
     bool m_trayIconAdded = false;
     CShutdownTimer m_shutdownTimer;
-    HPOWERNOTIFY m_awayModeNotification = nullptr;
+    ScopedAwayModeNotification m_awayModeNotification;
 };
