@@ -10,13 +10,7 @@ constexpr GUID kAwayModeSetting = {0x98A7F580, 0x01F7, 0x48AA, {0x9C, 0x0F, 0x44
 // at run time.
 HRESULT RegisterAwayModeNotification(HWND window, HPOWERNOTIFY* handle);
 HRESULT UnregisterAwayModeNotification(HPOWERNOTIFY handle);
-struct AwayModeNotificationTraits {
-    using Handle = HPOWERNOTIFY;
-    static Handle Invalid() noexcept { return nullptr; }
-    static bool IsValid(Handle handle) noexcept { return handle != nullptr; }
-    static void Close(Handle handle) noexcept { UnregisterAwayModeNotification(handle); }
-};
-using ScopedAwayModeNotification = ScopedObject<AwayModeNotificationTraits>;
+using ScopedAwayModeNotification = ScopedObject<NullHandleTraits<HPOWERNOTIFY, UnregisterAwayModeNotification>>;
 BOOL IsVistaOrLater();
 // Presses and releases Shift, so that the system sees user input.
 void TapShiftKey();
