@@ -159,6 +159,9 @@ HRESULT CActionManager::Start()
     const HRESULT hr = StartSuspendedThread(ControllerThreadProc, this, thread);
     if (FAILED(hr)) return hr;
     m_controllerThread = std::move(thread);
+    // Running from the moment Start returns: a caller that asks at once must not see the run as ended before the
+    // controller thread got going (the controller sets it again and resets it when the run ends).
+    SetEvent(m_runningEvent.Get());
     ResumeThread(m_controllerThread.Get());
     return S_OK;
 }

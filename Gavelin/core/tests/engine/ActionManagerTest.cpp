@@ -388,6 +388,21 @@ TEST_F(ActionManagerTest, EndTimeIsInTheLogLineOnly)
     EXPECT_TRUE(GuidEquals(records[0].PluginId, EngineKitId(kEngineModuleId)));
 }
 
+// A run is running from the moment Start returns, not only once its controller thread got going: a caller that asks
+// at once (the frame asks before starting another status run) must not take a fresh run for an ended one.
+TEST_F(ActionManagerTest, IsRunningFromTheMomentStartReturns)
+{
+    m_config.ActionThreads = 1;
+    for (int round = 0; round < 20; ++round) {
+        auto manager = NewManager();
+        ASSERT_EQ(manager->AddAction(ActionTypeShutdown, ModuleHosts(1, L"WAITCANCEL=1&DELAY=60000"), nullptr), S_OK);
+        ASSERT_EQ(manager->Start(), S_OK);
+        EXPECT_TRUE(manager->IsRunning()) << "round " << round;
+        EXPECT_EQ(manager->Stop(), S_OK);
+        EXPECT_FALSE(manager->IsRunning()) << "round " << round;
+    }
+}
+
 TEST_F(ActionManagerTest, DestructorStopsARunThatIsStillGoing)
 {
     m_config.ActionThreads = 1;
