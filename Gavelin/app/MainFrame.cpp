@@ -292,7 +292,9 @@ void CMainFrame::OnFrameActionEvent(WPARAM packed, UINT itemIndex)
         break;
     }
     case ActionEventRunFinished:
-        if (CSplashWnd::s_splash) PostMessageW(m_hWnd, WM_KEYDOWN, VK_RETURN, 0);
+        // Closed directly, not by a made-up Enter key: a menu open at this moment (the tray menu) would take that
+        // key as the user's and close, or even run its highlighted command.
+        CSplashWnd::CloseSplashScreen();
         ShowWindow(progress, SW_HIDE);
         if (CView* view = GetActiveView(); view && view->m_hWnd) {
             SendMessageW(view->m_hWnd, WM_COMMAND, ID_VIEW_REFRESH_HOSTS, 0);

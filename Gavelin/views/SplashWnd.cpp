@@ -72,12 +72,18 @@ BOOL CSplashWnd::PreTranslateAppMessage(const MSG& message)
     case WM_NCLBUTTONDOWN:
     case WM_NCRBUTTONDOWN:
     case WM_NCMBUTTONDOWN:
-        s_splash->DestroyWindow();
-        if (HWND main = GetAppMainWindow()) UpdateWindow(main);
+        CloseSplashScreen();
         return TRUE;
     default:
         return FALSE;
     }
+}
+
+void CSplashWnd::CloseSplashScreen()
+{
+    if (!s_splash || !s_splash->m_hWnd) return;
+    s_splash->DestroyWindow();
+    if (HWND main = GetAppMainWindow()) UpdateWindow(main);
 }
 
 void CSplashWnd::Paint(HDC dc)

@@ -11,6 +11,8 @@ public:
     static void ShowSplashScreen(HWND parent);
     // The application's message filter: a key or mouse button ends the splash and is eaten.
     static BOOL PreTranslateAppMessage(const MSG& message);
+    // Ends the splash window, if one is shown, and repaints the main window under it.
+    static void CloseSplashScreen();
     // TRUE unless the program started with "/autorun".
     static BOOL s_showSplash;
     static CSplashWnd* s_splash;

@@ -281,10 +281,7 @@ TEST_F(GuiProgram, BackgroundRunWritesEachHostsPowerStatusAndShowsProgress)
     EXPECT_EQ(0u, Exit(program, main));
 }
 
-// Disabled until its flake is understood: in full runs from a fresh prefix a popup (most likely the error box of a
-// tray icon that Wine's shell would not take) sits on the main window at start, and the tray menu never shows; run
-// alone, or in any order with the other program tests, it passes. Run it with --gtest_also_run_disabled_tests.
-TEST_F(GuiProgram, DISABLED_ResidentWindowClosesIntoTheTrayAndShowsTheTrayMenu)
+TEST_F(GuiProgram, ResidentWindowClosesIntoTheTrayAndShowsTheTrayMenu)
 {
     CAppConfig settings;
     settings.StayTasktray = 1;
@@ -292,6 +289,15 @@ TEST_F(GuiProgram, DISABLED_ResidentWindowClosesIntoTheTrayAndShowsTheTrayMenu)
     GuiDriver::Program program;
     HWND main = Start(program);
     ASSERT_NE(nullptr, main);
+    // The splash stays until the first background run has ended, which may be after the window first answers.
+    const DWORD thread = GetWindowThreadProcessId(main, nullptr);
+    ASSERT_TRUE(WaitFor([&] {
+        HWND splash = nullptr;
+        while ((splash = FindWindowExW(nullptr, splash, L"GavelinSplash", nullptr))) {
+            if (GetWindowThreadProcessId(splash, nullptr) == thread) return false;
+        }
+        return true;
+    }));
     // The icon went in: no error box about it sits on the window.
     EXPECT_EQ(main, GetLastActivePopup(main));
 

@@ -27,10 +27,10 @@ struct FrameFixture {
     std::unique_ptr<CMainFrame> frame;
     GUID folderId = GUID_NULL;
 
-    explicit FrameFixture(int hosts)
+    explicit FrameFixture(int hosts, bool splash = false)
     {
         OleInitialize(nullptr);
-        CSplashWnd::s_showSplash = FALSE;
+        CSplashWnd::s_showSplash = splash;
         {
             CGavelinRegistryDB store(kStoreVersion2015, [](CGavelinData& data) { return LoadTestGroups(data, 2); });
             EXPECT_EQ(S_OK, store.Initialize());
@@ -56,6 +56,7 @@ struct FrameFixture {
     ~FrameFixture()
     {
         frame->DestroyWindow();
+        CSplashWnd::s_showSplash = FALSE;
         app.m_mainWindow = nullptr;
         frame.reset();
         document.reset();
@@ -263,4 +264,52 @@ TEST(MainFrame, HostsOfABackgroundRunAreReadOffTheWindowsThreadAndAStopMeanwhile
     pumpUntilIdle();
     frame.OnCommand(ID_REFRESH_ALL_HOSTS);
     EXPECT_TRUE(frame.IsRefreshRunning());
+}
+
+namespace {
+
+CMainFrame* g_menuOwner = nullptr;
+DWORD g_menuOpened = 0;
+bool g_menuEndedByTest = false;
+
+// Ends the open menu once the frame has handled the end of its run (the splash is gone, no run is going), or after
+// 30 s; a menu that ended by itself before never calls this again.
+void CALLBACK EndMenuAfterTheRun(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    const bool runHandled = !CSplashWnd::s_splash && !g_menuOwner->IsRefreshRunning();
+    if (!runHandled && GetTickCount() - g_menuOpened < 30000) return;
+    KillTimer(nullptr, timer);
+    g_menuEndedByTest = true;
+    EndMenu();
+}
+
+}  // namespace
+
+TEST(MainFrame, EndOfTheFirstRunClosesTheSplashAndLeavesAnOpenMenuAlone)
+{
+    FrameFixture fixture(3, true);
+    CMainFrame& frame = *fixture.frame;
+    ASSERT_NE(nullptr, CSplashWnd::s_splash);
+    HMENU menu = CreatePopupMenu();
+    AppendMenuW(menu, MF_STRING, ID_POWER_OFF_SELECTED + 27, L"すべてのグループ");
+
+    // The user opens a menu (the tray menu, which no key or click of the program's own windows precedes) and moves
+    // onto its item, while the first background run ends.
+    PostMessageW(frame.m_hWnd, WM_KEYDOWN, VK_DOWN, 0);
+    frame.OnCommand(ID_REFRESH_ALL_HOSTS);
+    g_menuOwner = &frame;
+    g_menuOpened = GetTickCount();
+    g_menuEndedByTest = false;
+    const UINT_PTR timer = SetTimer(nullptr, 0, 20, EndMenuAfterTheRun);
+    ASSERT_NE(0u, timer);
+    const UINT chosen = TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, 0, 0, 0, frame.m_hWnd, nullptr);
+    KillTimer(nullptr, timer);
+    DestroyMenu(menu);
+
+    EXPECT_EQ(0u, chosen) << "the end of the run chose the highlighted command";
+    EXPECT_TRUE(g_menuEndedByTest) << "the end of the run closed the menu";
+    EXPECT_EQ(nullptr, CSplashWnd::s_splash);
+    EXPECT_FALSE(frame.IsRefreshRunning());
+    MSG key;
+    EXPECT_FALSE(PeekMessageW(&key, frame.m_hWnd, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) << "a key is left for the frame";
 }
