@@ -397,21 +397,23 @@ struct WakeHost {
     const wchar_t* name;
     DWORD address;
     BYTE lastMacByte;
+    DWORD groups;
     const char* form;  // what the forwarder posts for it
 };
 
 constexpr WakeHost kWakeHosts[] = {
-    {L"wake-1", 0xC0A80A0B, 0x01, "IP=192.168.10.11&MAC=00-11-22-33-44-01"},
-    {L"wake-2", 0xC0A80A0C, 0x02, "IP=192.168.10.12&MAC=00-11-22-33-44-02"},
-    {L"wake-3", 0xC0A80A0D, 0x03, "IP=192.168.10.13&MAC=00-11-22-33-44-03"},
-    // Listed but not selected: nothing may be posted for it.
-    {L"stays-off", 0xC0A80A0E, 0x04, "IP=192.168.10.14&MAC=00-11-22-33-44-04"},
+    {L"wake-1", 0xC0A80A0B, 0x01, 0x1, "IP=192.168.10.11&MAC=00-11-22-33-44-01"},
+    {L"wake-2", 0xC0A80A0C, 0x02, 0x5, "IP=192.168.10.12&MAC=00-11-22-33-44-02"},
+    {L"wake-3", 0xC0A80A0D, 0x03, 0x1, "IP=192.168.10.13&MAC=00-11-22-33-44-03"},
+    // Listed but neither selected nor in group A: nothing may be posted for it.
+    {L"stays-off", 0xC0A80A0E, 0x04, 0x2, "IP=192.168.10.14&MAC=00-11-22-33-44-04"},
 };
 constexpr size_t kSelectedHosts = 3;
 
 struct ForwarderCase {
     const char* name;
     const wchar_t* failingHost;  // the host whose form the forwarder answers with 500; null: every form is taken
+    UINT command;                // ID_POWER_ON_SELECTED with the three rows selected, or a group's id with none
 };
 
 class GuiProgramPowerOn : public GuiProgram, public ::testing::WithParamInterface<ForwarderCase> {};
@@ -420,7 +422,8 @@ class GuiProgramPowerOn : public GuiProgram, public ::testing::WithParamInterfac
 
 // Power on of three selected rows through the HTTP forwarder: the progress dialog runs while the forwarding page of
 // the test's own recorder receives one form per selected host, and closes by itself when every post was taken; a
-// post the page refuses keeps the dialog open with the warning and the forwarder's text in that host's row.
+// post the page refuses keeps the dialog open with the warning and the forwarder's text in that host's row. The
+// group A command reaches the same three hosts by their group, with no row selected.
 TEST_P(GuiProgramPowerOn, PostsOneFormPerSelectedHostThroughTheHttpForwarder)
 {
     const ForwarderCase& param = GetParam();
@@ -456,6 +459,7 @@ TEST_P(GuiProgramPowerOn, PostsOneFormPerSelectedHostThroughTheHttpForwarder)
         const BYTE mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, h.lastMacByte};
         std::copy(std::begin(mac), std::end(mac), host.MACAddress);
         host.PowerOnMethod = PowerOnWakeOnLan;
+        host.GroupFlag = h.groups;
         stored.push_back(host);
     }
     ASSERT_EQ(S_OK, StoreHosts(stored));
@@ -476,19 +480,23 @@ TEST_P(GuiProgramPowerOn, PostsOneFormPerSelectedHostThroughTheHttpForwarder)
     std::vector<std::wstring> names;
     HWND list = WaitForHostList(main, std::size(kWakeHosts), names);
     ASSERT_NE(nullptr, list);
-    std::vector<int> rows;
-    for (size_t i = 0; i < kSelectedHosts; ++i) {
-        auto found = std::find(names.begin(), names.end(), kWakeHosts[i].name);
-        ASSERT_NE(names.end(), found) << i;
-        rows.push_back(static_cast<int>(found - names.begin()));
+    if (param.command == ID_POWER_ON_SELECTED) {
+        std::vector<int> rows;
+        for (size_t i = 0; i < kSelectedHosts; ++i) {
+            auto found = std::find(names.begin(), names.end(), kWakeHosts[i].name);
+            ASSERT_NE(names.end(), found) << i;
+            rows.push_back(static_cast<int>(found - names.begin()));
+        }
+        ASSERT_TRUE(GuiDriver::SelectListRows(list, rows));
+        ASSERT_EQ(kSelectedHosts, static_cast<size_t>(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0)));
+    } else {
+        ASSERT_EQ(0, SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0));
     }
-    ASSERT_TRUE(GuiDriver::SelectListRows(list, rows));
-    ASSERT_EQ(kSelectedHosts, static_cast<size_t>(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0)));
 
     // As the menu would: the frame routes the command to the host list. Posted, since the dialog runs modally
     // inside its handler.
     mainWindow = main;
-    PostMessageW(main, WM_COMMAND, MAKEWPARAM(ID_POWER_ON_SELECTED, 0), 0);
+    PostMessageW(main, WM_COMMAND, MAKEWPARAM(param.command, 0), 0);
 
     // One send may reach the page more than once: the forms are compared as a set.
     std::set<std::string> expected;
@@ -535,6 +543,7 @@ TEST_P(GuiProgramPowerOn, PostsOneFormPerSelectedHostThroughTheHttpForwarder)
 }
 
 INSTANTIATE_TEST_SUITE_P(Forwarder, GuiProgramPowerOn,
-                         ::testing::Values(ForwarderCase{"EveryFormTaken", nullptr},
-                                           ForwarderCase{"OneFormRefused", L"wake-2"}),
+                         ::testing::Values(ForwarderCase{"EveryFormTaken", nullptr, ID_POWER_ON_SELECTED},
+                                           ForwarderCase{"OneFormRefused", L"wake-2", ID_POWER_ON_SELECTED},
+                                           ForwarderCase{"GroupA", nullptr, ID_POWER_ON_SELECTED + 1}),
                          [](const ::testing::TestParamInfo<ForwarderCase>& info) { return info.param.name; });
