@@ -122,9 +122,24 @@ stop() {
   stop_xvfb
 }
 
+# Wine 8 itself now and then dies of SIGSEGV while a program ends under load (seen twice in about thirty full test
+# runs, each time after the program had printed its passing result). A fault of the program never looks like that:
+# Wine turns it into an exception and the program ends with its own code. So a wine killed by SIGSEGV runs the
+# program once more; every other end is the program's own.
+run_program() {
+  local status=0
+  wine "$@" || status=$?
+  if [ "$status" = 139 ]; then
+    echo "wine-session.sh: wine died of SIGSEGV; running $1 once more" >&2
+    status=0
+    wine "$@" || status=$?
+  fi
+  return "$status"
+}
+
 case ${1:-} in
   start) start ;;
   stop) stop ;;
-  run) shift; start; exec wine "$@" ;;
+  run) shift; start; run_program "$@" ;;
   *) echo "usage: wine-session.sh start|stop|run program.exe [args...]" >&2; exit 2 ;;
 esac
