@@ -16,6 +16,7 @@
 #include "testing/DialogDriver.h"
 #include "ui/View.h"
 #include "TestData.h"
+#include "TestFrame.h"
 #include "views/SplashWnd.h"
 
 #include <commctrl.h>
@@ -97,40 +98,13 @@ struct ErrorBoxes : DialogDriver::OpenedDialogRecorder {
     ErrorBoxes() : OpenedDialogRecorder(IDD_ERROR_MESSAGE, IDC_ERROR_MESSAGE) {}
 };
 
-void PumpPending()
-{
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-        if (message.message == WM_QUIT) continue;
-        TranslateMessage(&message);
-        DispatchMessageW(&message);
-    }
-}
-
-bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 20000)
-{
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start >= timeoutMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        PumpPending();
-    }
-    return true;
-}
-
 // The real main window over a scratch store with groups A and B and two hosts in group A that need no network.
 // The settings are made before the frame exists (it reads some of them when it is constructed).
-struct PowerFrame {
-    ScratchRegistry registry;
-    CGavelinApp app;
-    std::unique_ptr<CGavelinDoc> document;
-    std::unique_ptr<CMainFrame> frame;
+struct PowerFrame : TestFrame {
     HostListSpy spy;
 
     explicit PowerFrame(const std::function<void(CAppConfig&)>& configure = {}, BOOL vistaOrLater = TRUE)
     {
-        OleInitialize(nullptr);
-        CSplashWnd::s_showSplash = FALSE;
         {
             CGavelinRegistryDB store(kStoreVersion2015, [](CGavelinData& data) { return LoadTestGroups(data, 2); });
             EXPECT_EQ(S_OK, store.Initialize());
@@ -147,23 +121,14 @@ struct PowerFrame {
         PowerRecorderAnswers answers;
         answers.vistaOrLater = vistaOrLater;
         PowerRecorder::Reset(answers);
-        document = std::make_unique<CGavelinDoc>(app.Settings);
-        document->OnNewDocument();
-        frame = std::make_unique<CMainFrame>(*document);
-        EXPECT_TRUE(frame->LoadFrame());
-        app.m_mainWindow = frame->m_hWnd;
-        ShowWindow(frame->m_hWnd, SW_SHOW);
+        Open();
         spy.Attach(frame->GetView(0)->m_hWnd, frame->m_hWnd);
     }
     ~PowerFrame()
     {
         spy.Detach();
-        if (frame && frame->m_hWnd) frame->DestroyWindow();
-        app.m_mainWindow = nullptr;
-        frame.reset();
-        document.reset();
+        Close();
         PumpPending();
-        OleUninitialize();
     }
 
     // Clears what was received and recorded so far; the next calls are answered as given.
@@ -176,8 +141,6 @@ struct PowerFrame {
         if (answer) answer(answers);
         PowerRecorder::Reset(answers);
     }
-    void Select(HTREEITEM node) { TreeView_SelectItem(frame->Tree().m_hWnd, node); }
-    bool Enabled(UINT id) { return DialogDriver::IsCommandEnabled(*frame, id); }
     std::wstring PaneText(int pane)
     {
         wchar_t text[256] = {};

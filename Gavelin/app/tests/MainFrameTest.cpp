@@ -11,6 +11,7 @@
 #include "ui/DpiInfo.h"
 #include "ui/View.h"
 #include "TestData.h"
+#include "TestFrame.h"
 #include "views/SplashWnd.h"
 
 #include <commctrl.h>
@@ -20,16 +21,11 @@
 namespace {
 
 // The real main window in this thread over a scratch store with one folder and hosts that need no network.
-struct FrameFixture {
-    ScratchRegistry registry;
-    CGavelinApp app;
-    std::unique_ptr<CGavelinDoc> document;
-    std::unique_ptr<CMainFrame> frame;
+struct FrameFixture : TestFrame {
     GUID folderId = GUID_NULL;
 
     explicit FrameFixture(int hosts, bool splash = false)
     {
-        OleInitialize(nullptr);
         CSplashWnd::s_showSplash = splash;
         {
             CGavelinRegistryDB store(kStoreVersion2015, [](CGavelinData& data) { return LoadTestGroups(data, 2); });
@@ -46,38 +42,18 @@ struct FrameFixture {
                 EXPECT_EQ(S_OK, store.AddHost(host));
             }
         }
-        document = std::make_unique<CGavelinDoc>(app.Settings);
-        document->OnNewDocument();
-        frame = std::make_unique<CMainFrame>(*document);
-        EXPECT_TRUE(frame->LoadFrame());
-        app.m_mainWindow = frame->m_hWnd;
-        ShowWindow(frame->m_hWnd, SW_SHOW);
-    }
-    ~FrameFixture()
-    {
-        frame->DestroyWindow();
-        CSplashWnd::s_showSplash = FALSE;
-        app.m_mainWindow = nullptr;
-        frame.reset();
-        document.reset();
-        OleUninitialize();
+        Open();
     }
 
-    void Select(HTREEITEM node) { TreeView_SelectItem(frame->Tree().m_hWnd, node); }
-    bool Enabled(UINT id) { return DialogDriver::IsCommandEnabled(*frame, id); }
     // Runs the thread's messages until the frame has handled the end of that many background runs.
     void PumpUntilRunsFinished(unsigned runs)
     {
-        const DWORD start = GetTickCount();
-        while (m_finishedRuns < runs && GetTickCount() - start < 30000) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                DispatchMessageW(&message);
-                if (message.message == WM_FRAME_ACTION_EVENT && RunEventOf(message.wParam) == ActionEventRunFinished) {
-                    ++m_finishedRuns;
-                }
-            }
+        PumpUntil([&] { return m_finishedRuns >= runs; }, 30000, [&](const MSG& message) { CountFinishedRun(message); });
+    }
+    void CountFinishedRun(const MSG& message)
+    {
+        if (message.message == WM_FRAME_ACTION_EVENT && RunEventOf(message.wParam) == ActionEventRunFinished) {
+            ++m_finishedRuns;
         }
     }
     unsigned m_finishedRuns = 0;
@@ -198,14 +174,9 @@ TEST(MainFrame, HostsOfABackgroundRunAreReadOffTheWindowsThreadAndAStopMeanwhile
     // Runs the thread's messages until no run is going, counting the events of runs that reach the frame.
     unsigned runEvents = 0;
     auto pumpUntilIdle = [&] {
-        for (DWORD start = GetTickCount(); frame.IsRefreshRunning() && GetTickCount() - start < 30000;) {
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                if (message.message == WM_FRAME_ACTION_EVENT) ++runEvents;
-                DispatchMessageW(&message);
-            }
-        }
+        PumpUntil([&] { return !frame.IsRefreshRunning(); }, 30000, [&](const MSG& message) {
+            if (message.message == WM_FRAME_ACTION_EVENT) ++runEvents;
+        });
     };
 
     // From the command until the hosts have been read the run counts as going: a second request is dropped and the
@@ -248,14 +219,10 @@ TEST(MainFrame, HostsOfABackgroundRunAreReadOffTheWindowsThreadAndAStopMeanwhile
         // Dropped until the read's thread has ended.
         if (!runStarted) frame.OnCommand(ID_REFRESH_ALL_HOSTS);
         MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            DispatchMessageW(&message);
+        PumpPending([&](const MSG& message) {
             if (message.message == WM_FRAME_ACTION_EVENT) runStarted = true;
-            if (message.message == WM_FRAME_ACTION_EVENT && RunEventOf(message.wParam) == ActionEventRunFinished) {
-                ++fixture.m_finishedRuns;
-            }
-        }
+            fixture.CountFinishedRun(message);
+        });
     }
     EXPECT_EQ(2u, fixture.m_finishedRuns);
     EXPECT_EQ(3u, frame.GetRunSerial());

@@ -1,0 +1,83 @@
+#pragma once
+// The real main window in the test's own thread, and the message pumping its tests need.
+#include "app/GavelinApp.h"
+#include "app/GavelinDoc.h"
+#include "app/MainFrame.h"
+#include "support/ScratchRegistry.h"
+#include "testing/DialogDriver.h"
+#include "views/SplashWnd.h"
+
+#include <commctrl.h>
+
+#include <functional>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+// Dispatches every message waiting in this thread's queue; `seen` is shown each one after it was dispatched.
+inline void PumpPending(const std::function<void(const MSG&)>& seen = {})
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_QUIT) continue;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+        if (seen) seen(message);
+    }
+}
+
+// Runs this thread's messages until `done` holds; false when it did not within the time-out.
+inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 20000,
+                      const std::function<void(const MSG&)>& seen = {})
+{
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start >= timeoutMs) return false;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+        PumpPending(seen);
+    }
+    return true;
+}
+
+// The application with its main window over the store a test prepared in its scratch registry, opened as the program
+// opens it. The splash stays off unless a test turns it on before Open.
+struct TestFrame {
+    ScratchRegistry registry;
+    CGavelinApp app;
+    std::unique_ptr<CGavelinDoc> document;
+    std::unique_ptr<CMainFrame> frame;
+
+    TestFrame()
+    {
+        OleInitialize(nullptr);
+        CSplashWnd::s_showSplash = FALSE;
+    }
+    ~TestFrame()
+    {
+        Close();
+        CSplashWnd::s_showSplash = FALSE;
+        OleUninitialize();
+    }
+    TestFrame(const TestFrame&) = delete;
+    TestFrame& operator=(const TestFrame&) = delete;
+
+    void Open()
+    {
+        document = std::make_unique<CGavelinDoc>(app.Settings);
+        document->OnNewDocument();
+        frame = std::make_unique<CMainFrame>(*document);
+        EXPECT_TRUE(frame->LoadFrame());
+        app.m_mainWindow = frame->m_hWnd;
+        ShowWindow(frame->m_hWnd, SW_SHOW);
+    }
+    void Close()
+    {
+        if (frame && frame->m_hWnd) frame->DestroyWindow();
+        app.m_mainWindow = nullptr;
+        frame.reset();
+        document.reset();
+    }
+
+    void Select(HTREEITEM node) { TreeView_SelectItem(frame->Tree().m_hWnd, node); }
+    bool Enabled(UINT id) { return DialogDriver::IsCommandEnabled(*frame, id); }
+};
