@@ -3,6 +3,7 @@
 #include "base/Guid.h"
 #include "base/ScopedComInit.h"
 #include "base/Text.h"
+#include "support/RequestPhase.h"
 #include "support/TestPaths.h"
 #include "xml/GavelinDataXmlSerializer.h"
 
@@ -124,8 +125,10 @@ int main(int argc, char** argv)
     for (int round = 0; round < rounds; ++round) {
         LARGE_INTEGER t0, t1, t2;
         QueryPerformanceCounter(&t0);
+        BeginRequestPhase("save, per host");
         CGavelinDataXmlSerializer writer;
         HRESULT hr = writer.SaveToFile(path.c_str(), data);
+        EndRequestPhase("save, per host", hostCount);
         QueryPerformanceCounter(&t1);
         if (FAILED(hr)) {
             std::printf("save failed: 0x%08lX\n", static_cast<unsigned long>(hr));
@@ -133,7 +136,9 @@ int main(int argc, char** argv)
         }
         CGavelinData loaded;
         CGavelinDataXmlSerializer reader;
+        BeginRequestPhase("load, per host");
         hr = reader.LoadFromFile(path.c_str(), loaded);
+        EndRequestPhase("load, per host", hostCount);
         QueryPerformanceCounter(&t2);
         // The parser's share of the load: the file into a DOM document, nothing read from it.
         ComPtr<IXMLDOMDocument> document;
