@@ -9,6 +9,7 @@
 #include "base/ResourceString.h"
 #include "dialogs/ErrorMessageBox.h"
 #include "res/Resource.h"
+#include "ui/CommandTable.h"
 #include "ui/OemResources.h"
 #include "views/SplashWnd.h"
 #include "views/TreeRules.h"
@@ -164,27 +165,26 @@ int CGavelinApp::ExitInstance()
     return 0;
 }
 
-bool CGavelinApp::HasCommand(UINT id) const
+const CCommandTableBase* CGavelinApp::GetCommandTable() const
 {
-    return id == ID_APP_ABOUT || id == ID_HELP_CONTENTS;
+    static const CCommandTable<CGavelinApp> table = {
+        {ID_HELP_CONTENTS, &CGavelinApp::OnHelpContents},
+    };
+    return &table;
 }
 
-bool CGavelinApp::OnCommand(UINT id)
+void CGavelinApp::OnHelpContents(UINT)
 {
-    if (id == ID_HELP_CONTENTS) {
-        // The help file is the program's path with ".chm"; HTML Help is loaded only when asked for.
-        wchar_t path[MAX_PATH] = {};
-        lstrcpynW(path, ProgramPath().c_str(), MAX_PATH);
-        PathRenameExtensionW(path, L".chm");
-        using HtmlHelpFunction = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
-        if (HMODULE library = LoadLibraryW(L"hhctrl.ocx")) {
-            auto htmlHelp = reinterpret_cast<HtmlHelpFunction>(
-                reinterpret_cast<void*>(GetProcAddress(library, "HtmlHelpW")));
-            if (htmlHelp) htmlHelp(nullptr, path, 0 /* HH_DISPLAY_TOPIC */, 0);
-        }
-        return true;
+    // The help file is the program's path with ".chm"; HTML Help is loaded only when asked for.
+    wchar_t path[MAX_PATH] = {};
+    lstrcpynW(path, ProgramPath().c_str(), MAX_PATH);
+    PathRenameExtensionW(path, L".chm");
+    using HtmlHelpFunction = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
+    if (HMODULE library = LoadLibraryW(L"hhctrl.ocx")) {
+        auto htmlHelp =
+            reinterpret_cast<HtmlHelpFunction>(reinterpret_cast<void*>(GetProcAddress(library, "HtmlHelpW")));
+        if (htmlHelp) htmlHelp(nullptr, path, 0 /* HH_DISPLAY_TOPIC */, 0);
     }
-    return false;
 }
 
 BOOL CGavelinApp::UpdateAutorunEntry()

@@ -24,9 +24,6 @@ public:
     BOOL InitInstance(const std::wstring& commandLine);
     int ExitInstance();
 
-    bool OnCommand(UINT id) override;
-    bool HasCommand(UINT id) const override;
-
     // Writes or deletes the Run value by the settings; FALSE when the Run key does not open.
     BOOL UpdateAutorunEntry();
 
@@ -39,7 +36,12 @@ public:
     CGavelinDoc* GetDocument() const { return m_document.get(); }
     CMainFrame* GetMainFrame() const { return m_frame.get(); }
 
+protected:
+    // Help; About stays grey until its dialog exists.
+    const CCommandTableBase* GetCommandTable() const override;
+
 private:
+    void OnHelpContents(UINT);
     static void ActivatePreviousInstance();
     static bool StartWinsock();
     HRESULT LoadAssetMasterDB(LCID locale);

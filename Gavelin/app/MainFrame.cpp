@@ -9,6 +9,7 @@
 #include "engine/ActionManager.h"
 #include "power/LocalPower.h"
 #include "res/Resource.h"
+#include "ui/CommandTable.h"
 #include "ui/DpiInfo.h"
 #include "ui/OemResources.h"
 #include "ui/View.h"
@@ -461,85 +462,89 @@ bool CMainFrame::PreTranslateMessage(MSG& message)
     return CFrameWnd::PreTranslateMessage(message);
 }
 
-bool CMainFrame::OnCommand(UINT id)
+const CCommandTableBase* CMainFrame::GetCommandTable() const
 {
-    PowerCommandTarget target;
-    if (GetPowerCommandTarget(id, target) && target.Offset != 0) {
-        OnGroupPowerCommand(id);
-        return true;
-    }
-    switch (id) {
-    case ID_SHUTDOWN_TIMER_STOP:
-        // The timer's thread then posts Stopped, which updates the tray icon.
-        m_shutdownTimer.Stop();
-        return true;
-    case ID_TREE_REFRESH:
-        Tree().Rebuild();
-        return true;
-    case ID_TRAY_OPEN:
-        ShowWindow(m_hWnd, SW_RESTORE);
-        ShowWindow(m_hWnd, SW_SHOW);
-        SetForegroundWindow(m_hWnd);
-        return true;
-    case ID_TRAY_CLOSE:
-        ShowWindow(m_hWnd, SW_MINIMIZE);
-        ShowWindow(m_hWnd, SW_HIDE);
-        return true;
-    case ID_APP_EXIT:
-        DestroyWindow();
-        return true;
-    case ID_REFRESH_ALL_HOSTS:
-        OnRefreshAllHosts();
-        return true;
-    case ID_REFRESH_STOP:
-        m_refreshHostRead.Cancel();
-        if (m_refreshManager) m_refreshManager->Cancel();
-        return true;
-    case ID_SHOW_ALL_HOSTS:
-        PostMessageW(m_hWnd, WM_SELECT_TREE_NODE, TreeNodeAllHosts, 0);
-        return true;
-    case ID_SHOW_ACTION_LOG:
-        PostMessageW(m_hWnd, WM_SELECT_ACTION_LOG_NODE, 0, 0);
-        return true;
-    default:
-        return CFrameWnd::OnCommand(id);
-    }
+    using F = CMainFrame;
+    static const CCommandTable<F> table = {
+        {ID_SHUTDOWN_TIMER_STOP, &F::OnStopShutdownTimer, &F::IsShutdownTimerRunning},
+        {ID_TREE_REFRESH, &F::OnRefreshTree},
+        {ID_TRAY_OPEN, &F::OnOpenWindow, &F::IsWindowHidden},
+        {ID_TRAY_CLOSE, &F::OnCloseToTray, &F::IsWindowShown},
+        {ID_APP_EXIT, &F::OnAppExit},
+        {ID_REFRESH_ALL_HOSTS, &F::OnRefreshAllHosts, &F::IsRefreshIdle},
+        {ID_REFRESH_STOP, &F::OnStopRefresh, &F::IsRefreshGoing},
+        {ID_SHOW_ALL_HOSTS, &F::OnShowAllHosts},
+        {ID_SHOW_ACTION_LOG, &F::OnShowActionLog},
+        // The group and all-groups commands of each power action reach the host list from any view, on an empty
+        // list too; the selected-hosts command (each range's first id) stays with the active view.
+        {CommandRange{ID_POWER_ON_SELECTED + 1, ID_POWER_ON_SELECTED + 27}, &F::OnGroupPowerCommand},
+        {CommandRange{ID_POWER_OFF_SELECTED + 1, ID_POWER_OFF_SELECTED + 27}, &F::OnGroupPowerCommand},
+        {CommandRange{ID_REBOOT_SELECTED + 1, ID_REBOOT_SELECTED + 27}, &F::OnGroupPowerCommand},
+        {CommandRange{ID_LOGOFF_SELECTED + 1, ID_LOGOFF_SELECTED + 27}, &F::OnGroupPowerCommand},
+        {CommandRange{ID_SUSPEND_SELECTED + 1, ID_SUSPEND_SELECTED + 27}, &F::OnGroupPowerCommand},
+        {CommandRange{ID_HIBERNATE_SELECTED + 1, ID_HIBERNATE_SELECTED + 27}, &F::OnGroupPowerCommand},
+    };
+    return &table;
 }
 
-bool CMainFrame::OnUpdateCommandUI(CCmdUI& ui)
+void CMainFrame::OnStopShutdownTimer(UINT)
 {
-    switch (ui.m_nID) {
-    case ID_REFRESH_ALL_HOSTS:
-        ui.Enable(!IsRefreshRunning());
-        return true;
-    case ID_REFRESH_STOP:
-        ui.Enable(IsRefreshRunning());
-        return true;
-    case ID_SHUTDOWN_TIMER_STOP:
-        ui.Enable(m_shutdownTimer.IsRunning() != FALSE);
-        return true;
-    case ID_TRAY_OPEN:
-        ui.Enable(!IsWindowVisible(m_hWnd));
-        return true;
-    case ID_TRAY_CLOSE:
-        ui.Enable(IsWindowVisible(m_hWnd) != FALSE);
-        return true;
-    case ID_TREE_REFRESH:
-    case ID_APP_EXIT:
-    case ID_SHOW_ALL_HOSTS:
-    case ID_SHOW_ACTION_LOG:
-        ui.Enable(true);
-        return true;
-    default:
-        return CFrameWnd::OnUpdateCommandUI(ui);
-    }
+    // The timer's thread then posts Stopped, which updates the tray icon.
+    m_shutdownTimer.Stop();
 }
 
-bool CMainFrame::HasCommand(UINT id) const
+void CMainFrame::OnRefreshTree(UINT)
 {
-    // Group commands reach the host list from any view, on an empty list too.
-    PowerCommandTarget target;
-    return GetPowerCommandTarget(id, target) && target.Offset != 0;
+    Tree().Rebuild();
+}
+
+void CMainFrame::OnOpenWindow(UINT)
+{
+    ShowWindow(m_hWnd, SW_RESTORE);
+    ShowWindow(m_hWnd, SW_SHOW);
+    SetForegroundWindow(m_hWnd);
+}
+
+void CMainFrame::OnCloseToTray(UINT)
+{
+    ShowWindow(m_hWnd, SW_MINIMIZE);
+    ShowWindow(m_hWnd, SW_HIDE);
+}
+
+void CMainFrame::OnAppExit(UINT)
+{
+    DestroyWindow();
+}
+
+void CMainFrame::OnStopRefresh(UINT)
+{
+    m_refreshHostRead.Cancel();
+    if (m_refreshManager) m_refreshManager->Cancel();
+}
+
+void CMainFrame::OnShowAllHosts(UINT)
+{
+    PostMessageW(m_hWnd, WM_SELECT_TREE_NODE, TreeNodeAllHosts, 0);
+}
+
+void CMainFrame::OnShowActionLog(UINT)
+{
+    PostMessageW(m_hWnd, WM_SELECT_ACTION_LOG_NODE, 0, 0);
+}
+
+bool CMainFrame::IsShutdownTimerRunning(UINT) const
+{
+    return m_shutdownTimer.IsRunning() != FALSE;
+}
+
+bool CMainFrame::IsWindowHidden(UINT) const
+{
+    return !IsWindowVisible(m_hWnd);
+}
+
+bool CMainFrame::IsWindowShown(UINT) const
+{
+    return IsWindowVisible(m_hWnd) != FALSE;
 }
 
 CGavelinDB* CMainFrame::GetTreeStore()

@@ -60,9 +60,6 @@ public:
     // The serial number of the latest background status run (0 before the first).
     UINT GetRunSerial() const { return m_runSerial; }
 
-    bool OnCommand(UINT id) override;
-    bool OnUpdateCommandUI(CCmdUI& ui) override;
-    bool HasCommand(UINT id) const override;
     bool PreTranslateMessage(MSG& message) override;
 
     CGavelinDB* GetTreeStore() override;
@@ -71,6 +68,7 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    const CCommandTableBase* GetCommandTable() const override;
 
 private:
     // Tells the frame about one run's events; it only posts, the work happens on the frame's thread.
@@ -83,6 +81,22 @@ private:
         HWND m_window;
         UINT m_serial;
     };
+
+    // Commands (the table in MainFrame.cpp) and their rules.
+    void OnStopShutdownTimer(UINT);
+    void OnRefreshTree(UINT);
+    void OnOpenWindow(UINT);
+    void OnCloseToTray(UINT);
+    void OnAppExit(UINT);
+    void OnRefreshAllHosts(UINT) { OnRefreshAllHosts(); }
+    void OnStopRefresh(UINT);
+    void OnShowAllHosts(UINT);
+    void OnShowActionLog(UINT);
+    bool IsShutdownTimerRunning(UINT) const;
+    bool IsWindowHidden(UINT) const;
+    bool IsWindowShown(UINT) const;
+    bool IsRefreshIdle(UINT) const { return !IsRefreshRunning(); }
+    bool IsRefreshGoing(UINT) const { return IsRefreshRunning(); }
 
     int OnCreate();
     bool CreateBars();

@@ -11,19 +11,22 @@ void CCmdUI::SetCheck(int) {}
 void CCmdUI::SetRadio(bool) {}
 void CCmdUI::SetText(const std::wstring&) {}
 
-bool CCmdTarget::OnCommand(UINT)
+bool CCmdTarget::OnCommand(UINT id)
 {
-    return false;
+    const CCommandTableBase* table = GetCommandTable();
+    return table && table->Run(*this, id);
 }
 
-bool CCmdTarget::OnUpdateCommandUI(CCmdUI&)
+bool CCmdTarget::OnUpdateCommandUI(CCmdUI& ui)
 {
-    return false;
+    const CCommandTableBase* table = GetCommandTable();
+    return table && table->Update(*this, ui);
 }
 
-bool CCmdTarget::HasCommand(UINT) const
+bool CCmdTarget::HasCommand(UINT id) const
 {
-    return false;
+    const CCommandTableBase* table = GetCommandTable();
+    return table && table->Has(id);
 }
 
 bool RouteCommand(const CommandRoute& route, UINT id)

@@ -22,7 +22,19 @@ public:
     bool m_enableChanged = false;
 };
 
+class CCmdTarget;
+
+// What routing and update-UI ask of a target's command table (CommandTable.h).
+class CCommandTableBase {
+public:
+    virtual ~CCommandTableBase() = default;
+    virtual bool Run(CCmdTarget& target, UINT id) const = 0;
+    virtual bool Update(CCmdTarget& target, CCmdUI& ui) const = 0;
+    virtual bool Has(UINT id) const = 0;
+};
+
 // A command target: a frame, a view, a document, the application. Each answers TRUE for the commands it handles.
+// A target lists its commands in its command table; the three operations below read it.
 class CCmdTarget {
 public:
     virtual ~CCmdTarget() = default;
@@ -31,6 +43,10 @@ public:
     virtual bool OnUpdateCommandUI(CCmdUI& ui);
     // TRUE for commands this target runs without an update handler of its own (they stay enabled).
     virtual bool HasCommand(UINT id) const;
+
+protected:
+    // The target's commands; null for a target without any. A static object of the target's class.
+    virtual const CCommandTableBase* GetCommandTable() const { return nullptr; }
 };
 
 // Routing order: frame, active view, document, application; null entries are skipped.

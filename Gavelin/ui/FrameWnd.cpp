@@ -97,6 +97,7 @@ bool CFrameWnd::RouteCommand(UINT id)
 
 bool CFrameWnd::OnCommand(UINT id)
 {
+    if (CCmdTarget::OnCommand(id)) return true;
     for (const Bar& entry : m_bars) {
         if (entry.commandId == id) {
             ShowControlBar(entry.bar, !entry.bar->IsVisible());
@@ -108,6 +109,7 @@ bool CFrameWnd::OnCommand(UINT id)
 
 bool CFrameWnd::OnUpdateCommandUI(CCmdUI& ui)
 {
+    if (CCmdTarget::OnUpdateCommandUI(ui)) return true;
     for (const Bar& entry : m_bars) {
         if (entry.commandId == ui.m_nID) {
             ui.Enable(true);

@@ -1,5 +1,6 @@
 #include "SubItemEditableListCtrl.h"
 
+#include "ListViewCtrl.h"
 #include "ListViewText.h"
 
 #include <commctrl.h>
@@ -28,12 +29,12 @@ bool CSubItemEditableListCtrl::CreateList(DWORD style, const RECT& rect, HWND pa
     return CreateControl(WC_LISTVIEWW, (style | WS_CHILD) & ~static_cast<DWORD>(LVS_EDITLABELS), rect, parent, id);
 }
 
-CSubItemEditableListCtrl::CLabelEdit* CSubItemEditableListCtrl::EditSubItem(int row, int)
+CSubItemEditableListCtrl::CLabelEdit* CSubItemEditableListCtrl::EditSubItem(int row, int column)
 {
     // The open edit keeps its cell: its text must not land in another one.
     if (m_edit.m_hWnd) return nullptr;
     m_editRow = row;
-    m_editColumn = 1;
+    m_editColumn = column;
     return BeginEdit();
 }
 
@@ -61,14 +62,15 @@ CSubItemEditableListCtrl::CLabelEdit* CSubItemEditableListCtrl::BeginEdit()
     SetWindowTextW(edit, text.c_str());
     SendMessageW(edit, EM_SETSEL, 0, -1);
     SendMessageW(edit, EM_SCROLLCARET, 0, 0);
-    SetFocus(edit);
 
+    // The parent is asked before the edit takes the focus: a refused edit is gone at once, so that nothing typed
+    // lands in a hidden edit and another edit can begin.
     if (!NotifyParent(LVN_BEGINLABELEDITW, text)) {
-        // Refused: the edit stays hidden and ends like any other when it loses the focus.
-        CloseWindow(edit);
+        m_edit.DestroyWindow();
         return nullptr;
     }
     ShowWindow(edit, SW_SHOW);
+    SetFocus(edit);
     return &m_edit;
 }
 
@@ -117,6 +119,7 @@ void CSubItemEditableListCtrl::OnEditKillFocus()
 
 LRESULT CSubItemEditableListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    CListViewCtrl(m_hWnd).OnListMessage(message, wParam);
     switch (message) {
     case WM_LBUTTONDBLCLK:
         OnLButtonDblClk(lParam);

@@ -4,8 +4,9 @@
 #include <string>
 
 // A report list whose cells are edited in place: a double click on a cell opens an edit over it (one at a time).
-// The parent hears LVN_BEGINLABELEDITW when the edit opens (0 keeps it hidden) and LVN_ENDLABELEDITW with the typed
-// text when it closes (nonzero takes the text into the cell). The list's own label editing is never used.
+// The parent hears LVN_BEGINLABELEDITW when the edit is about to open (0 refuses it: no edit opens) and
+// LVN_ENDLABELEDITW with the typed text when it closes (nonzero takes the text into the cell). The list's own label
+// editing is never used. Its rows may carry data (CListViewCtrl), which goes with them.
 class CSubItemEditableListCtrl : public CWindow {
 public:
     // The in-place edit: Enter and Esc hand the focus back to the list, which ends the edit with the text as typed.
@@ -21,8 +22,7 @@ public:
     // Creates the list; LVS_EDITLABELS is cleared from the style.
     bool CreateList(DWORD style, const RECT& rect, HWND parent, UINT id);
 
-    // Edits the cell of the row in column 1, whatever column says; the edit, or null when none opened (also while an
-    // edit is open: it keeps its cell).
+    // Edits that cell; the edit, or null when none opened (also while an edit is open: it keeps its cell).
     CLabelEdit* EditSubItem(int row, int column);
     CLabelEdit* GetEdit() { return m_edit.m_hWnd ? &m_edit : nullptr; }
     int GetEditRow() const { return m_editRow; }

@@ -7,11 +7,9 @@
 
 #include "ui/DpiInfo.h"
 #include "ui/GuiApp.h"
-#include "ui/ListViewText.h"
 #include "ui/OemResources.h"
 #include "ui/ScopedGdi.h"
 
-#include "base/Clipboard.h"
 #include "base/ResourceString.h"
 #include "base/Text.h"
 
@@ -23,7 +21,10 @@
 
 namespace {
 
-constexpr int kColumnWidths[6] = {75, 95, 90, 66, 50, 142};
+constexpr ListViewColumnSpec kColumns[] = {
+    {IDS_ACTION_COLUMN_FIRST + 0, 75}, {IDS_ACTION_COLUMN_FIRST + 1, 95}, {IDS_ACTION_COLUMN_FIRST + 2, 90},
+    {IDS_ACTION_COLUMN_FIRST + 3, 66}, {IDS_ACTION_COLUMN_FIRST + 4, 50}, {IDS_ACTION_COLUMN_FIRST + 5, 142},
+};
 // Rows appended per pass of the message loop while the list is filled.
 constexpr UINT kFillBatch = 200;
 // Posted to the dialog itself: the next batch of rows, and a refresh of what the events changed.
@@ -244,27 +245,16 @@ BOOL CActionDlg::OnInitDialog()
         m_taskbar.Reset();
     }
 
-    HWND list = List();
-    SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER,
-                 LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
-    SetWindowTheme(list, L"Explorer", nullptr);
-    for (int column = 0; column < 6; ++column) {
-        std::wstring title = LoadResourceString(IDS_ACTION_COLUMN_FIRST + column);
-        LVCOLUMNW info = {};
-        info.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        info.fmt = LVCFMT_LEFT;
-        info.cx = ScaleByDpi(kColumnWidths[column]);
-        info.pszText = title.data();
-        info.iSubItem = column;
-        SendMessageW(list, LVM_INSERTCOLUMNW, column, reinterpret_cast<LPARAM>(&info));
-    }
+    CListViewCtrl list = List();
+    list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
+    list.SetExplorerTheme();
+    list.InsertColumns(ColumnsFromTable(kColumns));
     const DpiInfo& dpi = GetDpiInfo();
     int imageSize = MulDiv(16, dpi.SnappedDpiX, 96);
-    HIMAGELIST images = ImageList_LoadImageW(GetModuleHandleW(nullptr),
-                                             MAKEINTRESOURCEW(ActionStateBitmap(dpi.SnappedDpiX)), imageSize, 0,
-                                             CLR_NONE, IMAGE_BITMAP, LR_CREATEDIBSECTION);
-    // The list destroys its image lists with itself.
-    if (images) SendMessageW(list, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
+    list.SetImageList(ImageList_LoadImageW(GetModuleHandleW(nullptr),
+                                           MAKEINTRESOURCEW(ActionStateBitmap(dpi.SnappedDpiX)), imageSize, 0,
+                                           CLR_NONE, IMAGE_BITMAP, LR_CREATEDIBSECTION),
+                      LVSIL_SMALL);
 
     GetWindowRect(GetItem(IDC_ACTION_SEPARATOR), &m_separatorRect);
     GetWindowRect(m_hWnd, &m_fullRect);
@@ -344,7 +334,7 @@ void CActionDlg::FillRows()
         m_taskbar->SetProgressState(main, TBPF_NORMAL);
         m_taskbar->SetProgressValue(main, 0, count);
     }
-    SendMessageW(List(), LVM_SETITEMCOUNT, count, 0);
+    List().SetItemCount(static_cast<int>(count));
     m_filledRows = 0;
     m_filling = true;
     FillMoreRows();
@@ -353,8 +343,8 @@ void CActionDlg::FillRows()
 void CActionDlg::FillMoreRows()
 {
     if (!m_filling) return;
-    HWND list = List();
-    SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+    CListViewCtrl list = List();
+    list.SetRedraw(false);
     // The count is read again before each row: the queue is the manager's.
     for (UINT done = 0; done < kFillBatch && m_filledRows < m_manager->GetItemCount(); ++done, ++m_filledRows) {
         CActionItem item;
@@ -362,15 +352,9 @@ void CActionDlg::FillMoreRows()
             m_filling = false;
             break;
         }
-        LVITEMW row = {};
-        row.mask = LVIF_TEXT;
-        row.iItem = static_cast<int>(m_filledRows);
-        row.pszText = const_cast<wchar_t*>(L"");
-        int index = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&row)));
-        if (index >= 0) SetRowTexts(index, item);
+        list.InsertRow(static_cast<int>(m_filledRows), RowOf(item));
     }
-    SendMessageW(list, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(list, nullptr, TRUE);
+    list.SetRedraw(true);
     if (m_filling && m_filledRows < m_manager->GetItemCount()) {
         PostMessageW(m_hWnd, WM_ACTION_FILL_MORE, 0, 0);
         return;
@@ -416,7 +400,7 @@ void CActionDlg::UpdateRow(UINT index)
     if (index >= m_manager->GetItemCount()) return;
     CActionItem item;
     if (FAILED(m_manager->GetActionItem(index, item))) return;
-    SetRowTexts(static_cast<int>(index), item);
+    List().SetRow(static_cast<int>(index), RowOf(item));
 }
 
 void CActionDlg::UpdateProgress()
@@ -433,22 +417,12 @@ void CActionDlg::UpdateProgress()
     SetItemText(IDC_ACTION_STATUS, Format(m_progressFormat.c_str(), static_cast<int>(started), static_cast<int>(count)));
 }
 
-void CActionDlg::SetRowTexts(int row, const CActionItem& item)
+ListViewRow CActionDlg::RowOf(const CActionItem& item)
 {
-    HWND list = List();
-    std::vector<std::wstring> texts = RowTexts(item);
-    LVITEMW first = {};
-    first.mask = LVIF_TEXT | LVIF_IMAGE;
-    first.iItem = row;
-    first.pszText = texts[0].data();
-    first.iImage = static_cast<int>(item.State);
-    SendMessageW(list, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&first));
-    for (int column = 1; column < 6; ++column) {
-        LVITEMW cell = {};
-        cell.iSubItem = column;
-        cell.pszText = texts[column].data();
-        SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&cell));
-    }
+    ListViewRow row;
+    row.Texts = RowTexts(item);
+    row.Image = static_cast<int>(item.State);
+    return row;
 }
 
 UINT CActionDlg::CountWaitingItems()
@@ -507,9 +481,8 @@ void CActionDlg::OnListRClick()
     if (!menu) return;
     ScopedMenu owner(menu);
     HMENU popup = GetSubMenu(menu, 0);
-    HWND list = List();
-    UINT selected = static_cast<UINT>(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0));
-    UINT rows = static_cast<UINT>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    int selected = List().GetSelectedCount();
+    int rows = List().GetRowCount();
     EnableMenuItem(popup, ID_ACTION_COPY, MF_BYCOMMAND | (selected == 0 ? MF_GRAYED : MF_ENABLED));
     EnableMenuItem(popup, ID_ACTION_SELECT_ALL, MF_BYCOMMAND | (selected == rows ? MF_GRAYED : MF_ENABLED));
     SetForegroundWindow(m_hWnd);
@@ -520,26 +493,12 @@ void CActionDlg::OnListRClick()
 
 void CActionDlg::OnCopy()
 {
-    HWND list = List();
-    std::wstring text;
-    for (int row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, -1, LVNI_SELECTED)); row >= 0;
-         row = static_cast<int>(SendMessageW(list, LVM_GETNEXTITEM, row, LVNI_SELECTED))) {
-        for (int column = 0; column < 6; ++column) {
-            text += GetListViewItemText(list, row, column);
-            text += column < 5 ? L'\t' : L'\n';
-        }
-    }
-    std::string ansi = ToCodePage(text, CP_THREAD_ACP);
-    if (FAILED(CopyToClipboard(m_hWnd, CF_TEXT, ansi.c_str(), ansi.size() + 1))) return;
-    CopyToClipboard(m_hWnd, CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    List().CopySelectedRows(m_hWnd);
 }
 
 void CActionDlg::OnSelectAll()
 {
-    LVITEMW state = {};
-    state.stateMask = LVIS_SELECTED;
-    state.state = LVIS_SELECTED;
-    SendMessageW(List(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&state));
+    List().SelectAll();
 }
 
 bool CActionDlg::OnCommand(UINT id, UINT notifyCode, HWND control)

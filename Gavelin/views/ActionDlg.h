@@ -1,5 +1,6 @@
 #pragma once
 #include "ui/Dialog.h"
+#include "ui/ListViewCtrl.h"
 
 #include "engine/ActionListener.h"
 
@@ -85,7 +86,7 @@ private:
     void FinishWhenShown();
     void UpdateRow(UINT index);
     void UpdateProgress();
-    void SetRowTexts(int row, const CActionItem& item);
+    static ListViewRow RowOf(const CActionItem& item);
     void OnRunFinished();
     void OnCancelButton();
     void OnDetails();
@@ -94,7 +95,7 @@ private:
     void OnSelectAll();
     void ResizeTo(LONG bottom);
     UINT CountWaitingItems();
-    HWND List() const { return GetItem(1024); }
+    CListViewCtrl List() const { return CListViewCtrl(GetItem(1024)); }  // the result list
 
     CActionManager* m_manager;
     CActionDlgMinimizeButton m_minimize;

@@ -1,7 +1,6 @@
 #include "BaseListView.h"
 
 #include <commctrl.h>
-#include <uxtheme.h>
 
 namespace {
 
@@ -25,12 +24,13 @@ bool CBaseListView::CreateView(HWND parent, UINT id, DWORD, CDocument* document)
 
 void CBaseListView::OnInitialUpdate()
 {
-    SetWindowTheme(m_hWnd, L"Explorer", nullptr);
+    List().SetExplorerTheme();
     CView::OnInitialUpdate();
 }
 
 LRESULT CBaseListView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    List().OnListMessage(message, wParam);
     if (message == kQuerySystemGestureStatus) return GetGestureStatus();
     // A command the frame sends to the view itself (a refresh after a tree selection or a status run).
     if (message == WM_COMMAND && lParam == 0 && OnCommand(LOWORD(wParam))) return 0;

@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/ListViewCtrl.h"
 #include "ui/View.h"
 
 #include <string>
@@ -28,6 +29,8 @@ public:
     void OnInitialUpdate() override;
     // 0: a press-and-hold on a touch screen becomes a right click.
     static LRESULT GetGestureStatus() { return 0; }
+    // The list control this view is; its rows' data goes with the rows.
+    CListViewCtrl List() const { return CListViewCtrl(m_hWnd); }
 
 protected:
     // The list's creation style; derived views add or clear list styles.

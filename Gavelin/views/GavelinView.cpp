@@ -8,9 +8,9 @@
 #include "dialogs/ErrorMessageBox.h"
 #include "dialogs/GroupingItemSelectDlg.h"
 
+#include "ui/CommandTable.h"
 #include "ui/DpiInfo.h"
 #include "ui/GuiApp.h"
-#include "ui/ListViewText.h"
 
 #include "engine/ActionManager.h"
 #include "store/GavelinDB.h"
@@ -28,25 +28,6 @@ namespace {
 constexpr UINT kReadFailureMessage = 13021;
 // Shows a failure of the linked actions once the frame's power or session handler has its answer.
 constexpr UINT WM_SHOW_LINKED_ACTION_ERROR = WM_APP + 1100;
-
-struct SortCommand {
-    UINT command;
-    DWORD columnId;
-};
-constexpr SortCommand kSortCommands[] = {
-    {ID_SORT_BY_NAME, HostColumnDisplayName},       {ID_SORT_BY_HOST_NAME, HostColumnHostName},
-    {ID_SORT_BY_IP_ADDRESS, HostColumnIPAddress},   {ID_SORT_BY_BROADCAST_ADDRESS, HostColumnBroadcastAddress},
-    {ID_SORT_BY_MAC_ADDRESS, HostColumnMacAddress}, {ID_SORT_BY_STATE, HostColumnPowerStatus},
-    {ID_SORT_BY_GROUP, HostColumnGroups},           {ID_SORT_BY_COMMENT, HostColumnComment},
-};
-
-const SortCommand* FindSortCommand(UINT id)
-{
-    for (const SortCommand& command : kSortCommands) {
-        if (command.command == id) return &command;
-    }
-    return nullptr;
-}
 
 UINT BitmapForDpi(int snappedDpi, const UINT (&ids)[5])
 {
@@ -102,13 +83,14 @@ void CGavelinView::OnInitialUpdate()
         return;
     }
     CBaseListView::OnInitialUpdate();
-    SendMessageW(m_hWnd, LVM_SETBKCOLOR, 0, RGB(255, 255, 255));
+    CListViewCtrl list = List();
+    list.SetBkColor(RGB(255, 255, 255));
     LoadColumns();
     InsertColumns();
     SetImageLists();
     const DpiInfo& dpi = GetDpiInfo();
-    SendMessageW(m_hWnd, LVM_SETICONSPACING, 0, MAKELPARAM(MulDiv(100, dpi.DpiX, 96), MulDiv(75, dpi.DpiY, 96)));
-    SendMessageW(m_hWnd, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_DOUBLEBUFFER | LVS_EX_FULLROWSELECT);
+    list.SetIconSpacing(MulDiv(100, dpi.DpiX, 96), MulDiv(75, dpi.DpiY, 96));
+    list.SetExtendedStyle(LVS_EX_DOUBLEBUFFER | LVS_EX_FULLROWSELECT);
     m_initialized = true;
     ApplySettings();
 
@@ -145,16 +127,12 @@ void CGavelinView::LoadColumns()
 
 void CGavelinView::InsertColumns()
 {
-    for (size_t i = 0; i < m_columns.size(); ++i) {
-        std::wstring title = m_columns[i].GetTitle();
-        LVCOLUMNW column = {};
-        column.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
-        column.fmt = LVCFMT_LEFT;
-        column.cx = static_cast<int>(m_columns[i].Width);
-        column.pszText = title.data();
-        column.iSubItem = static_cast<int>(i);
-        SendMessageW(m_hWnd, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+    // Inserted left-aligned: the format of a header item only chooses the sort key.
+    std::vector<ListViewColumn> columns;
+    for (const CHeaderItem& column : m_columns) {
+        columns.push_back({column.GetTitle(), static_cast<int>(column.Width), LVCFMT_LEFT});
     }
+    List().InsertColumns(columns);
 }
 
 void CGavelinView::SetImageLists()
@@ -163,20 +141,15 @@ void CGavelinView::SetImageLists()
                                   IDB_HOST_LARGE_240};
     static const UINT small[5] = {IDB_HOST_SMALL_96, IDB_HOST_SMALL_120, IDB_HOST_SMALL_144, IDB_HOST_SMALL_192,
                                   IDB_HOST_SMALL_240};
-    // The list destroys its image lists with itself.
-    if (HIMAGELIST images = LoadHostImages(large, 32)) {
-        SendMessageW(m_hWnd, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
-    }
-    if (HIMAGELIST images = LoadHostImages(small, 16)) {
-        SendMessageW(m_hWnd, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
-    }
+    List().SetImageList(LoadHostImages(large, 32), LVSIL_NORMAL);
+    List().SetImageList(LoadHostImages(small, 16), LVSIL_SMALL);
 }
 
 void CGavelinView::ApplySettings()
 {
     const CAppConfig& config = m_site.GetConfig();
     if (!config.SaveWindowPosition) return;
-    SetListType(config.HostListViewStyle == 0 ? LVS_ICON : LVS_REPORT);
+    List().SetViewType(config.HostListViewStyle == 0 ? LVS_ICON : LVS_REPORT);
     m_groupingMode = config.HostListViewGroupingGroupSortItem;
     m_groupingCustomKey = config.HostListViewGroupingCustomSortKey;
     m_groupingAscending = config.HostListViewGroupingSortOrderAscent ? TRUE : FALSE;
@@ -188,20 +161,6 @@ void CGavelinView::ApplySettings()
 }
 
 // ---- Rows
-
-CGavelinView::Row* CGavelinView::RowData(int row) const
-{
-    LVITEMW item = {};
-    item.mask = LVIF_PARAM;
-    item.iItem = row;
-    if (!SendMessageW(m_hWnd, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item))) return nullptr;
-    return reinterpret_cast<Row*>(item.lParam);
-}
-
-int CGavelinView::RowCount() const
-{
-    return static_cast<int>(SendMessageW(m_hWnd, LVM_GETITEMCOUNT, 0, 0));
-}
 
 bool CGavelinView::GetRowHost(int row, GUID& hostId, int& groupId) const
 {
@@ -222,27 +181,16 @@ int CGavelinView::AssignGroup(const CHost& host)
     HostGroupKey group = GetHostGroupKey(host, m_groupingMode, m_groupingCustomKey);
     bool created = false;
     int id = m_groups.Lookup(group.Key, group.Header, created);
-    if (created) {
-        LVGROUP info = {};
-        info.cbSize = sizeof(info);
-        info.mask = LVGF_HEADER | LVGF_ALIGN | LVGF_GROUPID;
-        info.pszHeader = group.Header.data();
-        info.uAlign = LVGA_HEADER_LEFT;
-        info.iGroupId = id;
-        SendMessageW(m_hWnd, LVM_INSERTGROUP, id, reinterpret_cast<LPARAM>(&info));
-    }
+    if (created) List().InsertGroup(id, group.Header);
     return id;
 }
 
-void CGavelinView::SetCells(int row, const CHost& host, bool insertFirst)
+std::vector<std::wstring> CGavelinView::RowTexts(const CHost& host) const
 {
-    for (size_t i = insertFirst ? 1 : 0; i < m_columns.size(); ++i) {
-        std::wstring text = HostCellText(host, m_columns[i].Id);
-        LVITEMW cell = {};
-        cell.iSubItem = static_cast<int>(i);
-        cell.pszText = text.data();
-        SendMessageW(m_hWnd, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&cell));
-    }
+    std::vector<std::wstring> texts;
+    texts.reserve(m_columns.size());
+    for (const CHeaderItem& column : m_columns) texts.push_back(HostCellText(host, column.Id));
+    return texts;
 }
 
 void CGavelinView::SetItem(const CHost& host)
@@ -250,18 +198,12 @@ void CGavelinView::SetItem(const CHost& host)
     auto data = std::make_unique<Row>();
     data->HostId = host.HostId;
     data->GroupId = AssignGroup(host);
-    std::wstring text = m_columns.empty() ? std::wstring() : HostCellText(host, m_columns[0].Id);
-    LVITEMW item = {};
-    item.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_GROUPID;
-    item.iItem = RowCount();
-    item.pszText = text.data();
-    item.iImage = HostImageIndex(host.PowerStatus);
-    item.lParam = reinterpret_cast<LPARAM>(data.get());
-    item.iGroupId = data->GroupId;
-    int row = static_cast<int>(SendMessageW(m_hWnd, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
-    if (row < 0) return;
-    data.release();  // the row owns it now
-    SetCells(row, host, true);
+    ListViewRow row;
+    row.Texts = RowTexts(host);
+    row.Image = HostImageIndex(host.PowerStatus);
+    row.GroupId = data->GroupId;
+    CListViewCtrl list = List();
+    list.InsertRow(list.GetRowCount(), row, std::move(data));
 }
 
 void CGavelinView::UpdateItem(int row, const CHost& host)
@@ -269,55 +211,48 @@ void CGavelinView::UpdateItem(int row, const CHost& host)
     Row* data = RowData(row);
     if (!data) return;
     data->GroupId = AssignGroup(host);
-    LVITEMW item = {};
-    item.mask = LVIF_IMAGE | LVIF_GROUPID;
-    item.iItem = row;
-    item.iImage = HostImageIndex(host.PowerStatus);
-    item.iGroupId = data->GroupId;
-    SendMessageW(m_hWnd, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-    SetCells(row, host, false);
+    ListViewRow values;
+    values.Texts = RowTexts(host);
+    values.Image = HostImageIndex(host.PowerStatus);
+    values.GroupId = data->GroupId;
+    List().SetRow(row, values);
 }
 
 void CGavelinView::SetItems(const std::vector<CHost>& hosts)
 {
-    SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
+    CListViewCtrl list = List();
+    list.SetRedraw(false);
     for (const CHost& host : hosts) SetItem(host);
     if (m_sortColumn != -1) SortItems();
     if (m_groupingMode != kGroupingNone) ApplyGroupingSettings();
-    SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(m_hWnd, nullptr, TRUE);
+    list.SetRedraw(true);
     UpdateWindow(m_hWnd);
 }
 
 void CGavelinView::UpdateItems(const HostRowMap& rows, const std::vector<CHost>& hosts)
 {
-    SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
+    CListViewCtrl list = List();
+    list.SetRedraw(false);
     for (const CHost& host : hosts) {
         auto found = rows.find(host.HostId);
         if (found != rows.end()) UpdateItem(found->second, host);
     }
-    SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(m_hWnd, nullptr, TRUE);
+    list.SetRedraw(true);
     UpdateWindow(m_hWnd);
 }
 
 void CGavelinView::DeleteAllItems()
 {
-    // One call for all rows: the list redraws and rearranges after every single deletion (seconds for a thousand).
-    SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
-    for (int row = RowCount() - 1; row >= 0; --row) delete RowData(row);
-    SendMessageW(m_hWnd, LVM_DELETEALLITEMS, 0, 0);
-    SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
+    CListViewCtrl list = List();
+    list.DeleteAllRows();
     m_groups.Clear();
-    SendMessageW(m_hWnd, LVM_REMOVEALLGROUPS, 0, 0);
-    InvalidateRect(m_hWnd, nullptr, TRUE);
+    list.RemoveAllGroups();
     UpdateWindow(m_hWnd);
 }
 
 void CGavelinView::GetSelectedItems(HostRowMap& rows) const
 {
-    for (int row = static_cast<int>(SendMessageW(m_hWnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-         row >= 0; row = static_cast<int>(SendMessageW(m_hWnd, LVM_GETNEXTITEM, row, LVNI_SELECTED))) {
+    for (int row : List().GetSelectedRows()) {
         if (const Row* data = RowData(row)) rows[data->HostId] = row;
     }
 }
@@ -359,7 +294,7 @@ void CGavelinView::Refresh()
 void CGavelinView::RefreshHosts()
 {
     HostRowMap rows;
-    for (int row = 0, count = RowCount(); row < count; ++row) {
+    for (int row = 0, count = List().GetRowCount(); row < count; ++row) {
         if (const Row* data = RowData(row)) rows[data->HostId] = row;
     }
     std::vector<GUID> ids;
@@ -376,53 +311,39 @@ void CGavelinView::RefreshHosts()
 
 // ---- Sorting
 
-int CALLBACK CGavelinView::CompareRows(LPARAM first, LPARAM second, LPARAM ascending)
-{
-    // The rows' ranks were taken from their sort keys just before: one comparison of keys per row, not per pair.
-    int order = reinterpret_cast<const Row*>(first)->SortRank - reinterpret_cast<const Row*>(second)->SortRank;
-    return ascending ? order : -order;
-}
-
 void CGavelinView::SortItems()
 {
-    if (m_sortColumn >= 0 && static_cast<size_t>(m_sortColumn) < m_columns.size()) {
+    if (IsSorted()) {
         const CHeaderItem& column = m_columns[m_sortColumn];
-        int count = RowCount();
+        CListViewCtrl list = List();
+        int count = list.GetRowCount();
         std::vector<std::wstring> keys(count);
         std::vector<Row*> rows(count);
         for (int row = 0; row < count; ++row) {
             rows[row] = RowData(row);
-            keys[row] = HostSortKey(GetListViewItemText(m_hWnd, row, m_sortColumn), column.GetFormat());
+            keys[row] = HostSortKey(list.GetCellText(row, m_sortColumn), column.GetFormat());
         }
         std::vector<int> ranks = RankSortKeys(keys);
         for (int row = 0; row < count; ++row) {
             if (rows[row]) rows[row]->SortRank = ranks[row];
         }
-        SendMessageW(m_hWnd, LVM_SORTITEMS, column.Ascending ? 1 : 0, reinterpret_cast<LPARAM>(&CompareRows));
-        SetHeaderArrows();
+        // The rows' ranks were taken from their sort keys just before: one comparison of keys per row, not per pair.
+        const bool ascending = column.Ascending != FALSE;
+        auto byRank = [ascending](const Row& first, const Row& second) {
+            int order = first.SortRank - second.SortRank;
+            return ascending ? order : -order;
+        };
+        list.SortRowsByData<Row>(byRank);
+        list.SetSortArrow(m_sortColumn, ascending);
     }
     SaveSortSettings();
-}
-
-void CGavelinView::SetHeaderArrows()
-{
-    HWND header = reinterpret_cast<HWND>(SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0));
-    int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-        HDITEMW item = {};
-        item.mask = HDI_FORMAT;
-        if (!SendMessageW(header, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&item))) continue;
-        item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
-        if (i == m_sortColumn) item.fmt |= m_columns[i].Ascending ? HDF_SORTUP : HDF_SORTDOWN;
-        SendMessageW(header, HDM_SETITEMW, i, reinterpret_cast<LPARAM>(&item));
-    }
 }
 
 void CGavelinView::SaveSortSettings()
 {
     CAppConfig& config = m_site.GetConfig();
     config.HostListViewSortItemIndex = m_sortColumn;
-    if (m_sortColumn >= 0 && static_cast<size_t>(m_sortColumn) < m_columns.size()) {
+    if (IsSorted()) {
         config.HostListViewSortOrderAscent = m_columns[m_sortColumn].Ascending ? 1 : 0;
     }
 }
@@ -464,8 +385,8 @@ int CALLBACK CGavelinView::CompareGroups(int first, int second, void* view)
 void CGavelinView::ApplyGroupingSettings()
 {
     m_groupViewEnabled = m_groupingMode != kGroupingNone;
-    SendMessageW(m_hWnd, LVM_ENABLEGROUPVIEW, m_groupViewEnabled ? TRUE : FALSE, 0);
-    SendMessageW(m_hWnd, LVM_SORTGROUPS, reinterpret_cast<WPARAM>(&CompareGroups), reinterpret_cast<LPARAM>(this));
+    List().EnableGroupView(m_groupViewEnabled);
+    List().SortGroups(&CompareGroups, this);
     CAppConfig& config = m_site.GetConfig();
     config.HostListViewGroupingCustomSortKey = m_groupingCustomKey;
     config.HostListViewGroupingGroupSortItem = m_groupingMode;
@@ -474,55 +395,10 @@ void CGavelinView::ApplyGroupingSettings()
 
 // ---- Window housekeeping
 
-void CGavelinView::FitLastColumn()
-{
-    SendMessageW(m_hWnd, WM_SETREDRAW, FALSE, 0);
-    RECT client = {};
-    GetClientRect(m_hWnd, &client);
-    HWND header = reinterpret_cast<HWND>(SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0));
-    int count = static_cast<int>(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0));
-    if (count > 0) {
-        int used = 0;
-        for (int i = 0; i < count - 1; ++i) {
-            RECT rect = {};
-            if (SendMessageW(header, HDM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&rect))) {
-                used += rect.right - rect.left;
-            }
-        }
-        int last = client.right - client.left - used - 1;
-        SendMessageW(m_hWnd, LVM_SETCOLUMNWIDTH, count - 1, last > 0 ? last : LVSCW_AUTOSIZE_USEHEADER);
-    }
-    SendMessageW(m_hWnd, WM_SETREDRAW, TRUE, 0);
-    InvalidateRect(m_hWnd, nullptr, TRUE);
-}
-
 void CGavelinView::OnDividerDoubleClick(int index)
 {
-    SendMessageW(m_hWnd, LVM_SETCOLUMNWIDTH, index, LVSCW_AUTOSIZE);
-    FitLastColumn();
-}
-
-DWORD CGavelinView::GetListType() const
-{
-    return static_cast<DWORD>(GetWindowLongPtrW(m_hWnd, GWL_STYLE)) & LVS_TYPEMASK;
-}
-
-void CGavelinView::SetListType(DWORD type)
-{
-    DWORD style = static_cast<DWORD>(GetWindowLongPtrW(m_hWnd, GWL_STYLE));
-    SetWindowLongPtrW(m_hWnd, GWL_STYLE, static_cast<LONG_PTR>((style & ~static_cast<DWORD>(LVS_TYPEMASK)) | type));
-    SetWindowPos(m_hWnd, nullptr, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_FRAMECHANGED);
-}
-
-void CGavelinView::SelectAll(bool invert)
-{
-    for (int row = 0, count = RowCount(); row < count; ++row) {
-        UINT selected = static_cast<UINT>(SendMessageW(m_hWnd, LVM_GETITEMSTATE, row, LVIS_SELECTED));
-        LVITEMW state = {};
-        state.stateMask = LVIS_SELECTED;
-        state.state = invert ? (selected & LVIS_SELECTED) ^ LVIS_SELECTED : LVIS_SELECTED;
-        SendMessageW(m_hWnd, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
-    }
+    List().SetColumnWidth(index, LVSCW_AUTOSIZE);
+    List().FitLastColumn();
 }
 
 void CGavelinView::OnDestroy()
@@ -531,12 +407,10 @@ void CGavelinView::OnDestroy()
     CAppConfig& config = m_site.GetConfig();
     if (config.SaveWindowPosition) {
         config.HostListViewStyle = static_cast<DWORD>(GetWindowLongPtrW(m_hWnd, GWL_STYLE)) & 1;
-        HWND header = reinterpret_cast<HWND>(SendMessageW(m_hWnd, LVM_GETHEADER, 0, 0));
         for (size_t i = 0; i < m_columns.size(); ++i) {
-            HDITEMW item = {};
-            item.mask = HDI_WIDTH;
-            if (!SendMessageW(header, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&item))) break;
-            m_columns[i].Width = static_cast<DWORD>(item.cxy);
+            int width = 0;
+            if (!List().GetColumnWidth(static_cast<int>(i), width)) break;
+            m_columns[i].Width = static_cast<DWORD>(width);
         }
         std::vector<HostColumnLayout> layout;
         for (const CHeaderItem& column : m_columns) layout.push_back({column.Id, column.Width});
@@ -638,152 +512,161 @@ void CGavelinView::OnRunLinkedActions(LPARAM lParam)
 
 // ---- Commands
 
-bool CGavelinView::OnCommand(UINT id)
+const CCommandTableBase* CGavelinView::GetCommandTable() const
 {
-    if (id >= kPowerCommandFirst && id <= kPowerCommandLast) {
-        OnPowerCommand(id);
-        return true;
-    }
-    if (const SortCommand* sort = FindSortCommand(id)) {
-        SortById(sort->columnId);
-        return true;
-    }
-    switch (id) {
-    case ID_VIEW_REFRESH:
-        Refresh();
-        return true;
-    case ID_VIEW_REFRESH_HOSTS:
-        RefreshHosts();
-        return true;
-    case ID_VIEW_CHANGE_STYLE:
-        SetListType(GetListType() == LVS_REPORT ? LVS_ICON : LVS_REPORT);
-        return true;
-    case ID_VIEW_LARGEICON:
-    case ID_VIEW_DETAILS:
-    case ID_VIEW_SMALLICON:
-        SetListType(id - ID_VIEW_LARGEICON);
-        return true;
-    case ID_EDIT_SELECT_ALL:
-        SelectAll(false);
-        return true;
-    case ID_EDIT_INVERT_SELECTION:
-        SelectAll(true);
-        return true;
-    case ID_SORT_ASCENDING:
-    case ID_SORT_DESCENDING:
-        if (m_sortColumn >= 0 && static_cast<size_t>(m_sortColumn) < m_columns.size()) {
-            m_columns[m_sortColumn].Ascending = id == ID_SORT_ASCENDING ? TRUE : FALSE;
-            SortItems();
-        }
-        return true;
-    case ID_GROUPING_BY_ASSET:
-        m_groupingMode = kGroupingByAsset;
-        Refresh();
-        ApplyGroupingSettings();
-        return true;
-    case ID_GROUPING_NONE:
-        m_groupingMode = kGroupingNone;
-        ApplyGroupingSettings();
-        return true;
-    case ID_GROUPING_BY_ITEM: {
-        CGroupingItemSelectDlg dialog(m_site.GetAssetMaster(), m_hWnd);
-        dialog.m_keyId = m_groupingCustomKey;
-        if (dialog.DoModal() != IDOK) return true;
-        m_groupingMode = kGroupingByAssetItem;
-        m_groupingCustomKey = dialog.GetResultText();
-        Refresh();
-        ApplyGroupingSettings();
-        return true;
-    }
-    case ID_GROUPING_ASCENDING:
-    case ID_GROUPING_DESCENDING:
-        m_groupingAscending = id == ID_GROUPING_ASCENDING ? TRUE : FALSE;
-        ApplyGroupingSettings();
-        return true;
-    default:
-        return false;
-    }
+    using V = CGavelinView;
+    static const CCommandTable<V> table = {
+        {ID_VIEW_REFRESH, &V::OnRefresh},
+        {ID_VIEW_REFRESH_HOSTS, &V::OnRefreshHosts},
+        {ID_VIEW_CHANGE_STYLE, &V::OnChangeStyle},
+        {CommandRange{ID_VIEW_LARGEICON, ID_VIEW_SMALLICON}, &V::OnListStyle, &V::IsEnabledByRule, &V::IsListStyle,
+         CheckMark::Radio},
+        {ID_EDIT_SELECT_ALL, &V::OnSelectAll},
+        {ID_EDIT_INVERT_SELECTION, &V::OnInvertSelection},
+        {ID_SORT_BY_NAME, &V::OnSortBy<HostColumnDisplayName>, &V::IsEnabledByRule,
+         &V::IsSortedBy<HostColumnDisplayName>, CheckMark::Radio},
+        {ID_SORT_BY_HOST_NAME, &V::OnSortBy<HostColumnHostName>, &V::IsEnabledByRule,
+         &V::IsSortedBy<HostColumnHostName>, CheckMark::Radio},
+        {ID_SORT_BY_IP_ADDRESS, &V::OnSortBy<HostColumnIPAddress>, &V::IsEnabledByRule,
+         &V::IsSortedBy<HostColumnIPAddress>, CheckMark::Radio},
+        {ID_SORT_BY_BROADCAST_ADDRESS, &V::OnSortBy<HostColumnBroadcastAddress>, &V::IsEnabledByRule,
+         &V::IsSortedBy<HostColumnBroadcastAddress>, CheckMark::Radio},
+        {ID_SORT_BY_MAC_ADDRESS, &V::OnSortBy<HostColumnMacAddress>, &V::IsEnabledByRule,
+         &V::IsSortedBy<HostColumnMacAddress>, CheckMark::Radio},
+        {ID_SORT_BY_STATE, &V::OnSortBy<HostColumnPowerStatus>, &V::IsEnabledByRule,
+         &V::IsSortedBy<HostColumnPowerStatus>, CheckMark::Radio},
+        {ID_SORT_BY_GROUP, &V::OnSortBy<HostColumnGroups>, &V::IsEnabledByRule, &V::IsSortedBy<HostColumnGroups>,
+         CheckMark::Radio},
+        {ID_SORT_BY_COMMENT, &V::OnSortBy<HostColumnComment>, &V::IsEnabledByRule,
+         &V::IsSortedBy<HostColumnComment>, CheckMark::Radio},
+        {CommandRange{ID_SORT_ASCENDING, ID_SORT_DESCENDING}, &V::OnSortOrder, &V::IsEnabledByRule, &V::IsSortOrder,
+         CheckMark::Radio},
+        {ID_GROUPING_BY_ASSET, &V::OnGroupByAsset, &V::IsEnabledByRule, &V::IsGroupingMode<kGroupingByAsset>,
+         CheckMark::Radio},
+        {ID_GROUPING_NONE, &V::OnGroupingNone, &V::IsEnabledByRule, &V::IsGroupingMode<kGroupingNone>,
+         CheckMark::Radio},
+        {ID_GROUPING_BY_ITEM, &V::OnGroupByItem, &V::IsEnabledByRule, &V::IsGroupingMode<kGroupingByAssetItem>,
+         CheckMark::Radio},
+        {CommandRange{ID_GROUPING_ASCENDING, ID_GROUPING_DESCENDING}, &V::OnGroupingOrder, &V::IsEnabledByRule,
+         &V::IsGroupingOrder, CheckMark::Radio},
+        // The power commands for the selected rows need a selection; those for a group or every group (the rest of
+        // each range) stay enabled, on an empty list too.
+        {ID_POWER_ON_SELECTED, &V::OnPowerCommand, &V::IsEnabledByRule},
+        {ID_POWER_OFF_SELECTED, &V::OnPowerCommand, &V::IsEnabledByRule},
+        {ID_REBOOT_SELECTED, &V::OnPowerCommand, &V::IsEnabledByRule},
+        {ID_LOGOFF_SELECTED, &V::OnPowerCommand, &V::IsEnabledByRule},
+        {ID_SUSPEND_SELECTED, &V::OnPowerCommand, &V::IsEnabledByRule},
+        {ID_HIBERNATE_SELECTED, &V::OnPowerCommand, &V::IsEnabledByRule},
+        {CommandRange{kPowerCommandFirst, kPowerCommandLast}, &V::OnPowerCommand},
+    };
+    return &table;
 }
 
-bool CGavelinView::HasCommand(UINT id) const
+void CGavelinView::OnChangeStyle(UINT)
 {
-    return (id >= kPowerCommandFirst && id <= kPowerCommandLast) || id == ID_VIEW_REFRESH ||
-           id == ID_VIEW_REFRESH_HOSTS || id == ID_VIEW_CHANGE_STYLE || id == ID_EDIT_SELECT_ALL ||
-           id == ID_EDIT_INVERT_SELECTION;
+    List().SetViewType(List().GetViewType() == LVS_REPORT ? LVS_ICON : LVS_REPORT);
 }
 
-bool CGavelinView::RunsCommand(UINT id) const
+void CGavelinView::OnListStyle(UINT id)
 {
-    if (HasCommand(id) || FindSortCommand(id)) return true;
-    switch (id) {
-    case ID_VIEW_LARGEICON:
-    case ID_VIEW_DETAILS:
-    case ID_VIEW_SMALLICON:
-    case ID_SORT_ASCENDING:
-    case ID_SORT_DESCENDING:
-    case ID_GROUPING_BY_ASSET:
-    case ID_GROUPING_NONE:
-    case ID_GROUPING_BY_ITEM:
-    case ID_GROUPING_ASCENDING:
-    case ID_GROUPING_DESCENDING:
-        return true;
-    default:
-        return false;
-    }
+    List().SetViewType(id - ID_VIEW_LARGEICON);
+}
+
+void CGavelinView::OnSelectAll(UINT)
+{
+    List().SelectAll();
+}
+
+void CGavelinView::OnInvertSelection(UINT)
+{
+    List().InvertSelection();
+}
+
+template <DWORD ColumnId>
+void CGavelinView::OnSortBy(UINT)
+{
+    SortById(ColumnId);
+}
+
+void CGavelinView::OnSortOrder(UINT id)
+{
+    if (!IsSorted()) return;
+    m_columns[m_sortColumn].Ascending = id == ID_SORT_ASCENDING ? TRUE : FALSE;
+    SortItems();
+}
+
+void CGavelinView::OnGroupByAsset(UINT)
+{
+    m_groupingMode = kGroupingByAsset;
+    Refresh();
+    ApplyGroupingSettings();
+}
+
+void CGavelinView::OnGroupingNone(UINT)
+{
+    m_groupingMode = kGroupingNone;
+    ApplyGroupingSettings();
+}
+
+void CGavelinView::OnGroupByItem(UINT)
+{
+    CGroupingItemSelectDlg dialog(m_site.GetAssetMaster(), m_hWnd);
+    dialog.m_keyId = m_groupingCustomKey;
+    if (dialog.DoModal() != IDOK) return;
+    m_groupingMode = kGroupingByAssetItem;
+    m_groupingCustomKey = dialog.GetResultText();
+    Refresh();
+    ApplyGroupingSettings();
+}
+
+void CGavelinView::OnGroupingOrder(UINT id)
+{
+    m_groupingAscending = id == ID_GROUPING_ASCENDING ? TRUE : FALSE;
+    ApplyGroupingSettings();
 }
 
 HostCommandContext CGavelinView::GetCommandContext() const
 {
     HostCommandContext context;
-    context.SelectedRows = static_cast<int>(SendMessageW(m_hWnd, LVM_GETSELECTEDCOUNT, 0, 0));
+    context.SelectedRows = List().GetSelectedCount();
     GUID nodeId = GUID_NULL;
     if (!m_site.GetSelectedTreeNode(context.NodeKind, nodeId)) context.NodeKind = 0;
     context.GroupingMode = m_groupingMode;
     return context;
 }
 
-bool CGavelinView::OnUpdateCommandUI(CCmdUI& ui)
+bool CGavelinView::IsEnabledByRule(UINT id) const
 {
-    UINT id = ui.m_nID;
-    // The list's commands that this view does not run yet are left to the route, which greys them out.
-    if (!RunsCommand(id)) return false;
     bool enabled = true;
-    if (!GetHostCommandEnabled(id, GetCommandContext(), enabled)) return false;
-    ui.Enable(enabled);
+    GetHostCommandEnabled(id, GetCommandContext(), enabled);
+    return enabled;
+}
 
-    bool sorted = m_sortColumn >= 0 && static_cast<size_t>(m_sortColumn) < m_columns.size();
-    if (const SortCommand* sort = FindSortCommand(id)) {
-        ui.SetRadio(sorted && m_columns[m_sortColumn].Id == sort->columnId);
-        return true;
-    }
-    switch (id) {
-    case ID_VIEW_LARGEICON:
-    case ID_VIEW_DETAILS:
-    case ID_VIEW_SMALLICON:
-        ui.SetRadio(GetListType() == id - ID_VIEW_LARGEICON);
-        break;
-    case ID_SORT_ASCENDING:
-    case ID_SORT_DESCENDING:
-        ui.SetRadio(sorted && (m_columns[m_sortColumn].Ascending != FALSE) == (id == ID_SORT_ASCENDING));
-        break;
-    case ID_GROUPING_BY_ASSET:
-    case ID_GROUPING_NONE:
-    case ID_GROUPING_BY_ITEM: {
-        DWORD mode = id == ID_GROUPING_BY_ASSET ? kGroupingByAsset
-                     : id == ID_GROUPING_NONE   ? kGroupingNone
-                                                : kGroupingByAssetItem;
-        ui.SetRadio(m_groupingMode == mode);
-        break;
-    }
-    case ID_GROUPING_ASCENDING:
-    case ID_GROUPING_DESCENDING:
-        ui.SetRadio(m_groupingMode != kGroupingNone &&
-                    (m_groupingAscending != FALSE) == (id == ID_GROUPING_ASCENDING));
-        break;
-    default:
-        break;
-    }
-    return true;
+bool CGavelinView::IsListStyle(UINT id) const
+{
+    return List().GetViewType() == id - ID_VIEW_LARGEICON;
+}
+
+template <DWORD ColumnId>
+bool CGavelinView::IsSortedBy(UINT) const
+{
+    return IsSorted() && m_columns[m_sortColumn].Id == ColumnId;
+}
+
+bool CGavelinView::IsSortOrder(UINT id) const
+{
+    return IsSorted() && (m_columns[m_sortColumn].Ascending != FALSE) == (id == ID_SORT_ASCENDING);
+}
+
+template <DWORD Mode>
+bool CGavelinView::IsGroupingMode(UINT) const
+{
+    return m_groupingMode == Mode;
+}
+
+bool CGavelinView::IsGroupingOrder(UINT id) const
+{
+    return m_groupingMode != kGroupingNone && (m_groupingAscending != FALSE) == (id == ID_GROUPING_ASCENDING);
 }
 
 void CGavelinView::OnContextMenu(POINT point)
@@ -822,7 +705,7 @@ LRESULT CGavelinView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return result;
     }
     case WM_FIT_LAST_COLUMN:
-        FitLastColumn();
+        List().FitLastColumn();
         return 0;
     case WM_SETTINGS_CHANGED:
         ApplySettings();

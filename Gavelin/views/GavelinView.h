@@ -36,9 +36,6 @@ public:
     ~CGavelinView() override;
 
     void OnInitialUpdate() override;
-    bool OnCommand(UINT id) override;
-    bool OnUpdateCommandUI(CCmdUI& ui) override;
-    bool HasCommand(UINT id) const override;
 
     // Row operations of the commands.
     void Refresh();
@@ -69,14 +66,40 @@ protected:
     DWORD PreCreateWindow(DWORD style) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     bool OnReflectedMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) override;
+    const CCommandTableBase* GetCommandTable() const override;
 
 private:
     // What a row keeps: its host's id (the only host datum in the row), its group and its place in the current sort.
-    struct Row {
+    struct Row : CListRowData {
         GUID HostId = GUID_NULL;
         int GroupId = 0;
         int SortRank = 0;
     };
+
+    // Commands (the table in GavelinView.cpp) and their rules.
+    void OnRefresh(UINT) { Refresh(); }
+    void OnRefreshHosts(UINT) { RefreshHosts(); }
+    void OnChangeStyle(UINT);
+    void OnListStyle(UINT id);
+    void OnSelectAll(UINT);
+    void OnInvertSelection(UINT);
+    template <DWORD ColumnId>
+    void OnSortBy(UINT);
+    void OnSortOrder(UINT id);
+    void OnGroupByAsset(UINT);
+    void OnGroupingNone(UINT);
+    void OnGroupByItem(UINT);
+    void OnGroupingOrder(UINT id);
+    void OnPowerCommand(UINT id);
+    // The rule of the host list's menus (GetHostCommandEnabled) for this list now.
+    bool IsEnabledByRule(UINT id) const;
+    bool IsListStyle(UINT id) const;
+    template <DWORD ColumnId>
+    bool IsSortedBy(UINT) const;
+    bool IsSortOrder(UINT id) const;
+    template <DWORD Mode>
+    bool IsGroupingMode(UINT) const;
+    bool IsGroupingOrder(UINT id) const;
 
     void LoadColumns();
     void ApplySettings();
@@ -85,30 +108,22 @@ private:
     void SetItem(const CHost& host);
     void UpdateItem(int row, const CHost& host);
     int AssignGroup(const CHost& host);
-    void SetCells(int row, const CHost& host, bool insertFirst);
     void RefreshHosts();
     void SortItems();
-    void SetHeaderArrows();
     void SaveSortSettings();
     void SortById(DWORD id);
     void OnHeaderClick(int index);
     void OnDividerDoubleClick(int index);
     void ApplyGroupingSettings();
-    void FitLastColumn();
-    void SetListType(DWORD type);
-    DWORD GetListType() const;
-    void SelectAll(bool invert);
-    void OnPowerCommand(UINT id);
-    bool RunsCommand(UINT id) const;
+    bool IsSorted() const { return m_sortColumn >= 0 && static_cast<size_t>(m_sortColumn) < m_columns.size(); }
     HostCommandContext GetCommandContext() const;
     void OnContextMenu(POINT point);
     void OnRunLinkedActions(LPARAM lParam);
     void OnDestroy();
-    Row* RowData(int row) const;
-    int RowCount() const;
+    Row* RowData(int row) const { return List().GetRowDataAs<Row>(row); }
+    std::vector<std::wstring> RowTexts(const CHost& host) const;
     void ReportReadFailure(HRESULT hr);
 
-    static int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM ascending);
     static int CALLBACK CompareGroups(int first, int second, void* view);
 
     CGavelinViewSite& m_site;

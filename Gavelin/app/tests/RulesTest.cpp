@@ -1,5 +1,7 @@
 #include "app/AppRules.h"
+#include "app/GavelinApp.h"
 #include "res/Resource.h"
+#include "testing/RecordingCmdUI.h"
 #include "views/GavelinTreeItem.h"
 #include "views/TreeRules.h"
 
@@ -135,4 +137,22 @@ TEST(TreeRules, DropRules)
         EXPECT_EQ(c.effect, TreeDropEffect(c.data, c.draggedKind, c.draggedId, c.targetKind, c.targetId)) << c.name;
         EXPECT_EQ(c.command, TreeDropCommand(c.data, c.targetKind)) << c.name;
     }
+}
+
+TEST(Application, HelpIsOfferedAndAboutStaysGreyUntilItsDialogExists)
+{
+    CGavelinApp app;
+    CommandRoute route{&app};
+    const struct {
+        UINT id;
+        bool enabled;
+    } cases[] = {{ID_HELP_CONTENTS, true}, {ID_APP_ABOUT, false}};
+    for (const auto& c : cases) {
+        RecordingCmdUI probe(c.id);
+        RouteCommandUI(route, probe, true);
+        EXPECT_EQ(c.enabled ? 1 : 0, probe.enabled) << c.id;
+        EXPECT_EQ(c.enabled, app.HasCommand(c.id)) << c.id;
+    }
+    // About does nothing yet: no target takes it, so a menu or the start page cannot pretend to have run it.
+    EXPECT_FALSE(RouteCommand(route, ID_APP_ABOUT));
 }

@@ -54,7 +54,7 @@ void CShutdownTimer::StopThread()
     m_noticed = FALSE;
 }
 
-BOOL CShutdownTimer::IsRunning()
+BOOL CShutdownTimer::IsRunning() const
 {
     ScopedLock lock(m_stateLock);
     return m_running;

@@ -38,7 +38,7 @@ public:
     HRESULT Start();
     // Waits for the thread to end; it posts Stopped (without Expired) on its way out.
     void Stop();
-    BOOL IsRunning();
+    BOOL IsRunning() const;
     // Seconds to the target while running; 0 when idle or when the target has come.
     __time64_t GetRemainingTime();
     DWORD GetAction();
@@ -66,7 +66,7 @@ private:
     __time64_t m_targetTime = 0;
     DWORD m_action = 0;
     HWND m_notifyWindow = nullptr;
-    CriticalSection m_stateLock;
+    mutable CriticalSection m_stateLock;
     // Over starting and stopping the thread; the thread itself never takes it, so Stop can wait for it.
     CriticalSection m_controlLock;
 };

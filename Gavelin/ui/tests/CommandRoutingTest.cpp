@@ -1,3 +1,4 @@
+#include "testing/RecordingCmdUI.h"
 #include "ui/CmdUI.h"
 
 #include <gtest/gtest.h>
@@ -43,19 +44,6 @@ private:
     }
 };
 
-class RecordingUI : public CCmdUI {
-public:
-    using CCmdUI::CCmdUI;
-    void Enable(bool on) override
-    {
-        CCmdUI::Enable(on);
-        enabled = on;
-    }
-    void SetCheck(int check) override { checked = check; }
-    int enabled = -1;  // -1: never asked
-    int checked = -1;
-};
-
 }  // namespace
 
 TEST(CommandRouting, TheFirstTargetOnTheRouteThatHandlesACommandRunsIt)
@@ -97,7 +85,7 @@ TEST(CommandRouting, UpdateUiAsksTheRouteAndDisablesCommandsNobodyRuns)
     for (const auto& c : cases) {
         view.updated.clear();
         app.updated.clear();
-        RecordingUI ui(c.id);
+        RecordingCmdUI ui(c.id);
         EXPECT_EQ(c.handled, RouteCommandUI(route, ui, c.disableIfNoHandler)) << c.id;
         EXPECT_EQ(c.enabled, ui.enabled) << c.id;
         EXPECT_EQ(c.checked, ui.checked) << c.id;

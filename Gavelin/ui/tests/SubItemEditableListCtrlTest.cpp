@@ -137,12 +137,11 @@ TEST_F(SubItemEditableListCtrlTest, TheParentDecidesWhetherTheEditShowsAndWhethe
     struct Case {
         LRESULT beginAnswer;
         LRESULT endAnswer;
-        bool shown;
         const wchar_t* cellAfter;
     };
-    const Case cases[] = {{1, 0, true, L"value0"}, {0, 1, false, L"changed"}, {1, 1, true, L"changed"}};
+    const Case cases[] = {{1, 0, L"value0"}, {1, 1, L"changed"}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.beginAnswer * 10 + c.endAnswer);
+        SCOPED_TRACE(c.endAnswer);
         m_parent.notices.clear();
         m_parent.beginAnswer = c.beginAnswer;
         m_parent.endAnswer = c.endAnswer;
@@ -152,10 +151,10 @@ TEST_F(SubItemEditableListCtrlTest, TheParentDecidesWhetherTheEditShowsAndWhethe
         SendMessageW(m_list.m_hWnd, LVM_SETITEMTEXTW, 0, reinterpret_cast<LPARAM>(&reset));
 
         CSubItemEditableListCtrl::CLabelEdit* returned = m_list.EditSubItem(0, 1);
-        EXPECT_EQ(returned != nullptr, c.shown);
-        ASSERT_NE(m_list.GetEdit(), nullptr);
+        ASSERT_NE(returned, nullptr);
+        ASSERT_EQ(m_list.GetEdit(), returned);
         HWND edit = m_list.GetEdit()->m_hWnd;
-        EXPECT_EQ(IsWindowVisible(edit) != FALSE, c.shown);
+        EXPECT_TRUE(IsWindowVisible(edit));
         Type(L"changed");
         SetFocus(m_list.m_hWnd);
         EXPECT_EQ(m_list.GetEdit(), nullptr);
@@ -164,14 +163,76 @@ TEST_F(SubItemEditableListCtrlTest, TheParentDecidesWhetherTheEditShowsAndWhethe
     }
 }
 
-TEST_F(SubItemEditableListCtrlTest, EditSubItemAlwaysEditsTheSecondColumn)
+TEST_F(SubItemEditableListCtrlTest, ARefusedEditIsGoneAtOnceAndTakesNothingTyped)
 {
-    ASSERT_NE(m_list.EditSubItem(3, 0), nullptr);
-    EXPECT_EQ(m_list.GetEditRow(), 3);
-    EXPECT_EQ(m_list.GetEditColumn(), 1);
-    ASSERT_FALSE(m_parent.notices.empty());
-    EXPECT_EQ(m_parent.notices[0].text, L"value3");
+    m_parent.beginAnswer = 0;
+    for (bool byDoubleClick : {false, true}) {
+        SCOPED_TRACE(byDoubleClick);
+        m_parent.notices.clear();
+        SetFocus(m_list.m_hWnd);
+        if (byDoubleClick) {
+            DoubleClickCell(1, 1);
+        } else {
+            EXPECT_EQ(m_list.EditSubItem(1, 1), nullptr);
+        }
+        // No edit, hidden or minimized, is left behind holding the focus; the list keeps it.
+        EXPECT_EQ(m_list.GetEdit(), nullptr);
+        EXPECT_EQ(GetFocus(), m_list.m_hWnd);
+        EXPECT_EQ(GetDlgItem(m_list.m_hWnd, CSubItemEditableListCtrl::kEditId), nullptr);
+        SendMessageW(m_list.m_hWnd, WM_CHAR, L'x', 0);
+        SetFocus(m_parent.m_hWnd);
+        SetFocus(m_list.m_hWnd);
+        // The parent heard the question only: the edit never began, so it never ends.
+        ASSERT_EQ(m_parent.notices.size(), 1u);
+        EXPECT_EQ(m_parent.notices[0].code, static_cast<UINT>(LVN_BEGINLABELEDITW));
+        EXPECT_EQ(Cell(1, 1), L"value1");
+    }
+    // The accepted twin of the same cell right afterwards: nothing of the refused one blocks it.
+    m_parent.beginAnswer = 1;
+    ASSERT_NE(m_list.EditSubItem(1, 1), nullptr);
+    EXPECT_EQ(GetFocus(), m_list.GetEdit()->m_hWnd);
     SetFocus(m_list.m_hWnd);
+}
+
+TEST_F(SubItemEditableListCtrlTest, EditSubItemEditsTheCellItIsAskedFor)
+{
+    const struct {
+        int row;
+        int column;
+        const wchar_t* text;
+    } cases[] = {{3, 0, L"item3"}, {3, 1, L"value3"}, {0, 1, L"value0"}, {2, 0, L"item2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row * 10 + c.column);
+        m_parent.notices.clear();
+        ASSERT_NE(m_list.EditSubItem(c.row, c.column), nullptr);
+        EXPECT_EQ(m_list.GetEditRow(), c.row);
+        EXPECT_EQ(m_list.GetEditColumn(), c.column);
+        ASSERT_FALSE(m_parent.notices.empty());
+        EXPECT_EQ(m_parent.notices[0].column, c.column);
+        EXPECT_EQ(m_parent.notices[0].text, c.text);
+        // The edit lies over that cell.
+        RECT cell = {};
+        cell.top = c.column;
+        cell.left = LVIR_LABEL;
+        SendMessageW(m_list.m_hWnd, c.column == 0 ? LVM_GETITEMRECT : LVM_GETSUBITEMRECT, c.row,
+                     reinterpret_cast<LPARAM>(&cell));
+        RECT edit = {};
+        GetWindowRect(m_list.GetEdit()->m_hWnd, &edit);
+        MapWindowPoints(nullptr, m_list.m_hWnd, reinterpret_cast<POINT*>(&edit), 2);
+        EXPECT_EQ(edit.left, cell.left);
+        EXPECT_EQ(edit.top, cell.top);
+        // The typed text lands in that cell and nowhere else.
+        Type(L"new");
+        SetFocus(m_list.m_hWnd);
+        EXPECT_EQ(Cell(c.row, c.column), L"new");
+        EXPECT_EQ(Cell(c.row, 1 - c.column), c.column == 0 ? L"value" + std::to_wstring(c.row)
+                                                             : L"item" + std::to_wstring(c.row));
+        LVITEMW reset = {};
+        reset.iSubItem = c.column;
+        std::wstring text = c.text;
+        reset.pszText = text.data();
+        SendMessageW(m_list.m_hWnd, LVM_SETITEMTEXTW, c.row, reinterpret_cast<LPARAM>(&reset));
+    }
 }
 
 TEST_F(SubItemEditableListCtrlTest, ADoubleClickOutsideEveryCellStartsNoEdit)

@@ -8,6 +8,7 @@
 #include "model/ResultCodes.h"
 #include "ui/CmdUI.h"
 #include "testing/DialogDriver.h"
+#include "testing/RecordingCmdUI.h"
 
 #include <commctrl.h>
 
@@ -49,19 +50,6 @@ std::vector<CHost> SampleHosts()
     hosts[2].BroadcastAddress = 0x0A0000FF;
     return hosts;
 }
-
-class CmdUIProbe : public CCmdUI {
-public:
-    using CCmdUI::CCmdUI;
-    void Enable(bool on) override
-    {
-        CCmdUI::Enable(on);
-        enabled = on;
-    }
-    void SetRadio(bool on) override { radio = on; }
-    bool enabled = true;
-    bool radio = false;
-};
 
 TEST_F(GavelinViewTest, AFillShowsOneRowPerHostWithItsTextsAndPowerImage)
 {
@@ -163,13 +151,13 @@ TEST_F(GavelinViewTest, HeaderClicksAndSortCommandsOrderTheRows)
                     EXPECT_GE(order, 0) << keys[i - 1] << " " << keys[i];
                 }
             }
-            CmdUIProbe probe(direction);
+            RecordingCmdUI probe(direction);
             ASSERT_TRUE(m_view->OnUpdateCommandUI(probe));
-            EXPECT_TRUE(probe.radio);
+            EXPECT_EQ(probe.radio, 1);
         }
-        CmdUIProbe marked(commands[id]);
+        RecordingCmdUI marked(commands[id]);
         ASSERT_TRUE(m_view->OnUpdateCommandUI(marked));
-        EXPECT_TRUE(marked.radio);
+        EXPECT_EQ(marked.radio, 1);
     }
     EXPECT_EQ(ColumnTexts(7), (std::vector<std::wstring>{L"c", L"b", L"a"}));
 }
@@ -260,9 +248,9 @@ TEST_F(GavelinViewTest, GroupingByAssetSharesGroupsByTheReferencedAsset)
     int group = -1;
     ASSERT_TRUE(m_view->GetRowHost(0, id, group));
     EXPECT_EQ(group, groupOf[names[0]]);
-    CmdUIProbe ascending(ID_GROUPING_ASCENDING);
+    RecordingCmdUI ascending(ID_GROUPING_ASCENDING);
     ASSERT_TRUE(m_view->OnUpdateCommandUI(ascending));
-    EXPECT_FALSE(ascending.enabled);
+    EXPECT_EQ(ascending.enabled, 0);
 }
 
 TEST_F(GavelinViewTest, TheLastColumnTakesTheRestOfTheWidthAfterAResizeAndADividerDoubleClick)
@@ -318,10 +306,10 @@ TEST_F(GavelinViewTest, PowerCommandsRunOnTheSelectedRowsAGroupOrEveryGroup)
     m_view->Refresh();
 
     // The base command needs a selection; group commands are left enabled.
-    CmdUIProbe base(ID_POWER_OFF_SELECTED);
+    RecordingCmdUI base(ID_POWER_OFF_SELECTED);
     ASSERT_TRUE(m_view->OnUpdateCommandUI(base));
-    EXPECT_FALSE(base.enabled);
-    CmdUIProbe groupA(ID_POWER_OFF_SELECTED + 1);
+    EXPECT_EQ(base.enabled, 0);
+    RecordingCmdUI groupA(ID_POWER_OFF_SELECTED + 1);
     EXPECT_FALSE(m_view->OnUpdateCommandUI(groupA));
     EXPECT_TRUE(m_view->HasCommand(ID_POWER_OFF_SELECTED + 1));
 
@@ -585,9 +573,9 @@ TEST_F(GavelinViewTest, GroupingByAChosenAssetItem)
     std::vector<std::wstring> headers = {m_view->GetGroups().GetHeader(0), m_view->GetGroups().GetHeader(1)};
     std::sort(headers.begin(), headers.end());
     EXPECT_EQ(headers, (std::vector<std::wstring>{L"(設定値なし)", L"Windows 10"}));
-    CmdUIProbe marked(ID_GROUPING_BY_ITEM);
+    RecordingCmdUI marked(ID_GROUPING_BY_ITEM);
     ASSERT_TRUE(m_view->OnUpdateCommandUI(marked));
-    EXPECT_TRUE(marked.radio);
+    EXPECT_EQ(marked.radio, 1);
 }
 
 }  // namespace
