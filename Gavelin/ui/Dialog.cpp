@@ -132,6 +132,8 @@ INT_PTR CDialog::DialogProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_INITDIALOG: {
         BOOL focus = OnInitDialog();
+        // Marked once initialised, so that a driver never finds a dialog still filling its controls.
+        SetPropW(m_hWnd, kDialogTemplateProperty, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(m_templateId)));
         if (t_initHook) t_initHook(*this);
         return focus;
     }
@@ -180,6 +182,7 @@ INT_PTR CALLBACK CDialog::StaticDialogProc(HWND window, UINT message, WPARAM wPa
         answer = FALSE;
     }
     if (message == WM_NCDESTROY) {
+        RemovePropW(window, kDialogTemplateProperty);
         DetachObject(window);
         dialog->m_hWnd = nullptr;
         dialog->m_ended = true;

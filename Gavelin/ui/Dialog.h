@@ -7,6 +7,10 @@
 #include <functional>
 #include <string>
 
+// The window property that every dialog and property page of ours carries while it is open: its template id. It lets
+// a driver in another process (end-to-end tests) tell the program's dialogs apart.
+constexpr const wchar_t* kDialogTemplateProperty = L"Gavelin.DialogTemplate";
+
 // The base of every dialog of the program and of the plug-ins' setup dialogs. A dialog is modal (DoModal: our own
 // modal loop, so the application's message filters and idle handlers keep running) or modeless (Create). Tests create
 // any dialog modeless and drive it with direct messages.

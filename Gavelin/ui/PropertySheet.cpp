@@ -122,11 +122,16 @@ CPropertySheet::~CPropertySheet()
 {
     if (m_filterAdded) CMessageLoop::ForThread().RemoveFilter(this);
     // The pages go with the sheet: before their objects do.
-    if (m_hWnd) {
-        HWND window = m_hWnd;
-        m_hWnd = nullptr;
-        ::DestroyWindow(window);
-    }
+    DestroySheet();
+}
+
+void CPropertySheet::DestroySheet()
+{
+    HWND window = m_hWnd;
+    m_hWnd = nullptr;
+    if (!window || !IsWindow(window)) return;
+    RemovePropW(window, kSheetCaptionProperty);
+    ::DestroyWindow(window);
 }
 
 void CPropertySheet::AddPage(CPropertyPage* page)
@@ -169,6 +174,7 @@ HWND CPropertySheet::CreateSheet(HWND owner)
     t_sheetFont = {};
     if (created <= 0) return nullptr;
     m_hWnd = reinterpret_cast<HWND>(created);
+    SetPropW(m_hWnd, kSheetCaptionProperty, reinterpret_cast<HANDLE>(static_cast<UINT_PTR>(m_captionId)));
     return m_hWnd;
 }
 
@@ -202,9 +208,7 @@ INT_PTR CPropertySheet::DoModal()
     m_result = ended > 0 ? IDOK : IDCANCEL;
     if (disabledOwner) EnableWindow(owner, TRUE);
     if (owner && GetActiveWindow() == m_hWnd) SetActiveWindow(owner);
-    HWND window = m_hWnd;
-    m_hWnd = nullptr;
-    if (window && IsWindow(window)) ::DestroyWindow(window);
+    DestroySheet();
     return m_result;
 }
 

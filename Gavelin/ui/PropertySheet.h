@@ -40,6 +40,10 @@ private:
     std::vector<BYTE> m_template;
 };
 
+// The window property a sheet of ours carries while it is open: the string id of its caption (its pages carry their
+// template ids as every dialog does). End-to-end drivers in another process find sheets by it.
+constexpr const wchar_t* kSheetCaptionProperty = L"Gavelin.SheetCaption";
+
 // A property sheet or wizard on PropertySheetW. With a face name and size, the sheet and every page show that font
 // (the callers pass the font of their first page's template) instead of the one each template names.
 class CPropertySheet : public CWindow, public CMessageFilter {
@@ -68,6 +72,7 @@ public:
 
 private:
     HWND CreateSheet(HWND owner);
+    void DestroySheet();
     static int CALLBACK SheetCallback(HWND window, UINT message, LPARAM lParam);
 
     std::vector<CPropertyPage*> m_pages;
