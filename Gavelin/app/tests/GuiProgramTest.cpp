@@ -11,8 +11,12 @@
 #include "res/Resource.h"
 #include "res/WindowMessages.h"
 #include "store/GavelinRegistryDB.h"
+#include "base/ScopedComInit.h"
 #include "base/ScopedSocket.h"
 #include "config/MagicPacketSenderSetting.h"
+#include "dialogs/GroupingItemSelectDlg.h"
+#include "views/HostListRules.h"
+#include "xml/AssetMasterDBLoader.h"
 #include "support/TestHttpServer.h"
 #include "support/TestPaths.h"
 #include "testing/GuiDriver.h"
@@ -547,3 +551,63 @@ INSTANTIATE_TEST_SUITE_P(Forwarder, GuiProgramPowerOn,
                                            ForwarderCase{"OneFormRefused", L"wake-2", ID_POWER_ON_SELECTED},
                                            ForwarderCase{"GroupA", nullptr, ID_POWER_ON_SELECTED + 1}),
                          [](const ::testing::TestParamInfo<ForwarderCase>& info) { return info.param.name; });
+
+// The grouping item dialog, as a user opens it from the menu: it offers the asset items of the master file, OK waits
+// for a choice, and the chosen item's key is what the host list groups by (saved with the other settings at exit).
+TEST_F(GuiProgram, GroupsTheHostListByTheItemChosenInItsDialog)
+{
+    CAssetMasterDB master;
+    {
+        ScopedComInit com;
+        ASSERT_EQ(S_OK, LoadAssetMasterDB(BinPath(L"AssetMasterDB.xml").c_str(), 1041, master));
+    }
+    const auto offered = CGroupingItemSelectDlg::ListItems(master);
+    ASSERT_GE(offered.size(), 2u);
+    std::vector<std::wstring> names;
+    for (const auto& [name, key] : offered) names.push_back(name);
+
+    GuiDriver::Program program;
+    HWND main = Start(program);
+    ASSERT_NE(nullptr, main);
+    ASSERT_TRUE(GuiDriver::SendCommand(main, ID_GROUPING_BY_ITEM));
+    GuiDriver::RemoteDialog dialog = GuiDriver::WaitForDialog(main, IDD_GROUPING_ITEM_SELECT);
+    EXPECT_EQ(names, dialog.Items(IDC_GROUPING_ITEM));
+    EXPECT_FALSE(dialog.IsEnabled(IDOK));
+    dialog.Choose(IDC_GROUPING_ITEM, offered[1].first);
+    EXPECT_TRUE(dialog.IsEnabled(IDOK));
+    dialog.Click(IDOK);
+    dialog.WaitClosed();
+
+    EXPECT_EQ(0u, Exit(program, main));
+    CAppConfig saved;
+    ASSERT_EQ(S_OK, saved.LoadFromRegistry());
+    EXPECT_EQ(kGroupingByAssetItem, saved.HostListViewGroupingGroupSortItem);
+    EXPECT_EQ(offered[1].second, saved.HostListViewGroupingCustomSortKey);
+}
+
+// A program folder without the asset master file: the program shows its error box before any main window (so it is
+// found among the program's own windows), with the message and, behind the details button, its number; OK ends the
+// program.
+TEST_F(GuiProgram, WithoutTheAssetMasterFileShowsTheErrorBoxAndEnds)
+{
+    ScratchFolder folder;
+    for (const wchar_t* file : {L"Gavelin.exe", L"GavelinResource.dll"}) {
+        ASSERT_TRUE(CopyFileW(BinPath(file).c_str(), folder.Path(file).c_str(), TRUE)) << GetLastError();
+    }
+    GuiDriver::Program program;
+    ASSERT_EQ(S_OK, program.Start(folder.Path(L"Gavelin.exe"), L""));
+    GuiDriver::RemoteDialog box = GuiDriver::WaitForDialog(program, IDD_ERROR_MESSAGE, kWait);
+    EXPECT_EQ(L"Gavelin", box.Title());
+    EXPECT_EQ(L"資産マスターデータベースの読み込みに失敗しました。", box.Text(IDC_ERROR_MESSAGE));
+    EXPECT_EQ(0u, box.Text(IDC_ERROR_DETAILS).find(L"[MSG13039] 資産マスターデータベースの読み込みに失敗しました。"))
+        << box.Text(IDC_ERROR_DETAILS);
+    const std::wstring collapsed = box.Text(IDC_ERROR_DETAILS_BUTTON);
+    EXPECT_NE(std::wstring::npos, collapsed.find(L">>")) << collapsed;
+    box.Click(IDC_ERROR_DETAILS_BUTTON);
+    EXPECT_NE(std::wstring::npos, box.Text(IDC_ERROR_DETAILS_BUTTON).find(L"<<"));
+    box.Click(IDOK);
+    DWORD code = 99;
+    EXPECT_TRUE(program.WaitForExit(kWait, code));
+    EXPECT_EQ(0u, code);
+    EXPECT_EQ(nullptr, GuiDriver::FindWindowWithProperty(program.ProcessId(), GuiDriver::kMainWindowProperty));
+}

@@ -1,50 +1,14 @@
 #include "GuiDriver.h"
 
-#include <algorithm>
+#include "ui/Dialog.h"
+#include "ui/PropertySheet.h"
 
-#include <commctrl.h>
+#include <algorithm>
+#include <functional>
 
 namespace GuiDriver {
 
 namespace {
-
-// Memory in another process for the control messages that carry pointers.
-class RemoteBuffer {
-public:
-    RemoteBuffer(HWND window, size_t bytes) : m_bytes(bytes)
-    {
-        DWORD processId = 0;
-        GetWindowThreadProcessId(window, &processId);
-        m_process.Reset(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId));
-        if (m_process) m_address = VirtualAllocEx(m_process.Get(), nullptr, bytes, MEM_COMMIT, PAGE_READWRITE);
-    }
-    ~RemoteBuffer()
-    {
-        if (m_address) VirtualFreeEx(m_process.Get(), m_address, 0, MEM_RELEASE);
-    }
-    RemoteBuffer(const RemoteBuffer&) = delete;
-    RemoteBuffer& operator=(const RemoteBuffer&) = delete;
-
-    bool IsValid() const { return m_address != nullptr; }
-    BYTE* Address(size_t offset = 0) const { return static_cast<BYTE*>(m_address) + offset; }
-    bool Write(size_t offset, const void* data, size_t bytes) const
-    {
-        SIZE_T written = 0;
-        return offset + bytes <= m_bytes && WriteProcessMemory(m_process.Get(), Address(offset), data, bytes, &written);
-    }
-    bool Read(size_t offset, void* data, size_t bytes) const
-    {
-        SIZE_T read = 0;
-        return offset + bytes <= m_bytes && ReadProcessMemory(m_process.Get(), Address(offset), data, bytes, &read);
-    }
-
-private:
-    ScopedHandle m_process;  // still open in the destructor, which frees the memory
-    void* m_address = nullptr;
-    size_t m_bytes;
-};
-
-constexpr int kTextCharacters = 1024;
 
 struct FindContext {
     DWORD processId;
@@ -64,30 +28,91 @@ BOOL CALLBACK FindTopLevel(HWND window, LPARAM context)
     return TRUE;
 }
 
-std::wstring TreeText(HWND tree, const RemoteBuffer& buffer, HTREEITEM node)
+UINT PropertyId(HWND window, const wchar_t* property)
 {
-    TVITEMW item = {};
-    item.mask = TVIF_TEXT | TVIF_HANDLE;
-    item.hItem = node;
-    item.pszText = reinterpret_cast<LPWSTR>(buffer.Address(sizeof(item)));
-    item.cchTextMax = kTextCharacters;
-    if (!buffer.Write(0, &item, sizeof(item))) return std::wstring();
-    if (!SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(buffer.Address()))) return std::wstring();
-    std::wstring text(kTextCharacters, L'\0');
-    buffer.Read(sizeof(item), text.data(), kTextCharacters * sizeof(wchar_t));
-    text.resize(wcsnlen(text.c_str(), kTextCharacters));
-    return text;
+    return static_cast<UINT>(reinterpret_cast<UINT_PTR>(GetPropW(window, property)));
 }
 
-void WalkTree(HWND tree, const RemoteBuffer& buffer, HTREEITEM node, int depth, std::vector<TreeNode>& out)
+bool IsDialogClass(HWND window)
 {
-    for (; node; node = reinterpret_cast<HTREEITEM>(
-                     SendMessageW(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(node)))) {
-        out.push_back({depth, TreeText(tree, buffer, node)});
-        auto child = reinterpret_cast<HTREEITEM>(
-            SendMessageW(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(node)));
-        WalkTree(tree, buffer, child, depth + 1, out);
+    wchar_t name[16] = {};
+    GetClassNameW(window, name, 16);
+    return lstrcmpW(name, L"#32770") == 0;
+}
+
+// Our dialogs and sheets by the id they are marked with, or by their caption.
+std::function<bool(HWND)> MarkedWith(const wchar_t* property, UINT id)
+{
+    return [property, id](HWND window) { return PropertyId(window, property) == id; };
+}
+
+std::function<bool(HWND)> CaptionedAs(const wchar_t* property, const std::wstring& caption)
+{
+    return [property, caption](HWND window) { return PropertyId(window, property) != 0 && Caption(window) == caption; };
+}
+
+// A box of the system: a dialog window that none of our dialogs or sheets is.
+bool IsMessageBox(HWND window)
+{
+    return IsDialogClass(window) && PropertyId(window, kDialogTemplateProperty) == 0 &&
+           PropertyId(window, kSheetCaptionProperty) == 0;
+}
+
+struct Search {
+    const Owner* owner;
+    std::vector<HWND> shown;
+};
+
+BOOL CALLBACK CollectShown(HWND window, LPARAM context)
+{
+    auto* search = reinterpret_cast<Search*>(context);
+    if (!IsWindowVisible(window) || !search->owner->Holds(window)) return TRUE;
+    try {
+        search->shown.push_back(window);
+        return TRUE;
+    } catch (...) {
+        return FALSE;  // out of memory: no exception crosses the system's callback
     }
+}
+
+// The visible top-level windows the owner holds, topmost first.
+std::vector<HWND> ShownBy(const Owner& owner)
+{
+    Search search = {&owner, {}};
+    EnumWindows(CollectShown, reinterpret_cast<LPARAM>(&search));
+    return search.shown;
+}
+
+HWND FindShown(const Owner& owner, const std::function<bool(HWND)>& wanted)
+{
+    for (HWND window : ShownBy(owner)) {
+        if (wanted(window)) return window;
+    }
+    return nullptr;
+}
+
+// Waits for a window the owner shows that fits; throws naming what was looked for and what is shown instead.
+HWND WaitForShown(const Owner& owner, const std::wstring& what, const std::function<bool(HWND)>& wanted,
+                  DWORD timeoutMs)
+{
+    HWND found = nullptr;
+    std::wstring gone;
+    WaitUntil(
+        [&] {
+            found = FindShown(owner, wanted);
+            if (found) return true;
+            gone = owner.Gone();
+            return !gone.empty();
+        },
+        timeoutMs);
+    if (found) return found;
+    std::wstring message = L"no " + what + L" shown by " + owner.Describe();
+    if (!gone.empty()) throw Failure(message + L": " + gone);
+    message += L" within " + std::to_wstring(timeoutMs) + L" ms; it shows";
+    std::vector<HWND> shown = ShownBy(owner);
+    if (shown.empty()) message += L" nothing";
+    for (size_t i = 0; i < shown.size(); ++i) message += (i ? L", " : L" ") + GuiDriver::Describe(shown[i]);
+    throw Failure(message);
 }
 
 }  // namespace
@@ -147,6 +172,75 @@ bool Program::WaitForExit(DWORD timeoutMs, DWORD& exitCode)
     return GetExitCodeProcess(m_process.Get(), &exitCode) != FALSE;
 }
 
+Owner::Owner(HWND window) : m_window(window ? GetAncestor(window, GA_ROOT) : nullptr)
+{
+    if (!m_window) m_window = window;
+}
+
+Owner::Owner(const Program& program) : m_processId(program.ProcessId()), m_process(program.Process()) {}
+
+bool Owner::Holds(HWND candidate) const
+{
+    if (m_window) return GetWindow(candidate, GW_OWNER) == m_window;
+    DWORD processId = 0;
+    GetWindowThreadProcessId(candidate, &processId);
+    return m_processId != 0 && processId == m_processId;
+}
+
+std::wstring Owner::Gone() const
+{
+    if (m_window) return IsWindow(m_window) ? std::wstring() : L"the owner window is gone";
+    DWORD code = 0;
+    if (!m_process || WaitForSingleObject(m_process, 0) != WAIT_OBJECT_0) return std::wstring();
+    GetExitCodeProcess(m_process, &code);
+    return L"the program has ended (exit code " + std::to_wstring(code) + L")";
+}
+
+std::wstring Owner::Describe() const
+{
+    if (m_window) return GuiDriver::Describe(m_window);
+    return L"the program (process " + std::to_wstring(m_processId) + L")";
+}
+
+RemoteDialog WaitForDialog(const Owner& owner, UINT templateId, DWORD timeoutMs)
+{
+    return RemoteDialog(WaitForShown(owner, L"dialog " + std::to_wstring(templateId),
+                                     MarkedWith(kDialogTemplateProperty, templateId), timeoutMs));
+}
+
+RemoteDialog WaitForDialog(const Owner& owner, const std::wstring& caption, DWORD timeoutMs)
+{
+    return RemoteDialog(WaitForShown(owner, L"dialog 「" + caption + L"」",
+                                     CaptionedAs(kDialogTemplateProperty, caption), timeoutMs));
+}
+
+RemoteSheet WaitForSheet(const Owner& owner, UINT captionId, DWORD timeoutMs)
+{
+    return RemoteSheet(WaitForShown(owner, L"sheet " + std::to_wstring(captionId),
+                                    MarkedWith(kSheetCaptionProperty, captionId), timeoutMs));
+}
+
+RemoteSheet WaitForSheet(const Owner& owner, const std::wstring& caption, DWORD timeoutMs)
+{
+    return RemoteSheet(WaitForShown(owner, L"sheet 「" + caption + L"」", CaptionedAs(kSheetCaptionProperty, caption),
+                                    timeoutMs));
+}
+
+RemoteMessageBox WaitForMessageBox(const Owner& owner, DWORD timeoutMs)
+{
+    return RemoteMessageBox(WaitForShown(owner, L"message box", IsMessageBox, timeoutMs));
+}
+
+HWND FindDialog(const Owner& owner, UINT templateId)
+{
+    return FindShown(owner, MarkedWith(kDialogTemplateProperty, templateId));
+}
+
+HWND FindMessageBox(const Owner& owner)
+{
+    return FindShown(owner, IsMessageBox);
+}
+
 HWND FindWindowWithProperty(DWORD processId, const wchar_t* property)
 {
     FindContext context = {processId, property, nullptr};
@@ -156,8 +250,12 @@ HWND FindWindowWithProperty(DWORD processId, const wchar_t* property)
 
 bool SendCommand(HWND window, UINT id, DWORD timeoutMs)
 {
-    DWORD_PTR result = 0;
-    return SendMessageTimeoutW(window, WM_COMMAND, MAKEWPARAM(id, 0), 0, SMTO_ABORTIFHUNG, timeoutMs, &result) != 0;
+    try {
+        Deliver(window, WM_COMMAND, MAKEWPARAM(id, 0), 0, L"command " + std::to_wstring(id), timeoutMs);
+        return true;
+    } catch (const Failure&) {
+        return false;
+    }
 }
 
 namespace {
@@ -182,76 +280,6 @@ HWND FindControl(HWND parent, int id)
     ControlSearch search = {id, nullptr};
     EnumChildWindows(parent, FindById, reinterpret_cast<LPARAM>(&search));
     return search.found;
-}
-
-std::vector<TreeNode> ReadTree(HWND tree)
-{
-    std::vector<TreeNode> nodes;
-    RemoteBuffer buffer(tree, sizeof(TVITEMW) + kTextCharacters * sizeof(wchar_t));
-    if (!buffer.IsValid()) return nodes;
-    auto root = reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0));
-    WalkTree(tree, buffer, root, 0, nodes);
-    return nodes;
-}
-
-std::vector<std::vector<std::wstring>> ReadList(HWND list, int columns)
-{
-    std::vector<std::vector<std::wstring>> rows;
-    RemoteBuffer buffer(list, sizeof(LVITEMW) + kTextCharacters * sizeof(wchar_t));
-    if (!buffer.IsValid()) return rows;
-    int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < count; ++row) {
-        std::vector<std::wstring> cells;
-        for (int column = 0; column < columns; ++column) {
-            LVITEMW item = {};
-            item.iSubItem = column;
-            item.pszText = reinterpret_cast<LPWSTR>(buffer.Address(sizeof(item)));
-            item.cchTextMax = kTextCharacters;
-            std::wstring text;
-            if (buffer.Write(0, &item, sizeof(item))) {
-                LRESULT length = SendMessageW(list, LVM_GETITEMTEXTW, row, reinterpret_cast<LPARAM>(buffer.Address()));
-                text.assign(static_cast<size_t>(length > 0 ? length : 0), L'\0');
-                if (length > 0) buffer.Read(sizeof(item), text.data(), static_cast<size_t>(length) * sizeof(wchar_t));
-            }
-            cells.push_back(text);
-        }
-        rows.push_back(cells);
-    }
-    return rows;
-}
-
-namespace {
-
-constexpr DWORD kControlTimeoutMs = 10000;
-
-// LVM_SETITEMSTATE on one row (-1: every row) of a list view of another process; a program that hangs fails it.
-bool SetListItemState(HWND list, const RemoteBuffer& buffer, int row, UINT state, UINT mask)
-{
-    LVITEMW item = {};
-    item.state = state;
-    item.stateMask = mask;
-    if (!buffer.Write(0, &item, sizeof(item))) return false;
-    DWORD_PTR result = FALSE;
-    return SendMessageTimeoutW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row),
-                               reinterpret_cast<LPARAM>(buffer.Address()), SMTO_ABORTIFHUNG, kControlTimeoutMs,
-                               &result) &&
-           result != FALSE;
-}
-
-}  // namespace
-
-bool SelectListRows(HWND list, const std::vector<int>& rows)
-{
-    RemoteBuffer buffer(list, sizeof(LVITEMW));
-    if (!buffer.IsValid()) return false;
-    const int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    if (std::any_of(rows.begin(), rows.end(), [count](int row) { return row < 0 || row >= count; })) return false;
-    if (!SetListItemState(list, buffer, -1, 0, LVIS_SELECTED | LVIS_FOCUSED)) return false;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const UINT state = i == 0 ? LVIS_SELECTED | LVIS_FOCUSED : LVIS_SELECTED;
-        if (!SetListItemState(list, buffer, rows[i], state, state)) return false;
-    }
-    return true;
 }
 
 }  // namespace GuiDriver

@@ -1,0 +1,28 @@
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+// Reads of the common controls of another program whose messages carry pointers the system does not carry across
+// processes: the driver lends the control memory in its own process (RemoteBuffer).
+namespace GuiDriver {
+
+struct TreeNode {
+    int depth;
+    std::wstring text;
+};
+// Every node of a tree view, depth first, with the texts it shows.
+std::vector<TreeNode> ReadTree(HWND tree);
+// Every row of a list view: the texts of its first columns.
+std::vector<std::vector<std::wstring>> ReadList(HWND list, int columns);
+// Makes exactly these rows of a list view selected (the first of them focused), as a user's clicks would; false when
+// a row is out of range or a message failed.
+bool SelectListRows(HWND list, const std::vector<int>& rows);
+// The texts of a tab control's tabs.
+std::vector<std::wstring> ReadTabs(HWND tabs);
+// An IP address control's address (host byte order) and how many of its fields are filled; false when it did not
+// answer.
+bool ReadIpAddress(HWND control, DWORD& address, int& filledFields);
+
+}  // namespace GuiDriver
