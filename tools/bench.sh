@@ -21,7 +21,7 @@ program=$(find "$build" -name "$name.exe" -path '*benchmarks*' | head -n 1)
 [ -n "$program" ] || { echo "no benchmark $name" >&2; exit 2; }
 # shellcheck source=/dev/null
 . "$build/wine-env.sh"
-export WINEPREFIX=$GAVELIN_WINEPREFIX GAVELIN_DISPLAY
+export WINEPREFIX=$GAVELIN_WINEPREFIX GAVELIN_DISPLAY GAVELIN_RERUN_LOG
 trap '"$root/tools/wine-session.sh" stop' EXIT
 "$root/tools/wine-session.sh" start
 if [ "$requests" = 0 ]; then

@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
-# tools/run-gui.sh [build-dir] [-- arguments]: builds, then starts the GUI program Gavelin.exe under Wine in the
-# build's private Japanese prefix. With DISPLAY set (a desktop session) the window opens there; without it, on the
-# build's Xvfb display (GAVELIN_DISPLAY), inside a Wine desktop window so that it has a caption.
+# tools/run-gui.sh [build-dir] [--] [arguments]: builds, then starts the GUI program Gavelin.exe under Wine in the
+# build's private Japanese prefix. The first argument is the build folder only if it is an existing folder; the
+# arguments after it (or after --) go to the program. With DISPLAY set (a desktop session) the window opens there;
+# without it, on the build's Xvfb display (GAVELIN_DISPLAY), inside a Wine desktop window so that it has a caption.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${GAVELIN_BUILD_DIR:-$root/build}
-if [ $# -gt 0 ] && [ "$1" != "--" ]; then build=$1; shift; fi
+# shellcheck source=build-folder.sh
+. "$root/tools/build-folder.sh" "$@"
+shift "$build_given"
 [ "${1:-}" = "--" ] && shift
 
 "$root/tools/build.sh" "$build" | tail -1
 # shellcheck source=/dev/null
 . "$build/wine-env.sh"
-export WINEPREFIX=$GAVELIN_WINEPREFIX
+export WINEPREFIX=$GAVELIN_WINEPREFIX GAVELIN_RERUN_LOG
 program=$(cd "$build/bin" && pwd)/Gavelin.exe
 if [ -n "${DISPLAY:-}" ] && [ -z "${GAVELIN_DISPLAY_FORCE:-}" ]; then
   export GAVELIN_DISPLAY=$DISPLAY

@@ -1,16 +1,22 @@
 #!/usr/bin/env bash
 # tools/screenshots.sh [build-dir]: builds, then writes a PNG of every window and dialog of the GUI so far into
-# <build>/screenshots/png, in the tests' Japanese prefix and on their display. For eyes and cheap checks only.
+# <build>/screenshots/png, in the tests' Japanese prefix and on their display. For eyes and cheap checks only. The
+# argument is the build folder only if it is an existing folder.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${GAVELIN_BUILD_DIR:-$root/build}
-[ $# -gt 0 ] && build=$1
+# shellcheck source=build-folder.sh
+. "$root/tools/build-folder.sh" "$@"
+shift "$build_given"
+if [ $# -gt 0 ]; then
+  echo "tools/screenshots.sh: $1 is no build folder (make one with tools/build.sh $1)" >&2
+  exit 2
+fi
 
 "$root/tools/build.sh" "$build" | tail -1
 
 # shellcheck source=/dev/null
 . "$build/wine-env.sh"
-export WINEPREFIX=$GAVELIN_WINEPREFIX GAVELIN_DISPLAY
+export WINEPREFIX=$GAVELIN_WINEPREFIX GAVELIN_DISPLAY GAVELIN_RERUN_LOG
 trap '"$root/tools/wine-session.sh" stop' EXIT
 "$root/tools/wine-session.sh" start
 

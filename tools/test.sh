@@ -4,13 +4,12 @@
 # or after --) go to ctest. A new build tree is made with tools/build.sh <dir> first.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${GAVELIN_BUILD_DIR:-$root/build}
-if [ $# -gt 0 ] && [ "$1" != "--" ] && [ "${1#-}" = "$1" ]; then
-  if [ ! -d "$1" ]; then
-    echo "tools/test.sh: $1 is no build folder (make one with tools/build.sh $1; ctest options start with -)" >&2
-    exit 2
-  fi
-  build=$1; shift
+# shellcheck source=build-folder.sh
+. "$root/tools/build-folder.sh" "$@"
+shift "$build_given"
+if [ "$build_given" = 0 ] && [ $# -gt 0 ] && [ "$1" != "--" ] && [ "${1#-}" = "$1" ]; then
+  echo "tools/test.sh: $1 is no build folder (make one with tools/build.sh $1; ctest options start with -)" >&2
+  exit 2
 fi
 [ "${1:-}" = "--" ] && shift
 
@@ -18,10 +17,21 @@ fi
 
 # shellcheck source=/dev/null
 . "$build/wine-env.sh"
-export WINEPREFIX=$GAVELIN_WINEPREFIX GAVELIN_DISPLAY
+export WINEPREFIX=$GAVELIN_WINEPREFIX GAVELIN_DISPLAY GAVELIN_RERUN_LOG
 # A warm wineserver, detached from every pipe, for the whole run; stopped again however the run ends.
 trap '"$root/tools/wine-session.sh" stop' EXIT
 "$root/tools/wine-session.sh" start
 
+# Programs that Wine ran a second time after dying of SIGSEGV are logged there (tools/wine-session.sh); this run's
+# are listed at its end, whatever its result, which they do not change.
+rm -f "$GAVELIN_RERUN_LOG"
 # Tests that set no time limit of their own get ten minutes, so that none can hold the run for good.
-ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)" "$@"
+status=0
+ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)" "$@" || status=$?
+if [ -s "$GAVELIN_RERUN_LOG" ]; then
+  echo
+  echo "tools/test.sh: Wine died of SIGSEGV under $(grep -c . "$GAVELIN_RERUN_LOG") program(s); each ran once more" \
+    "(their results above are the second runs'; log: $GAVELIN_RERUN_LOG):"
+  sed 's/^/  /' "$GAVELIN_RERUN_LOG"
+fi
+exit "$status"

@@ -125,14 +125,28 @@ stop() {
 # Wine 8 itself now and then dies of SIGSEGV while a program ends under load (seen twice in about thirty full test
 # runs, each time after the program had printed its passing result). A fault of the program never looks like that:
 # Wine turns it into an exception and the program ends with its own code. So a wine killed by SIGSEGV runs the
-# program once more; every other end is the program's own.
+# program once more; every other end is the program's own. No rerun is silent: each is noted, one line, in the
+# rerun log (GAVELIN_RERUN_LOG, the build folder's wine-reruns.log; beside the prefix when unset), which
+# tools/test.sh lists at the end of its run.
+rerun_log=${GAVELIN_RERUN_LOG:-$state/wine-reruns.log}
+
+note_rerun() {
+  local status=$1; shift
+  local line
+  line="$(date '+%F %T') $*: wine died of SIGSEGV; the second run ended with $status"
+  # One short append each: lines of programs running side by side do not mix.
+  mkdir -p "$(dirname "$rerun_log")"
+  printf '%s\n' "$line" >> "$rerun_log"
+}
+
 run_program() {
   local status=0
   wine "$@" || status=$?
   if [ "$status" = 139 ]; then
-    echo "wine-session.sh: wine died of SIGSEGV; running $1 once more" >&2
+    echo "wine-session.sh: wine died of SIGSEGV; running $1 once more (noted in $rerun_log)" >&2
     status=0
     wine "$@" || status=$?
+    note_rerun "$status" "$@"
   fi
   return "$status"
 }
