@@ -93,12 +93,60 @@ void CDialog::EndDialog(INT_PTR result)
 
 BOOL CDialog::OnInitDialog()
 {
+    LoadFields();
     return TRUE;
 }
 
 void CDialog::OnOK()
 {
+    if (!StoreFields()) return;
     EndDialog(IDOK);
+}
+
+void CDialog::LoadFields()
+{
+    if (!m_fields) return;
+    // Filling the controls raises their change notifications, which are no change of the user's.
+    m_loadingFields = true;
+    m_fields->Load(m_hWnd);
+    m_loadingFields = false;
+}
+
+bool CDialog::CheckFields()
+{
+    FieldError error = m_fields ? m_fields->Check(m_hWnd) : FieldError();
+    if (error) ReportFieldError(error);
+    return !error;
+}
+
+bool CDialog::StoreFields()
+{
+    FieldError error = m_fields ? m_fields->Store(m_hWnd) : FieldError();
+    if (error) ReportFieldError(error);
+    return !error;
+}
+
+void CDialog::ReportFieldError(const FieldError& error)
+{
+    ShowMessage(error.messageId, MB_OK);
+    HWND control = GetItem(error.controlId);
+    if (!control) return;
+    SetFocus(control);
+    // An edit is selected whole, ready to be typed over.
+    wchar_t className[16] = {};
+    GetClassNameW(control, className, 16);
+    if (lstrcmpiW(className, L"Edit") == 0) SendMessageW(control, EM_SETSEL, 0, -1);
+}
+
+bool CDialog::IsUserFieldChange(UINT message, WPARAM wParam, LPARAM lParam) const
+{
+    if (!m_fields || m_loadingFields) return false;
+    if (message == WM_COMMAND && lParam) return m_fields->IsChange(LOWORD(wParam), HIWORD(wParam));
+    if (message == WM_NOTIFY) {
+        const auto& header = *reinterpret_cast<const NMHDR*>(lParam);
+        return m_fields->IsChange(static_cast<int>(header.idFrom), header.code);
+    }
+    return false;
 }
 
 void CDialog::OnCancel()

@@ -1,10 +1,13 @@
 #pragma once
 #include <windows.h>
 
+#include "FieldTable.h"
 #include "MessageLoop.h"
 #include "Window.h"
 
 #include <functional>
+#include <memory>
+#include <span>
 #include <string>
 
 // The window property that every dialog and property page of ours carries while it is open: its template id. It lets
@@ -30,7 +33,9 @@ public:
     INT_PTR GetResult() const { return m_result; }
     bool IsModal() const { return m_modal; }
 
+    // Loads the bound fields.
     virtual BOOL OnInitDialog();
+    // Stores the bound fields and ends the dialog; a refused field keeps it open (see StoreFields).
     virtual void OnOK();
     virtual void OnCancel();
     // TRUE when handled. Ids 1 (OK) and 2 (Cancel) go to OnOK and OnCancel.
@@ -52,6 +57,27 @@ public:
     HMODULE m_module;
 
 protected:
+    // The fields this dialog edits and the record they belong to, or several records at once (FieldTable.h). Bound
+    // once, usually in the constructor; the records must outlive the dialog's window.
+    template <typename Record>
+    void BindFields(FieldTable<Record> fields, Record& record)
+    {
+        BindFields(std::move(fields), std::span<Record>(&record, 1));
+    }
+    template <typename Record>
+    void BindFields(FieldTable<Record> fields, std::span<Record> records)
+    {
+        m_fields = std::make_unique<CBoundFields<Record>>(std::move(fields), records);
+    }
+    void LoadFields();
+    // FALSE after the message of the first refused field has been shown and that field focused; nothing is written.
+    bool CheckFields();
+    // Checks, then writes every field into the records; FALSE as CheckFields.
+    bool StoreFields();
+    void ReportFieldError(const FieldError& error);
+    // Whether a WM_COMMAND or WM_NOTIFY is the user changing a bound field (not the load filling it).
+    bool IsUserFieldChange(UINT message, WPARAM wParam, LPARAM lParam) const;
+
     HWND GetItem(int id) const { return GetDlgItem(m_hWnd, id); }
     std::wstring GetItemText(int id) const;
     void SetItemText(int id, const std::wstring& text);
@@ -94,6 +120,8 @@ protected:
 private:
     HWND CreateWindowFor(HWND owner);
 
+    std::unique_ptr<CFieldBinding> m_fields;
+    bool m_loadingFields = false;
     bool m_modal = false;
     bool m_ended = false;
     bool m_filterAdded = false;

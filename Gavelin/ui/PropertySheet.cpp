@@ -4,6 +4,7 @@
 #include "GuiApp.h"
 #include "base/ResourceString.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -14,6 +15,11 @@ struct SheetFont {
     WORD pointSize = 0;
 };
 thread_local SheetFont t_sheetFont;
+
+// The wizard's buttons in comctl32's sheet template.
+constexpr int kWizardBackId = 0x3023;
+constexpr int kWizardNextId = 0x3024;
+constexpr int kWizardFinishId = 0x3025;
 
 }  // namespace
 
@@ -26,15 +32,20 @@ BOOL CPropertyPage::OnSetActive()
 
 BOOL CPropertyPage::OnKillActive()
 {
-    return TRUE;
+    return CheckFields();
 }
 
 BOOL CPropertyPage::OnApply()
 {
-    return TRUE;
+    return StoreFields();
 }
 
 void CPropertyPage::OnReset() {}
+
+BOOL CPropertyPage::OnQueryCancel()
+{
+    return TRUE;
+}
 
 LRESULT CPropertyPage::OnWizardNext()
 {
@@ -53,7 +64,59 @@ BOOL CPropertyPage::OnWizardFinish()
 
 void CPropertyPage::SetModified(bool changed)
 {
+    m_modified = changed;
     SendMessageW(GetSheet(), changed ? PSM_CHANGED : PSM_UNCHANGED, reinterpret_cast<WPARAM>(m_hWnd), 0);
+}
+
+void CPropertyPage::SetHeader(UINT titleId, UINT subtitleId)
+{
+    m_headerTitleId = titleId;
+    m_headerSubtitleId = subtitleId;
+}
+
+void CPropertyPage::SetWizardButtons(DWORD flags)
+{
+    SendMessageW(GetSheet(), PSM_SETWIZBUTTONS, 0, static_cast<LPARAM>(flags));
+}
+
+void CPropertyPage::EnableWizardButtons(DWORD buttons, DWORD enabled)
+{
+    HWND sheet = GetSheet();
+    SendMessageW(sheet, PSM_ENABLEWIZBUTTONS, static_cast<WPARAM>(enabled & buttons), static_cast<LPARAM>(buttons));
+    // Wine does not implement that message: the buttons are set directly as well, to the same effect.
+    static const struct {
+        DWORD flag;
+        int id;
+    } kButtons[] = {{PSWIZB_BACK, kWizardBackId}, {PSWIZB_NEXT, kWizardNextId}, {PSWIZB_FINISH, kWizardFinishId},
+                    {PSWIZB_CANCEL, IDCANCEL}};
+    for (const auto& button : kButtons) {
+        if (buttons & button.flag) EnableWindow(GetDlgItem(sheet, button.id), (enabled & button.flag) ? TRUE : FALSE);
+    }
+}
+
+void CPropertyPage::CancelToClose(UINT closeTextId)
+{
+    HWND sheet = GetSheet();
+    SendMessageW(sheet, PSM_CANCELTOCLOSE, 0, 0);
+    // A sheet's OK button now reads "Close" and Cancel is disabled. A wizard has no OK button: its Cancel becomes the
+    // close button itself, ending the wizard as Cancel does.
+    HWND cancel = GetDlgItem(sheet, IDCANCEL);
+    if (GetDlgItem(sheet, IDOK) || !cancel || closeTextId == 0) return;
+    std::wstring text = LoadResourceString(closeTextId);
+    if (text.empty()) return;
+    SetWindowTextW(cancel, text.c_str());
+    EnableWindow(cancel, TRUE);
+}
+
+void CPropertyPage::PressButton(int button)
+{
+    SendMessageW(GetSheet(), PSM_PRESSBUTTON, static_cast<WPARAM>(button), 0);
+}
+
+INT_PTR CPropertyPage::DialogProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (IsUserFieldChange(message, wParam, lParam)) SetModified(true);
+    return CDialog::DialogProc(message, wParam, lParam);
 }
 
 bool CPropertyPage::OnNotify(NMHDR& header, LRESULT& result)
@@ -66,11 +129,15 @@ bool CPropertyPage::OnNotify(NMHDR& header, LRESULT& result)
         result = OnKillActive() ? FALSE : TRUE;
         return true;
     case PSN_APPLY:
-        result = OnApply() ? PSNRET_NOERROR : PSNRET_INVALID_NOCHANGEPAGE;
+        // PSNRET_INVALID: the sheet shows the refusing page, whichever page the user was on.
+        result = OnApply() ? PSNRET_NOERROR : PSNRET_INVALID;
         return true;
     case PSN_RESET:
         OnReset();
         result = 0;
+        return true;
+    case PSN_QUERYCANCEL:
+        result = OnQueryCancel() ? FALSE : TRUE;
         return true;
     case PSN_WIZNEXT:
         result = OnWizardNext();
@@ -102,6 +169,17 @@ PROPSHEETPAGEW CPropertyPage::BuildPage(const std::wstring& faceName, WORD point
     } else {
         page.dwFlags |= PSP_DLGINDIRECT;
         page.pResource = reinterpret_cast<LPCDLGTEMPLATEW>(m_template.data());
+    }
+    // The control reads the header texts when it shows the page: they live here.
+    m_headerTitle = m_headerTitleId ? LoadResourceString(m_headerTitleId) : std::wstring();
+    m_headerSubtitle = m_headerSubtitleId ? LoadResourceString(m_headerSubtitleId) : std::wstring();
+    if (!m_headerTitle.empty()) {
+        page.dwFlags |= PSP_USEHEADERTITLE;
+        page.pszHeaderTitle = m_headerTitle.c_str();
+    }
+    if (!m_headerSubtitle.empty()) {
+        page.dwFlags |= PSP_USEHEADERSUBTITLE;
+        page.pszHeaderSubTitle = m_headerSubtitle.c_str();
     }
     return page;
 }
@@ -159,13 +237,16 @@ HWND CPropertySheet::CreateSheet(HWND owner)
 {
     m_built.clear();
     for (CPropertyPage* page : m_pages) m_built.push_back(page->BuildPage(m_faceName, m_pointSize));
-    static std::wstring caption;
-    caption = LoadResourceString(m_captionId);
+    m_caption = LoadResourceString(m_captionId);
     PROPSHEETHEADERW header = {sizeof(header)};
     header.dwFlags = PSH_PROPSHEETPAGE | PSH_MODELESS | PSH_USECALLBACK | PSH_NOAPPLYNOW | m_flags;
+    // Wine draws the pages' headers only in this style; it ignores the Aero wizard's.
+    const bool headers =
+        std::any_of(m_pages.begin(), m_pages.end(), [](CPropertyPage* page) { return page->HasHeader(); });
+    if ((m_flags & PSH_WIZARD) && headers) header.dwFlags |= PSH_WIZARD97 | PSH_HEADER;
     header.hwndParent = owner;
     header.hInstance = GetModuleHandleW(nullptr);
-    header.pszCaption = caption.c_str();
+    header.pszCaption = m_caption.c_str();
     header.nPages = static_cast<UINT>(m_built.size());
     header.ppsp = m_built.data();
     header.pfnCallback = SheetCallback;

@@ -1,5 +1,6 @@
 #include "ui/MessageLoop.h"
 #include "ui/PropertySheet.h"
+#include "testing/DialogDriver.h"
 #include "UiTestResource.h"
 
 #include <gtest/gtest.h>
@@ -163,4 +164,201 @@ TEST(PropertySheet, AWizardGoesNextAndBackAndAPageCanHoldItOrFinishIt)
     SendMessageW(sheet.m_hWnd, PSM_PRESSBUTTON, PSBTN_FINISH, 0);
     EXPECT_TRUE(sheet.IsEnded());
     EXPECT_EQ(2, two.finishes);
+}
+
+namespace {
+
+HWND CurrentPage(const CPropertySheet& sheet)
+{
+    return reinterpret_cast<HWND>(SendMessageW(sheet.m_hWnd, PSM_GETCURRENTPAGEHWND, 0, 0));
+}
+
+struct PageRecord {
+    std::wstring name;
+    BOOL enabled = FALSE;
+};
+
+class FieldPage : public CPropertyPage {
+public:
+    FieldPage(UINT id, FieldTable<PageRecord> fields, PageRecord& record) : CPropertyPage(id)
+    {
+        BindFields(std::move(fields), record);
+    }
+};
+
+}  // namespace
+
+TEST(PropertySheet, APageThatRefusesOkBringsTheSheetToItsPage)
+{
+    for (bool refuse : {true, false}) {
+        g_events.clear();
+        Page one(IDD_PAGE_ONE, "one"), two(IDD_PAGE_TWO, "two");
+        CPropertySheet sheet(2001, nullptr);
+        sheet.AddPage(&one);
+        sheet.AddPage(&two);
+        ASSERT_TRUE(sheet.Create());
+        SendMessageW(sheet.m_hWnd, PSM_SETCURSEL, 1, 0);
+        ASSERT_EQ(two.m_hWnd, CurrentPage(sheet));
+        one.refuseApply = refuse;
+        SendMessageW(sheet.m_hWnd, PSM_PRESSBUTTON, PSBTN_OK, 0);
+        EXPECT_EQ(!refuse, sheet.IsEnded()) << refuse;
+        if (refuse) EXPECT_EQ(one.m_hWnd, CurrentPage(sheet));
+    }
+}
+
+TEST(PropertySheet, BoundFieldsLoadWhenShownAreCheckedOnLeavingAndStoredOnOk)
+{
+    using namespace DialogDriver;
+    MessageBoxRecorder boxes;
+    PageRecord record{L"旧", FALSE};
+    const auto hasText = [](const std::wstring& text) { return !text.empty(); };
+    FieldPage one(IDD_PAGE_ONE, {TextField(IDC_PAGE_EDIT, &PageRecord::name).Check(hasText, IDS_TEST_NAME_MISSING)},
+                  record);
+    FieldPage two(IDD_PAGE_TWO, {CheckField(IDC_TEST_CHECK, &PageRecord::enabled)}, record);
+    CPropertySheet sheet(2001, nullptr);
+    sheet.AddPage(&one);
+    sheet.AddPage(&two);
+    ASSERT_TRUE(sheet.Create());
+    EXPECT_EQ(L"旧", ItemText(one.m_hWnd, IDC_PAGE_EDIT));
+    EXPECT_EQ(nullptr, two.m_hWnd);  // not shown yet
+    EXPECT_FALSE(one.IsModified());
+
+    TypeInto(one.m_hWnd, IDC_PAGE_OTHER, L"メモ");  // no field of the table
+    EXPECT_FALSE(one.IsModified());
+    Clear(one.m_hWnd, IDC_PAGE_EDIT);
+    EXPECT_TRUE(one.IsModified());
+
+    SendMessageW(sheet.m_hWnd, PSM_SETCURSEL, 1, 0);
+    EXPECT_EQ(one.m_hWnd, CurrentPage(sheet));
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ(L"名前を入力してください。", boxes.boxes[0].text);
+    TypeInto(one.m_hWnd, IDC_PAGE_EDIT, L"新");
+    SendMessageW(sheet.m_hWnd, PSM_SETCURSEL, 1, 0);
+    ASSERT_EQ(two.m_hWnd, CurrentPage(sheet));
+    EXPECT_EQ(BST_UNCHECKED, SendDlgItemMessageW(two.m_hWnd, IDC_TEST_CHECK, BM_GETCHECK, 0, 0));
+    Click(two.m_hWnd, IDC_TEST_CHECK);
+    EXPECT_TRUE(two.IsModified());
+    EXPECT_EQ(L"旧", record.name);  // nothing before OK
+
+    SendMessageW(sheet.m_hWnd, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    EXPECT_TRUE(sheet.IsEnded());
+    EXPECT_EQ(L"新", record.name);
+    EXPECT_TRUE(record.enabled);
+    EXPECT_EQ(1u, boxes.boxes.size());
+}
+
+TEST(PropertySheet, CancelStoresNoField)
+{
+    PageRecord record{L"旧", FALSE};
+    FieldPage one(IDD_PAGE_ONE, {TextField(IDC_PAGE_EDIT, &PageRecord::name)}, record);
+    CPropertySheet sheet(2001, nullptr);
+    sheet.AddPage(&one);
+    ASSERT_TRUE(sheet.Create());
+    DialogDriver::TypeInto(one.m_hWnd, IDC_PAGE_EDIT, L"新");
+    SendMessageW(sheet.m_hWnd, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    EXPECT_TRUE(sheet.IsEnded());
+    EXPECT_EQ(L"旧", record.name);
+}
+
+namespace {
+
+class CancelPage : public CPropertyPage {
+public:
+    using CPropertyPage::CPropertyPage;
+    bool allowCancel = true;
+    int queries = 0;
+    BOOL OnQueryCancel() override
+    {
+        ++queries;
+        return allowCancel;
+    }
+};
+
+constexpr int kBack = 0x3023, kNext = 0x3024, kFinish = 0x3025;
+
+bool Enabled(HWND sheet, int id)
+{
+    return IsWindowEnabled(GetDlgItem(sheet, id)) != FALSE;
+}
+
+}  // namespace
+
+TEST(PropertySheet, WizardButtonsAreShownAndEnabledByThePage)
+{
+    CancelPage one(IDD_PAGE_ONE), two(IDD_PAGE_TWO);
+    CPropertySheet sheet(2001, nullptr);
+    sheet.SetWizardMode();
+    sheet.AddPage(&one);
+    sheet.AddPage(&two);
+    ASSERT_TRUE(sheet.Create());
+    HWND hwnd = sheet.m_hWnd;
+
+    one.SetWizardButtons(PSWIZB_NEXT);
+    EXPECT_FALSE(Enabled(hwnd, kBack));
+    EXPECT_TRUE(Enabled(hwnd, kNext));
+    // Next and Cancel off while a run goes on, then Next on again: Cancel stays as it was.
+    one.EnableWizardButtons(PSWIZB_NEXT | PSWIZB_CANCEL, 0);
+    EXPECT_FALSE(Enabled(hwnd, kNext));
+    EXPECT_FALSE(Enabled(hwnd, IDCANCEL));
+    one.EnableWizardButtons(PSWIZB_NEXT, PSWIZB_NEXT);
+    EXPECT_TRUE(Enabled(hwnd, kNext));
+    EXPECT_FALSE(Enabled(hwnd, IDCANCEL));
+    one.EnableWizardButtons(PSWIZB_CANCEL | PSWIZB_BACK, PSWIZB_CANCEL | PSWIZB_BACK);
+    EXPECT_TRUE(Enabled(hwnd, IDCANCEL));
+    EXPECT_TRUE(Enabled(hwnd, kBack));
+
+    one.SetWizardButtons(PSWIZB_BACK | PSWIZB_FINISH);
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(hwnd, kFinish)));
+    EXPECT_TRUE(Enabled(hwnd, kFinish));
+}
+
+TEST(PropertySheet, AWizardAsksItsPageBeforeCancelling)
+{
+    CancelPage one(IDD_PAGE_ONE);
+    CPropertySheet sheet(2001, nullptr);
+    sheet.SetWizardMode();
+    sheet.AddPage(&one);
+    ASSERT_TRUE(sheet.Create());
+    one.allowCancel = false;
+    one.PressButton(PSBTN_CANCEL);
+    EXPECT_FALSE(sheet.IsEnded());
+    EXPECT_EQ(1, one.queries);
+    one.allowCancel = true;
+    one.PressButton(PSBTN_CANCEL);
+    EXPECT_TRUE(sheet.IsEnded());
+    EXPECT_EQ(2, one.queries);
+}
+
+TEST(PropertySheet, CancelToCloseTurnsAWizardsCancelIntoItsCloseButton)
+{
+    CancelPage one(IDD_PAGE_ONE);
+    CPropertySheet sheet(2001, nullptr);
+    sheet.SetWizardMode();
+    sheet.AddPage(&one);
+    ASSERT_TRUE(sheet.Create());
+    one.CancelToClose(2001);
+    EXPECT_EQ(L"設定", DialogDriver::ItemText(sheet.m_hWnd, IDCANCEL));
+    EXPECT_TRUE(Enabled(sheet.m_hWnd, IDCANCEL));
+    one.PressButton(PSBTN_CANCEL);
+    EXPECT_TRUE(sheet.IsEnded());
+
+    // A tabbed sheet: its OK closes, Cancel has nothing left to do.
+    CancelPage page(IDD_PAGE_ONE);
+    CPropertySheet tabbed(2001, nullptr);
+    tabbed.AddPage(&page);
+    ASSERT_TRUE(tabbed.Create());
+    page.CancelToClose(2001);
+    EXPECT_FALSE(Enabled(tabbed.m_hWnd, IDCANCEL));
+}
+
+TEST(PropertySheet, APagesHeaderTextsComeWithItsPage)
+{
+    CPropertyPage titled(IDD_PAGE_ONE), plain(IDD_PAGE_TWO);
+    titled.SetHeader(2001, 2000);
+    PROPSHEETPAGEW page = titled.BuildPage(L"", 0);
+    EXPECT_EQ(static_cast<DWORD>(PSP_USEHEADERTITLE | PSP_USEHEADERSUBTITLE),
+              page.dwFlags & (PSP_USEHEADERTITLE | PSP_USEHEADERSUBTITLE));
+    EXPECT_STREQ(L"設定", page.pszHeaderTitle);
+    EXPECT_STREQ(L"入力を確認してください。", page.pszHeaderSubTitle);
+    EXPECT_EQ(0u, plain.BuildPage(L"", 0).dwFlags & (PSP_USEHEADERTITLE | PSP_USEHEADERSUBTITLE));
 }
