@@ -29,6 +29,14 @@ std::wstring ComboItemText(HWND combo, int index)
 CCreateProcessDlg::CCreateProcessDlg(CAppConfig& settings, HWND parent)
     : CDialog(IDD_CREATE_PROCESS, parent), m_settings(settings)
 {
+    BindFields(Fields(), m_commandLine);
+}
+
+FieldTable<std::wstring> CCreateProcessDlg::Fields()
+{
+    return {TextField<std::wstring>(
+        IDC_COMMAND_LINE, [](const std::wstring& line) { return line; },
+        [](std::wstring& line, const std::wstring& text) { line = TrimBlanks(text); })};
 }
 
 BOOL CCreateProcessDlg::OnInitDialog()
@@ -36,7 +44,9 @@ BOOL CCreateProcessDlg::OnInitDialog()
     std::vector<std::wstring> history;
     m_settings.GetCreateProcessMRU(history);
     for (const std::wstring& line : history) AddComboItem(IDC_COMMAND_LINE, line);
-    return TRUE;
+    // The command line starts empty; it is read back only after OK.
+    m_commandLine.clear();
+    return CDialog::OnInitDialog();
 }
 
 bool CCreateProcessDlg::OnCommand(UINT id, UINT notifyCode, HWND control)
@@ -54,7 +64,7 @@ bool CCreateProcessDlg::OnCommand(UINT id, UINT notifyCode, HWND control)
 
 void CCreateProcessDlg::OnOK()
 {
-    m_commandLine = TrimBlanks(GetItemText(IDC_COMMAND_LINE));
+    if (!StoreFields()) return;
     HWND combo = GetItem(IDC_COMMAND_LINE);
     LRESULT found = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
                                  reinterpret_cast<LPARAM>(m_commandLine.c_str()));

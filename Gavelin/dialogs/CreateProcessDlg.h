@@ -15,6 +15,9 @@ public:
 
     std::wstring GetResultText() const { return m_commandLine; }
 
+    // The command line, taken trimmed of blanks at both ends.
+    static FieldTable<std::wstring> Fields();
+
 protected:
     BOOL OnInitDialog() override;
     bool OnCommand(UINT id, UINT notifyCode, HWND control) override;

@@ -14,9 +14,11 @@ public:
     std::wstring m_folderName;
     std::wstring GetFolderPath() const { return m_folderName; }
 
+    // The name, which must not be empty.
+    static FieldTable<std::wstring> Fields();
+
 protected:
     BOOL OnInitDialog() override;
-    void OnOK() override;
 
 private:
     int m_mode;

@@ -8,11 +8,11 @@ class CGroupEditDlg : public CDialog {
 public:
     explicit CGroupEditDlg(CGroup* group, HWND parent = nullptr);
 
+    static FieldTable<CGroup> Fields();
+
 protected:
     BOOL OnInitDialog() override;
-    void OnOK() override;
 
 private:
-    CGroup* m_group;
     ScopedIcon m_icon;
 };

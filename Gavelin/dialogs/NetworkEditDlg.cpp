@@ -11,6 +11,17 @@
 CNetworkEditDlg::CNetworkEditDlg(CNetwork* network, HWND parent)
     : CDialog(IDD_NETWORK_EDIT, parent), m_network(network)
 {
+    BindFields(Fields(), *network);
+}
+
+FieldTable<CNetwork> CNetworkEditDlg::Fields()
+{
+    return {
+        TextField(IDC_NETWORK_NAME, &CNetwork::NetworkName),
+        IpAddressField(IDC_NETWORK_ADDRESS, &CNetwork::NetworkAddress),
+        IpAddressField(IDC_SUBNET_MASK, &CNetwork::SubnetMask).Check(IsPrefixMask, IDS_BAD_SUBNET_MASK),
+        TextField(IDC_COMMENT, &CNetwork::Comment).Limit(64),
+    };
 }
 
 bool CNetworkEditDlg::PrefixLengthOfMask(DWORD mask, UINT& length)
@@ -37,17 +48,20 @@ std::wstring CNetworkEditDlg::BuildNetworkName(DWORD address, DWORD mask, UINT l
     return Format(L"%ls/%u", FormatIPv4Address(address & mask).c_str(), length);
 }
 
+bool CNetworkEditDlg::IsPrefixMask(DWORD mask)
+{
+    UINT length = 0;
+    return PrefixLengthOfMask(mask, length);
+}
+
 BOOL CNetworkEditDlg::OnInitDialog()
 {
     m_icon = SetDialogIcon(m_hWnd, IDC_NETWORK_ICON, IDI_NETWORK);
-    LimitItemText(IDC_COMMENT, 64);
-    bool creating = m_network->NetworkId == GUID_NULL;
-    SetWindowTextW(m_hWnd, LoadResourceString(creating ? IDS_CREATE_NETWORK : IDS_NETWORK_PROPERTIES).c_str());
+    UINT title = m_network->NetworkId == GUID_NULL ? IDS_CREATE_NETWORK : IDS_NETWORK_PROPERTIES;
+    SetWindowTextW(m_hWnd, LoadResourceString(title).c_str());
     SetUpDownRange(IDC_PREFIX_LENGTH_SPIN, 0, 32);
-    SetItemText(IDC_NETWORK_NAME, m_network->NetworkName);
-    SetIpAddress(IDC_NETWORK_ADDRESS, m_network->NetworkAddress);
-    SetIpAddress(IDC_SUBNET_MASK, m_network->SubnetMask);
-    SetItemText(IDC_COMMENT, m_network->Comment);
+    CDialog::OnInitDialog();
+    // The prefix length and the name follow the mask from here on.
     m_initialized = true;
     OnMaskChanged();
     return TRUE;
@@ -123,20 +137,12 @@ void CNetworkEditDlg::OnPrefixLengthChanged()
 
 void CNetworkEditDlg::OnOK()
 {
+    if (!CheckFields()) return;
+    // What is stored is the network: its address is the address AND the mask, and its name follows from both.
     DWORD address = 0, mask = 0;
     GetIpAddress(IDC_NETWORK_ADDRESS, address);
     GetIpAddress(IDC_SUBNET_MASK, mask);
-    UINT length = 0;
-    if (!PrefixLengthOfMask(mask, length)) {
-        ShowMessage(IDS_BAD_SUBNET_MASK, MB_OK);
-        return;
-    }
     SetIpAddress(IDC_NETWORK_ADDRESS, address & mask);
-    std::wstring name = BuildNetworkName(address, mask, length);
-    SetItemText(IDC_NETWORK_NAME, name);
-    m_network->NetworkAddress = address & mask;
-    m_network->SubnetMask = mask;
-    m_network->NetworkName = name;
-    m_network->Comment = GetItemText(IDC_COMMENT);
-    EndDialog(IDOK);
+    RefreshName();
+    CDialog::OnOK();
 }

@@ -16,6 +16,10 @@ public:
     static DWORD MaskOfPrefixLength(UINT length);
     // "<address AND mask>/<length>" for a valid mask.
     static std::wstring BuildNetworkName(DWORD address, DWORD mask, UINT length);
+    static bool IsPrefixMask(DWORD mask);
+
+    // The name (shown, and stored as the dialog builds it), address, mask and comment.
+    static FieldTable<CNetwork> Fields();
 
 protected:
     BOOL OnInitDialog() override;
@@ -28,7 +32,7 @@ private:
     void RefreshName();
     void OnPrefixLengthChanged();
 
-    CNetwork* m_network;
+    const CNetwork* m_network;
     ScopedIcon m_icon;
     bool m_initialized = false;
     bool m_clearingPrefix = false;

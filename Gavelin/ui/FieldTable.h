@@ -57,6 +57,12 @@ bool IsFieldChange(const FieldControl& control, int controlId, UINT code);
 // "12" and " 12 " are 12, "-3" is -3; a text that is no whole number reads as 0.
 long long ParseFieldNumber(const std::wstring& text);
 
+// The check of a text that must not be empty.
+inline bool HasText(const std::wstring& text)
+{
+    return !text.empty();
+}
+
 // The control a store refused and the message that says why; empty when every field was accepted.
 struct FieldError {
     int controlId = 0;
@@ -160,6 +166,13 @@ template <typename Record, typename Get, typename Set>
 DialogField<Record> TextField(int id, Get get, Set set)
 {
     return FieldDetail::TextPair<Record>({id, ControlKind::Text}, get, set);
+}
+// A dialog whose record is one text.
+inline DialogField<std::wstring> TextField(int id)
+{
+    return FieldDetail::TextPair<std::wstring>(
+        {id, ControlKind::Text}, [](const std::wstring& text) -> const std::wstring& { return text; },
+        [](std::wstring& text, const std::wstring& typed) { text = typed; });
 }
 
 template <typename Record, typename T>
