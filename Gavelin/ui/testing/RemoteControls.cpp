@@ -1,6 +1,7 @@
 #include "RemoteControls.h"
 
 #include "RemoteBuffer.h"
+#include "RemoteCall.h"
 
 #include <commctrl.h>
 
@@ -63,6 +64,11 @@ void WalkTree(HWND tree, const RemoteBuffer& buffer, HTREEITEM node, int depth, 
     }
 }
 
+std::wstring Quoted(const std::wstring& text)
+{
+    return L"\"" + text + L"\"";
+}
+
 // LVM_SETITEMSTATE on one row (-1: every row); a program that hangs fails it.
 bool SetListItemState(HWND list, const RemoteBuffer& buffer, int row, UINT state, UINT mask)
 {
@@ -83,6 +89,44 @@ std::vector<TreeNode> ReadTree(HWND tree)
     if (!buffer.IsValid()) return nodes;
     WalkTree(tree, buffer, NextNode(tree, TVGN_ROOT, nullptr), 0, nodes);
     return nodes;
+}
+
+std::vector<std::wstring> ReadSelectedTreePath(HWND tree)
+{
+    std::vector<std::wstring> path;
+    RemoteBuffer buffer(tree, sizeof(TVITEMW) + kTextCharacters * sizeof(wchar_t));
+    if (!buffer.IsValid()) return path;
+    for (HTREEITEM node = NextNode(tree, TVGN_CARET, nullptr); node; node = NextNode(tree, TVGN_PARENT, node)) {
+        path.insert(path.begin(), TreeText(tree, buffer, node));
+    }
+    return path;
+}
+
+void SelectTreeNode(HWND tree, const std::vector<std::wstring>& path)
+{
+    RemoteBuffer buffer(tree, sizeof(TVITEMW) + kTextCharacters * sizeof(wchar_t));
+    if (!buffer.IsValid()) throw Failure(L"no memory in the program of " + Describe(tree));
+    HTREEITEM node = nullptr;
+    std::wstring where = L"at the top";
+    for (const std::wstring& text : path) {
+        std::vector<std::wstring> seen;
+        HTREEITEM child = NextNode(tree, node ? TVGN_CHILD : TVGN_ROOT, node);
+        for (; child; child = NextNode(tree, TVGN_NEXT, child)) {
+            seen.push_back(TreeText(tree, buffer, child));
+            if (seen.back() == text) break;
+        }
+        if (!child) {
+            std::wstring found;
+            for (const std::wstring& name : seen) found += (found.empty() ? L"" : L", ") + Quoted(name);
+            throw Failure(Describe(tree) + L" has no node " + Quoted(text) + L" " + where + L"; there are [" + found +
+                          L"]");
+        }
+        node = child;
+        where = L"under " + Quoted(text);
+    }
+    if (!node) throw Failure(L"selecting a node of " + Describe(tree) + L": the path is empty");
+    Deliver(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node),
+            L"selecting node " + Quoted(path.back()) + L" of " + Describe(tree));
 }
 
 std::vector<std::vector<std::wstring>> ReadList(HWND list, int columns)

@@ -14,6 +14,11 @@ struct TreeNode {
 };
 // Every node of a tree view, depth first, with the texts it shows.
 std::vector<TreeNode> ReadTree(HWND tree);
+// The texts from a root node of a tree view down to its selected node; empty when no node is selected.
+std::vector<std::wstring> ReadSelectedTreePath(HWND tree);
+// Selects the node at this path of texts from a root node, as a click on it would (the tree tells its parent); throws
+// Failure naming the level where the path broke and the nodes found there.
+void SelectTreeNode(HWND tree, const std::vector<std::wstring>& path);
 // Every row of a list view: the texts of its first columns.
 std::vector<std::vector<std::wstring>> ReadList(HWND list, int columns);
 // Makes exactly these rows of a list view selected (the first of them focused), as a user's clicks would; false when

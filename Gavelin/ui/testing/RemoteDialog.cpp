@@ -337,4 +337,14 @@ std::vector<TreeNode> RemoteDialog::TreeNodes(int id) const
     return ReadTree(Control(id));
 }
 
+void RemoteDialog::SelectTreeNode(int id, const std::vector<std::wstring>& path)
+{
+    GuiDriver::SelectTreeNode(UsableControl(id), path);
+}
+
+std::vector<std::wstring> RemoteDialog::SelectedTreeNode(int id) const
+{
+    return ReadSelectedTreePath(Control(id));
+}
+
 }  // namespace GuiDriver

@@ -64,8 +64,11 @@ public:
     // A list view's rows (the texts of its first columns), and making exactly these rows selected.
     std::vector<std::vector<std::wstring>> ListRows(int id, int columns) const;
     void SelectListRows(int id, const std::vector<int>& rows);
-    // A tree view's nodes, depth first.
+    // A tree view's nodes, depth first; selecting the node at a path of texts from a root node (the dialog is told,
+    // as of a click); the path of the selected node.
     std::vector<TreeNode> TreeNodes(int id) const;
+    void SelectTreeNode(int id, const std::vector<std::wstring>& path);
+    std::vector<std::wstring> SelectedTreeNode(int id) const;
 
 protected:
     // How failure messages name this window and one of its controls.

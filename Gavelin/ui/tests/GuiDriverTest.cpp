@@ -160,6 +160,14 @@ TEST_F(FakeProgram, DrivesAModalDialogThroughEveryKindOfControl)
     EXPECT_TRUE(Contains(FailureOf([&] { dialog.SelectListRows(IDC_FAKE_ROWS, {3}); }), L"out of range"));
     EXPECT_TRUE(Contains(FailureOf([&] { dialog.Click(4321); }), L"has no control 4321"));
 
+    EXPECT_EQ(std::vector<std::wstring>(), dialog.SelectedTreeNode(IDC_FAKE_FOLDERS));
+    dialog.SelectTreeNode(IDC_FAKE_FOLDERS, {L"/", L"東京", L"3F"});
+    EXPECT_EQ((std::vector<std::wstring>{L"/", L"東京", L"3F"}), dialog.SelectedTreeNode(IDC_FAKE_FOLDERS));
+    EXPECT_EQ(L"3F", dialog.Text(IDC_FAKE_FOLDER_ECHO));  // told of the new selection
+    const std::wstring noNode = FailureOf([&] { dialog.SelectTreeNode(IDC_FAKE_FOLDERS, {L"/", L"名古屋"}); });
+    EXPECT_TRUE(Contains(noNode, L"has no node \"名古屋\" under \"/\"; there are [\"東京\", \"大阪\"]")) << noNode;
+    EXPECT_EQ(L"3F", dialog.Text(IDC_FAKE_FOLDER_ECHO));
+
     dialog.Click(IDOK);
     dialog.WaitClosed();
     EXPECT_EQ((std::vector<std::wstring>{L"dialog", L"name=pc-9;command=ping 10.0.0.1;kind=クライアント;groups=A 営業部+C;"

@@ -31,6 +31,16 @@ void AddListRow(HWND list, const std::wstring& first, const std::wstring& second
     SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
 }
 
+HTREEITEM AddTreeNode(HWND tree, HTREEITEM parent, const wchar_t* text)
+{
+    TVINSERTSTRUCTW insert = {};
+    insert.hParent = parent;
+    insert.hInsertAfter = TVI_LAST;
+    insert.item.mask = TVIF_TEXT;
+    insert.item.pszText = const_cast<wchar_t*>(text);
+    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+}
+
 void AddListColumns(HWND list, const wchar_t* first, const wchar_t* second)
 {
     LVCOLUMNW column = {LVCF_TEXT | LVCF_WIDTH, 0, 100, const_cast<wchar_t*>(first)};
@@ -59,6 +69,10 @@ public:
         AddListRow(rows, L"pc-1", L"オン");
         AddListRow(rows, L"pc-2", L"オフ");
         AddListRow(rows, L"pc-3", L"不明");
+        HWND folders = GetItem(IDC_FAKE_FOLDERS);
+        HTREEITEM top = AddTreeNode(folders, TVI_ROOT, L"/");
+        AddTreeNode(folders, AddTreeNode(folders, top, L"東京"), L"3F");
+        AddTreeNode(folders, top, L"大阪");
         return TRUE;
     }
 
@@ -83,6 +97,18 @@ public:
             DWORD address = 0;
             GetIpAddress(IDC_FAKE_ADDRESS, address);
             SetItemText(IDC_FAKE_ADDRESS_ECHO, FormatIPv4Address(address));
+            result = 0;
+            return true;
+        }
+        // The folder as the dialog hears of a click on it.
+        if (header.idFrom == IDC_FAKE_FOLDERS && header.code == TVN_SELCHANGEDW) {
+            TVITEMW item = reinterpret_cast<NMTREEVIEWW&>(header).itemNew;
+            wchar_t text[64] = {};
+            item.mask = TVIF_TEXT;
+            item.pszText = text;
+            item.cchTextMax = 64;
+            SendMessageW(header.hwndFrom, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+            SetItemText(IDC_FAKE_FOLDER_ECHO, text);
             result = 0;
             return true;
         }
@@ -277,16 +303,6 @@ public:
         bool finished = wizard.DoModal() == IDOK;
         AddListRow(list, L"wizard", finished ? L"name=" + name : L"cancel");
     }
-
-    HTREEITEM AddNode(HTREEITEM parent, const wchar_t* text)
-    {
-        TVINSERTSTRUCTW insert = {};
-        insert.hParent = parent;
-        insert.hInsertAfter = TVI_LAST;
-        insert.item.mask = TVIF_TEXT;
-        insert.item.pszText = const_cast<wchar_t*>(text);
-        return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
-    }
 };
 
 }  // namespace
@@ -305,10 +321,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int)
     frame.list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 200, 0, 300, 300,
                                  frame.m_hWnd, reinterpret_cast<HMENU>(59648), nullptr, nullptr);
     AddListColumns(frame.list, L"名前", L"IP アドレス");
-    frame.AddNode(TVI_ROOT, L"すべてのホスト");
-    HTREEITEM folders = frame.AddNode(TVI_ROOT, L"フォルダ");
-    frame.AddNode(folders, L"東京");
-    frame.AddNode(folders, L"大阪");
+    AddTreeNode(frame.tree, TVI_ROOT, L"すべてのホスト");
+    HTREEITEM folders = AddTreeNode(frame.tree, TVI_ROOT, L"フォルダ");
+    AddTreeNode(frame.tree, folders, L"東京");
+    AddTreeNode(frame.tree, folders, L"大阪");
     AddListRow(frame.list, L"host-a", L"10.0.0.1");
     AddListRow(frame.list, L"ホストB", L"10.0.0.2");
     ShowWindow(frame.m_hWnd, SW_SHOW);
