@@ -1,7 +1,10 @@
 // Runs 10,000 action items through a power module that answers at once (the test plug-in kit's module beside the
 // program), with 1, 2, 4, 8 and 15 workers, the action log off and on, and prints items per second and microseconds
-// per item, beside the bare cost of one plug-in call and of one log line (from 1 to 15 threads at once). Run with tools/bench.sh EngineBenchmark
-// [items] [rounds].
+// per item, beside the bare cost of one plug-in call and of one log line (from 1 to 15 threads at once), and the ratio of
+// log on to log off. Each figure's first round is a request phase, so that a wineserver trace of the run gives its
+// requests per item (tools/bench.sh --requests EngineBenchmark [items] [rounds]). Run with tools/bench.sh
+// EngineBenchmark [items] [rounds].
+#include "RequestPhaseStub.h"
 #include "support/TestPaths.h"
 #include "engine/ActionLogFileWriter.h"
 #include "engine/ActionManager.h"
@@ -19,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
@@ -118,16 +122,22 @@ int main(int argc, char** argv)
         ModuleRequest request = {};
         request.Size = kModuleRequestSize;
         request.InputText = L"";
+        BeginRequestPhase("bare plug-in call");
         const LARGE_INTEGER start = Now();
         for (int i = 0; i < itemCount; ++i) module->Shutdown(&target, L"", &request);
-        wprintf(L"bare plug-in call: %.2f us\n", Seconds(start, Now()) * 1e6 / itemCount);
+        const LARGE_INTEGER end = Now();
+        EndRequestPhase("bare plug-in call", static_cast<unsigned long long>(itemCount));
+        wprintf(L"bare plug-in call: %.2f us\n", Seconds(start, end) * 1e6 / itemCount);
 
         const int lines = std::min(itemCount, 2000);
         CActionItem item;
         item.Host = hosts[0];
+        BeginRequestPhase("bare log line");
         const LARGE_INTEGER logStart = Now();
         for (int i = 0; i < lines; ++i) CActionLogFileWriter(scratch.Path(L"bare").c_str(), 10).Write(item);
-        wprintf(L"bare log line (main thread): %.2f us\n", Seconds(logStart, Now()) * 1e6 / lines);
+        const LARGE_INTEGER logEnd = Now();
+        EndRequestPhase("bare log line", static_cast<unsigned long long>(lines));
+        wprintf(L"bare log line (main thread): %.2f us\n", Seconds(logStart, logEnd) * 1e6 / lines);
     }
 
     // The plug-in alone, called from 1 to 15 threads at once: the floor of the engine's figures.
@@ -152,8 +162,12 @@ int main(int argc, char** argv)
 
     wprintf(L"%d items, best of %d rounds\n", itemCount, rounds);
     wprintf(L"| workers | log | items/s | us/item |\n");
+    const DWORD workerCounts[] = {1, 2, 4, 8, 15};
+    double itemsPerSecond[2][ARRAYSIZE(workerCounts)] = {};
     for (DWORD log : {0u, 1u}) {
-        for (DWORD workers : {1u, 2u, 4u, 8u, 15u}) {
+        for (size_t w = 0; w < ARRAYSIZE(workerCounts); ++w) {
+            const DWORD workers = workerCounts[w];
+            const std::string phase = "engine, " + std::to_string(workers) + " workers, log " + (log ? "on" : "off");
             double best = 0;
             for (int round = 0; round < rounds; ++round) {
                 CAppConfig config;
@@ -163,10 +177,12 @@ int main(int argc, char** argv)
                 CActionManager manager(&config, &plugins.ModuleManager, &plugins.SenderManager,
                                        &plugins.ControllerManager, &assets);
                 manager.AddAction(3, hosts, nullptr);
+                if (round == 0) BeginRequestPhase(phase.c_str());
                 const LARGE_INTEGER start = Now();
                 manager.Start();
                 manager.Wait();
                 const double seconds = Seconds(start, Now());
+                if (round == 0) EndRequestPhase(phase.c_str(), static_cast<unsigned long long>(itemCount));
                 if (best == 0 || seconds < best) best = seconds;
                 if (manager.GetStartedItemCount() != static_cast<UINT>(itemCount) || manager.HasFailedItem()) {
                     fwprintf(stderr, L"the run did not finish every item\n");
@@ -174,9 +190,15 @@ int main(int argc, char** argv)
                 }
                 CActionLogFileWriter(config.LogOutputFolder.c_str(), 10).Clear();
             }
+            itemsPerSecond[log][w] = itemCount / best;
             wprintf(L"| %lu | %ls | %.0f | %.1f |\n", workers, log ? L"on" : L"off", itemCount / best,
                     best * 1e6 / itemCount);
         }
+    }
+    wprintf(L"\nlog on against log off, items/s:");
+    for (size_t w = 0; w < ARRAYSIZE(workerCounts); ++w) {
+        wprintf(L" %lu workers %.2f%ls", workerCounts[w], itemsPerSecond[1][w] / itemsPerSecond[0][w],
+                w + 1 < ARRAYSIZE(workerCounts) ? L"," : L"\n");
     }
     return 0;
 }
