@@ -57,9 +57,26 @@ HRESULT GuidFromString(const wchar_t* text, GUID* id)
 
 HRESULT FormatGuid(const GUID& id, std::wstring& text)
 {
-    wchar_t buffer[128] = {};
-    if (StringFromGUID2(id, buffer, 128) == 0) return E_FAIL;
-    text = buffer;
+    // StringFromGUID2's form, written here: it is a printf underneath, and every stored record and log line holds ids.
+    static const wchar_t kHex[] = L"0123456789ABCDEF";
+    wchar_t buffer[39];
+    wchar_t* p = buffer;
+    const auto put = [&p](unsigned long value, int digits) {
+        for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) *p++ = kHex[(value >> shift) & 0xF];
+    };
+    *p++ = L'{';
+    put(id.Data1, 8);
+    *p++ = L'-';
+    put(id.Data2, 4);
+    *p++ = L'-';
+    put(id.Data3, 4);
+    *p++ = L'-';
+    put(id.Data4[0], 2);
+    put(id.Data4[1], 2);
+    *p++ = L'-';
+    for (int i = 2; i < 8; ++i) put(id.Data4[i], 2);
+    *p++ = L'}';
+    text.assign(buffer, p);
     return S_OK;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <objbase.h>
+
 namespace {
 
 const GUID kSample = {0x34908F30, 0x5C15, 0x4079, {0x9E, 0xB5, 0xB3, 0x51, 0x80, 0xF3, 0x2D, 0x8C}};
@@ -20,6 +22,9 @@ TEST(GuidText, RegistryFormRoundTrips)
     for (int i = 0; i < 20; ++i) {
         GUID id;
         ASSERT_EQ(CreateGuid(id), S_OK);
+        wchar_t system[64] = {};
+        ASSERT_GT(StringFromGUID2(id, system, 64), 0);
+        EXPECT_EQ(GuidToString(id), system) << "the system's own form";
         ASSERT_EQ(GuidFromString(GuidToString(id).c_str(), &parsed), S_OK);
         EXPECT_TRUE(GuidEquals(parsed, id));
         EXPECT_FALSE(IsNullGuid(id));
