@@ -50,6 +50,14 @@ GVMOperationProc ModuleOperation(const CGavelinModule& module, DWORD type)
     }
 }
 
+bool IsNullMacAddress(const BYTE (&mac)[6])
+{
+    for (BYTE b : mac) {
+        if (b != 0) return false;
+    }
+    return true;
+}
+
 bool IsModuleAction(DWORD type)
 {
     return type >= ActionTypeShutdown && type <= ActionTypeGetProperty;
@@ -152,6 +160,9 @@ HRESULT CActionExecuter::CheckPowerStatus(CActionItem& item)
 HRESULT CActionExecuter::PowerOnByMagicPacket(CActionItem& item)
 {
     const CHost& host = item.Host;
+    // 00:00:00:00:00:00 is what the store holds when no address was ever set or read: a packet for it wakes nothing,
+    // and a sender would report it sent.
+    if (IsNullMacAddress(host.MACAddress)) return Fail(item, E_INVALIDARG);
     const int index = m_config ? FindMagicPacketSenderSetting(m_config->MagicPacketSenders, host.BroadcastAddress) : -1;
     if (index < 0) return Fail(item, E_SENDER_NOT_ASSIGNED);
 

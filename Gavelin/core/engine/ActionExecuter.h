@@ -33,6 +33,7 @@ public:
     // Name resolution, broadcast sync and the power check; always S_OK (what failed shows in PowerStatus, Result and
     // Message).
     HRESULT CheckPowerStatus(CActionItem& item);
+    // A host whose MAC address is 00:00:00:00:00:00 fails with E_INVALIDARG, and nothing is sent.
     HRESULT PowerOnByMagicPacket(CActionItem& item);
     HRESULT PowerOnByVmController(CActionItem& item);
     // `running` is meaningful only when the result is not negative.

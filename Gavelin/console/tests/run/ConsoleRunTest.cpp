@@ -169,6 +169,13 @@ TEST_F(ConsoleRunTest, EdgeCasesEndWithTheirOutputAndExitCode)
              key.AddHost(host, L"/Servers");
          },
          {L"/ON:host", L"/Servers/SV5"}, 1, kBanner + L"T 電源オン SV5(sv5-name) 失敗 ", 0, true, true},
+        {"a host whose MAC address was never set is not sent a packet",
+         [](ConsoleUserKey& key) {
+             CHost host = KitHost(L"SV7", L"sv7-name", 0);
+             std::fill(std::begin(host.MACAddress), std::end(host.MACAddress), BYTE{0});
+             key.AddHost(host, L"/Servers");
+         },
+         {L"/ON:host", L"/Servers/SV7"}, 1, kBanner + L"T 電源オン SV7(sv7-name) 失敗 ", 0, true, true},
         {"one failure among successes", none, {L"/HIBERNATE:group", L"CA"}, 1,
          kBanner + L"T 休止状態 SV1(sv1-name) 成功 \r\nT 休止状態 SV3(sv3-name) 失敗 (0xA0049999)\r\n", 2},
         {"a missing settings key: its code, nothing printed", none, {L"/ON:group", L"A"}, 0x80070002, L"", 0,

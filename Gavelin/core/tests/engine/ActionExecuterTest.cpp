@@ -290,6 +290,49 @@ TEST_F(ActionExecuterTest, FailuresCarryTheirText)
     EXPECT_FALSE(GetResultMessage(E_FAIL).empty());
 }
 
+// A magic packet for 00:00:00:00:00:00 wakes nothing: the item fails and no sender is called. Its twin with a real
+// address is sent; a virtual machine is started whatever its MAC address.
+TEST_F(ActionExecuterTest, PowerOnRefusesTheNullMacAddress)
+{
+    m_config.MagicPacketSenders.clear();
+    m_config.MagicPacketSenders.push_back(Entry(kEngineSenderAId, 0, L"A"));
+    CHost withMac = ModuleHost(L"with-mac");
+    CHost nullMac = ModuleHost(L"null-mac");
+    memset(nullMac.MACAddress, 0, sizeof(nullMac.MACAddress));
+    CHost vm = nullMac;
+    vm.PowerOnMethod = PowerOnVirtualMachine;
+    vm.VirtualMachineControllerId = EngineKitId(kEngineControllerId);
+    struct Case {
+        const char* name;
+        CHost host;
+        HRESULT expected;
+        const wchar_t* calledExport;  // null: no plug-in call at all
+    };
+    const Case cases[] = {
+        {"a real MAC address is sent", withMac, S_OK, L"MPSSendPacketW"},
+        {"the null MAC address is refused", nullMac, E_INVALIDARG, nullptr},
+        {"a virtual machine is started", vm, S_OK, L"VMCStartupW"},
+    };
+    int logNumber = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTestPluginLog log(m_scratch.Path(Format(L"mac-%d.log", ++logNumber)));
+        CActionItem item = Item(ActionTypePowerOn, c.host);
+        EXPECT_EQ(Execute(item), c.expected);
+        EXPECT_EQ(item.Result, c.expected);
+        const auto calls = log.Events(L"call");
+        if (!c.calledExport) {
+            EXPECT_TRUE(calls.empty());
+            EXPECT_TRUE(IsNullGuid(item.PluginId));
+            EXPECT_EQ(item.Message, GetResultMessage(E_INVALIDARG));
+            EXPECT_FALSE(item.Message.empty());
+            continue;
+        }
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].Export(), c.calledExport);
+    }
+}
+
 TEST_F(ActionExecuterTest, SenderWithoutSendExportAnswersNotImplemented)
 {
     m_config.MagicPacketSenders.clear();

@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,7 +32,7 @@ inline GUID EngineKitId(const wchar_t* text)
     return id;
 }
 
-// A host served by the kit's power module with the given option string.
+// A host served by the kit's power module with the given option string, with a MAC address of its own.
 inline CHost ModuleHost(const std::wstring& name, const std::wstring& options = L"")
 {
     CHost host;
@@ -39,6 +40,8 @@ inline CHost ModuleHost(const std::wstring& name, const std::wstring& options = 
     host.DisplayName = name;
     host.HostName = name;
     host.IPAddress = 0x7F000001;
+    const BYTE mac[6] = {0x00, 0x1B, 0x21, 0x0A, 0x0B, 0x0C};
+    std::copy(std::begin(mac), std::end(mac), host.MACAddress);
     host.ModuleId = EngineKitId(kEngineModuleId);
     host.ModuleOption = options;
     return host;
