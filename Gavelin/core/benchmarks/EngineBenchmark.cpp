@@ -1,9 +1,9 @@
 // Runs 10,000 action items through a power module that answers at once (the test plug-in kit's module beside the
-// program), with 1, 2, 4, 8 and 15 workers, the action log off and on, and prints items per second and microseconds
-// per item, beside the bare cost of one plug-in call and of one log line (from 1 to 15 threads at once), and the ratio of
-// log on to log off. Each figure's first round is a request phase, so that a wineserver trace of the run gives its
-// requests per item (tools/bench.sh --requests EngineBenchmark [items] [rounds]). Run with tools/bench.sh
-// EngineBenchmark [items] [rounds].
+// program), with 1, 2, 4, 8 and 15 workers, the action log off and on by turns, and prints items per second and
+// microseconds per item and the ratio of log on to log off, beside the bare cost of one plug-in call and of one log
+// line (from 1 to 15 threads at once). Each figure's first round is a request phase, so that a wineserver trace of the
+// run gives its requests per item (tools/bench.sh --requests EngineBenchmark [items] [rounds]). Run with
+// tools/bench.sh EngineBenchmark [items] [rounds].
 #include "RequestPhaseStub.h"
 #include "support/TestPaths.h"
 #include "engine/ActionLogFileWriter.h"
@@ -160,16 +160,18 @@ int main(int argc, char** argv)
     }
     wprintf(L"\n");
 
-    wprintf(L"%d items, best of %d rounds\n", itemCount, rounds);
+    // Log off and on run by turns, round by round, so that the load of the machine meanwhile weighs on both alike.
+    wprintf(L"%d items, best of %d rounds, log off and on by turns\n", itemCount, rounds);
     wprintf(L"| workers | log | items/s | us/item |\n");
     const DWORD workerCounts[] = {1, 2, 4, 8, 15};
     double itemsPerSecond[2][ARRAYSIZE(workerCounts)] = {};
-    for (DWORD log : {0u, 1u}) {
-        for (size_t w = 0; w < ARRAYSIZE(workerCounts); ++w) {
-            const DWORD workers = workerCounts[w];
-            const std::string phase = "engine, " + std::to_string(workers) + " workers, log " + (log ? "on" : "off");
-            double best = 0;
-            for (int round = 0; round < rounds; ++round) {
+    for (size_t w = 0; w < ARRAYSIZE(workerCounts); ++w) {
+        const DWORD workers = workerCounts[w];
+        double best[2] = {};
+        for (int round = 0; round < rounds; ++round) {
+            for (DWORD log : {0u, 1u}) {
+                const std::string phase =
+                    "engine, " + std::to_string(workers) + " workers, log " + (log ? "on" : "off");
                 CAppConfig config;
                 config.ActionThreads = workers;
                 config.EnableActionLog = log;
@@ -183,16 +185,22 @@ int main(int argc, char** argv)
                 manager.Wait();
                 const double seconds = Seconds(start, Now());
                 if (round == 0) EndRequestPhase(phase.c_str(), static_cast<unsigned long long>(itemCount));
-                if (best == 0 || seconds < best) best = seconds;
+                if (best[log] == 0 || seconds < best[log]) best[log] = seconds;
                 if (manager.GetStartedItemCount() != static_cast<UINT>(itemCount) || manager.HasFailedItem()) {
                     fwprintf(stderr, L"the run did not finish every item\n");
                     return 1;
                 }
+                if (log && manager.GetActionLogCounts().Written != static_cast<UINT>(itemCount)) {
+                    fwprintf(stderr, L"the run did not log every item\n");
+                    return 1;
+                }
                 CActionLogFileWriter(config.LogOutputFolder.c_str(), 10).Clear();
             }
-            itemsPerSecond[log][w] = itemCount / best;
-            wprintf(L"| %lu | %ls | %.0f | %.1f |\n", workers, log ? L"on" : L"off", itemCount / best,
-                    best * 1e6 / itemCount);
+        }
+        for (DWORD log : {0u, 1u}) {
+            itemsPerSecond[log][w] = itemCount / best[log];
+            wprintf(L"| %lu | %ls | %.0f | %.1f |\n", workers, log ? L"on" : L"off", itemCount / best[log],
+                    best[log] * 1e6 / itemCount);
         }
     }
     wprintf(L"\nlog on against log off, items/s:");

@@ -2,14 +2,14 @@
 
 #include "ActionLogFiles.h"
 #include "ActionLogMutex.h"
-#include "Utf8Buffer.h"
+#include "ActionLogWriterThread.h"
 
-#include "base/CriticalSection.h"
 #include "base/ProgramPaths.h"
 
 #include <shlobj.h>
 
 #include <new>
+#include <string>
 #include <utility>
 
 namespace {
@@ -32,125 +32,122 @@ bool FileExists(const std::wstring& path)
     return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Lines handed in and not yet taken by a writer.
-CriticalSection g_pendingLock;
-std::vector<std::shared_ptr<ActionLogLine>> g_pending;
-
-HRESULT Enqueue(const std::shared_ptr<ActionLogLine>& line)
-{
-    try {
-        ScopedLock lock(g_pendingLock);
-        g_pending.push_back(line);
-        return S_OK;
-    } catch (const std::bad_alloc&) {
-        return E_OUTOFMEMORY;
-    }
-}
-
-bool HasPending()
-{
-    ScopedLock lock(g_pendingLock);
-    return !g_pending.empty();
-}
-
 void Complete(ActionLogLine& line, HRESULT result)
 {
     line.Result = result;
     line.Done = true;
 }
 
-// Writes every waiting line; the caller holds the process lock.
-void WriteBatch()
-{
-    std::vector<std::shared_ptr<ActionLogLine>> batch;
-    {
-        ScopedLock lock(g_pendingLock);
-        batch.swap(g_pending);
-    }
-    if (batch.empty()) return;
-    try {
-        CActionLogMutex mutex;
-        const DWORD error = mutex.Acquire();
-        std::vector<ActionLogLine*> lines;
-        for (const auto& line : batch) {
-            if (error != ERROR_SUCCESS) {
-                Complete(*line, HRESULT_FROM_WIN32(error));
-            } else {
-                lines.push_back(line.get());
-            }
-        }
-        AppendActionLogLines(lines);
-    } catch (...) {
-        // Nothing may leave with the process lock held; what was not written has failed.
-        for (const auto& line : batch) {
-            if (!line->Done) Complete(*line, E_OUTOFMEMORY);
-        }
-    }
-}
-
-// Writes waiting lines until none is left, unless another thread is writing: that one looks again after it lets go
-// of the lock, so a line handed over before a failed try is never left behind.
-void WritePending()
-{
-    do {
-        if (!CActionLogMutex::ProcessLock().TryLock()) return;
-        WriteBatch();
-        CActionLogMutex::ProcessLock().Unlock();
-    } while (HasPending());
-}
-
-// The log of one folder, opened once for a run of lines.
+// The log of one folder, opened once for a run of lines. Lines are gathered and written together until the folder
+// changes or the size test of a line moves the log aside; the size test counts the gathered bytes, so the file ends
+// up as if each line had been appended on its own.
 class OpenLog {
 public:
-    HRESULT Append(const ActionLogLine& line)
+    void Add(ActionLogLine& line)
     {
         if (!m_file.IsValid() || m_folder != line.Folder) {
+            WriteGathered();
             m_file.Reset();
             m_folder = line.Folder;
-            const HRESULT hr = EnsureFolder(m_folder);
-            if (FAILED(hr)) return hr;
-            m_path = CombinePath(m_folder, kActionLogFileName);
-            const HRESULT opened = OpenForAppend(m_path.c_str(), m_file);
-            if (FAILED(opened)) return opened;
+            const HRESULT hr = Open();
+            if (FAILED(hr)) {
+                Complete(line, hr);
+                return;
+            }
         }
-        LARGE_INTEGER size = {};
-        if (GetFileSizeEx(m_file.Get(), &size) && static_cast<ULONGLONG>(size.QuadPart) > line.SizeLimit) {
-            m_file.Reset();
-            // Unchecked on purpose: when the move fails the line still goes into the old log.
-            const std::wstring backup = CombinePath(m_folder, kActionLogBackupFileName);
-            if (FileExists(backup)) DeleteFileW(backup.c_str());
-            MoveFileW(m_path.c_str(), backup.c_str());
-            const HRESULT reopened = OpenForAppend(m_path.c_str(), m_file);
-            if (FAILED(reopened)) return reopened;
+        if (m_size > line.SizeLimit) {
+            WriteGathered();
+            const HRESULT hr = Rotate();
+            if (FAILED(hr)) {
+                Complete(line, hr);
+                return;
+            }
         }
-        return AppendToOpenFile(m_file.Get(), line.Bytes.Data(), line.Bytes.Length());
+        m_bytes.append(reinterpret_cast<const char*>(line.Bytes.Data()), line.Bytes.Length());
+        m_gathered.push_back(&line);
+        m_size += line.Bytes.Length();
+    }
+
+    // Appends the gathered lines in one write; they share its outcome.
+    void WriteGathered()
+    {
+        if (m_gathered.empty()) return;
+        const HRESULT hr = AppendToOpenFile(m_file.Get(), reinterpret_cast<const BYTE*>(m_bytes.data()),
+                                            static_cast<DWORD>(m_bytes.size()));
+        for (ActionLogLine* line : m_gathered) Complete(*line, hr);
+        m_gathered.clear();
+        m_bytes.clear();
+        // A failed write cut the file back.
+        if (FAILED(hr)) ReadSize();
     }
 
 private:
+    HRESULT Open()
+    {
+        const HRESULT hr = EnsureFolder(m_folder);
+        if (FAILED(hr)) return hr;
+        m_path = CombinePath(m_folder, kActionLogFileName);
+        return OpenAndReadSize();
+    }
+
+    HRESULT Rotate()
+    {
+        m_file.Reset();
+        // Unchecked on purpose: when the move fails the line still goes into the old log.
+        const std::wstring backup = CombinePath(m_folder, kActionLogBackupFileName);
+        if (FileExists(backup)) DeleteFileW(backup.c_str());
+        MoveFileW(m_path.c_str(), backup.c_str());
+        return OpenAndReadSize();
+    }
+
+    HRESULT OpenAndReadSize()
+    {
+        const HRESULT hr = OpenForAppend(m_path.c_str(), m_file);
+        if (FAILED(hr)) return hr;
+        ReadSize();
+        return S_OK;
+    }
+
+    void ReadSize()
+    {
+        LARGE_INTEGER size = {};
+        // A size that cannot be read is taken as 0: the log is then not moved aside.
+        m_size = GetFileSizeEx(m_file.Get(), &size) ? static_cast<ULONGLONG>(size.QuadPart) : 0;
+    }
+
     std::wstring m_folder;
     std::wstring m_path;
     ScopedHandle m_file;
+    ULONGLONG m_size = 0;  // the file's size with the gathered bytes
+    std::string m_bytes;
+    std::vector<ActionLogLine*> m_gathered;
 };
+
+HRESULT ResultOf(const ActionLogCounts& counts)
+{
+    return counts.Lost > 0 ? counts.FirstError : S_OK;
+}
 
 } // namespace
 
 void AppendActionLogLines(const std::vector<ActionLogLine*>& lines)
 {
     OpenLog log;
-    for (ActionLogLine* line : lines) Complete(*line, log.Append(*line));
+    for (ActionLogLine* line : lines) log.Add(*line);
+    log.WriteGathered();
 }
 
 CActionLogFileWriter::CActionLogFileWriter(const wchar_t* folder, DWORD sizeLimitMB)
-    : m_folder(folder ? folder : L""), m_sizeLimitMB(sizeLimitMB)
+    : m_folder(ResolveActionLogFolder(folder ? folder : L"")), m_sizeLimitMB(sizeLimitMB)
 {
 }
 
 HRESULT CActionLogFileWriter::MakeLine(const CActionItem& item, std::shared_ptr<ActionLogLine>& line) const
 {
     try {
-        // The line is made before any lock is taken: every writer of the machine waits while the mutex is held.
+        // The line is made on the caller's thread: it carries that thread's id, and the writer only writes.
         auto made = std::make_shared<ActionLogLine>();
-        made->Folder = ResolveActionLogFolder(m_folder);
+        made->Folder = m_folder;
         // The limit in 64 bits: 4096 MB and more must not wrap to a limit near 0.
         made->SizeLimit = static_cast<ULONGLONG>(m_sizeLimitMB) * 1048576ull;
         const HRESULT hr = made->Bytes.SetString(FormatActionLogLine(item, GetActionLogWriterIdentity()).c_str());
@@ -162,49 +159,41 @@ HRESULT CActionLogFileWriter::MakeLine(const CActionItem& item, std::shared_ptr<
     }
 }
 
-HRESULT CActionLogFileWriter::HandOver(const CActionItem& item, std::shared_ptr<ActionLogLine>& line) const
+HRESULT CActionLogFileWriter::Post(const CActionItem& item, const std::shared_ptr<CActionLogTally>& tally)
 {
+    if (tally) tally->AddLine();
+    std::shared_ptr<ActionLogLine> line;
     HRESULT hr = MakeLine(item, line);
-    if (FAILED(hr)) return hr;
-    hr = Enqueue(line);
-    if (FAILED(hr)) return hr;
-    WritePending();
-    return S_OK;
+    if (SUCCEEDED(hr)) {
+        line->Tally = tally;
+        hr = CActionLogWriterThread::Instance().Post(line);
+    }
+    if (FAILED(hr) && tally) tally->Finish(hr);
+    return hr;
 }
 
 HRESULT CActionLogFileWriter::Write(const CActionItem& item)
 {
-    std::shared_ptr<ActionLogLine> line;
-    HRESULT hr = HandOver(item, line);
-    if (FAILED(hr)) return hr;
-    {
-        // Under the lock the line is either written or still waiting: taking and writing happen under it.
-        ScopedLock writer(CActionLogMutex::ProcessLock());
-        if (!line->Done) WriteBatch();
+    std::shared_ptr<CActionLogTally> tally;
+    try {
+        tally = std::make_shared<CActionLogTally>();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
     }
-    // Lines handed over while this thread held the lock were left to it.
-    WritePending();
-    return line->Result;
-}
-
-HRESULT CActionLogFileWriter::Post(const CActionItem& item)
-{
-    std::shared_ptr<ActionLogLine> line;
-    return HandOver(item, line);
+    const HRESULT hr = Post(item, tally);
+    if (FAILED(hr)) return hr;
+    CActionLogWriterThread::Instance().Flush();
+    return ResultOf(tally->WaitForLines(kActionLogLinesBoundMs));
 }
 
 HRESULT CActionLogFileWriter::Clear()
 {
-    const std::wstring folder = ResolveActionLogFolder(m_folder);
     CActionLogMutex mutex;
     const DWORD error = mutex.Acquire();
-    if (error == ERROR_SUCCESS) {
-        for (const wchar_t* name : {kActionLogFileName, kActionLogBackupFileName}) {
-            const std::wstring path = CombinePath(folder, name);
-            if (FileExists(path)) DeleteFileW(path.c_str());
-        }
+    if (error != ERROR_SUCCESS) return HRESULT_FROM_WIN32(error);
+    for (const wchar_t* name : {kActionLogFileName, kActionLogBackupFileName}) {
+        const std::wstring path = CombinePath(m_folder, name);
+        if (FileExists(path)) DeleteFileW(path.c_str());
     }
-    mutex.Release();
-    WritePending();  // lines handed over while this thread held the lock were left to it
-    return error == ERROR_SUCCESS ? S_OK : HRESULT_FROM_WIN32(error);
+    return S_OK;
 }

@@ -11,20 +11,68 @@
 #define SECURITY_WIN32
 #include <security.h>
 
+#include <atomic>
+
+namespace {
+
+// Plain atomics: the log writer thread may still append while the process runs its exit code.
+std::atomic<DWORD> g_faultError{ERROR_SUCCESS};
+std::atomic<unsigned> g_faultCount{0};
+
+} // namespace
+
+void ActionLogWriteFaultInjector::FailWrites(DWORD error, unsigned count)
+{
+    g_faultCount = 0;
+    g_faultError = error;
+    g_faultCount = count;
+}
+
+DWORD ActionLogWriteFaultInjector::TakeWriteFailure()
+{
+    unsigned count = g_faultCount.load();
+    while (count > 0) {
+        if (g_faultCount.compare_exchange_weak(count, count - 1)) return g_faultError.load();
+    }
+    return ERROR_SUCCESS;
+}
+
 std::wstring ResolveActionLogFolder(const std::wstring& folder)
 {
     return ExpandEnvironmentText(folder.empty() ? kDefaultLogOutputFolder : folder.c_str());
 }
 
-std::wstring QuoteCsvField(const wchar_t* text)
+namespace {
+
+void AppendQuoted(std::wstring& line, const wchar_t* text)
 {
-    std::wstring quoted = L"\"";
+    line += L'"';
     for (const wchar_t* p = text ? text : L""; *p; ++p) {
         if (*p == L'\r' || *p == L'\n') continue;
-        if (*p == L'"') quoted += L'"';
-        quoted += *p;
+        if (*p == L'"') line += L'"';
+        line += *p;
     }
-    quoted += L'"';
+    line += L'"';
+}
+
+void AppendDecimal(std::wstring& line, unsigned long long value)
+{
+    wchar_t digits[24];
+    wchar_t* end = digits + ARRAYSIZE(digits);
+    wchar_t* p = end;
+    do {
+        *--p = static_cast<wchar_t>(L'0' + value % 10);
+        value /= 10;
+    } while (value != 0);
+    line.append(p, end);
+}
+
+} // namespace
+
+std::wstring QuoteCsvField(const wchar_t* text)
+{
+    std::wstring quoted;
+    AppendQuoted(quoted, text);
     return quoted;
 }
 
@@ -38,9 +86,12 @@ std::wstring GetCurrentUserSamName()
 
 ActionLogWriterIdentity GetActionLogWriterIdentity()
 {
+    // Reading the account costs registry round trips (the computer name) on every call.
+    static const std::wstring userName = GetCurrentUserSamName();
+    static const std::wstring programName = GetProgramFileName();
     ActionLogWriterIdentity writer;
-    writer.UserName = GetCurrentUserSamName();
-    writer.ProgramName = GetProgramFileName();
+    writer.UserName = userName;
+    writer.ProgramName = programName;
     writer.ProcessId = GetCurrentProcessId();
     writer.ThreadId = GetCurrentThreadId();
     return writer;
@@ -48,21 +99,40 @@ ActionLogWriterIdentity GetActionLogWriterIdentity()
 
 std::wstring FormatActionLogLine(const CActionItem& item, const ActionLogWriterIdentity& writer)
 {
-    return Format(L"%lu,%ls,%ls,%ls,%llu,%llu,%lu,%ls,%lu,%ls,%ls,%ls,%lu,%lu\n",
-                  static_cast<unsigned long>(item.Type),
-                  QuoteCsvField(item.Host.DisplayName.c_str()).c_str(),
-                  QuoteCsvField(item.Host.HostName.c_str()).c_str(),
-                  GuidToString(item.Host.HostId).c_str(),
-                  static_cast<unsigned long long>(item.StartTime),
-                  static_cast<unsigned long long>(item.EndTime),
-                  static_cast<unsigned long>(item.State),
-                  GuidToString(item.PluginId).c_str(),
-                  static_cast<unsigned long>(item.Result),
-                  QuoteCsvField(item.Message.c_str()).c_str(),
-                  QuoteCsvField(writer.UserName.c_str()).c_str(),
-                  QuoteCsvField(writer.ProgramName.c_str()).c_str(),
-                  static_cast<unsigned long>(writer.ProcessId),
-                  static_cast<unsigned long>(writer.ThreadId));
+    // Field by field rather than through one printf format: formatting was most of a line's cost, and every finished
+    // item makes one.
+    std::wstring line;
+    line.reserve(256 + item.Host.DisplayName.size() + item.Host.HostName.size() + item.Message.size());
+    AppendDecimal(line, static_cast<unsigned long>(item.Type));
+    line += L',';
+    AppendQuoted(line, item.Host.DisplayName.c_str());
+    line += L',';
+    AppendQuoted(line, item.Host.HostName.c_str());
+    line += L',';
+    line += GuidToString(item.Host.HostId);
+    line += L',';
+    // The times as unsigned decimals, as the line has always carried them.
+    AppendDecimal(line, static_cast<unsigned long long>(item.StartTime));
+    line += L',';
+    AppendDecimal(line, static_cast<unsigned long long>(item.EndTime));
+    line += L',';
+    AppendDecimal(line, static_cast<unsigned long>(item.State));
+    line += L',';
+    line += GuidToString(item.PluginId);
+    line += L',';
+    AppendDecimal(line, static_cast<unsigned long>(item.Result));
+    line += L',';
+    AppendQuoted(line, item.Message.c_str());
+    line += L',';
+    AppendQuoted(line, writer.UserName.c_str());
+    line += L',';
+    AppendQuoted(line, writer.ProgramName.c_str());
+    line += L',';
+    AppendDecimal(line, writer.ProcessId);
+    line += L',';
+    AppendDecimal(line, writer.ThreadId);
+    line += L'\n';
+    return line;
 }
 
 HRESULT OpenForAppend(LPCWSTR path, ScopedHandle& file)
@@ -76,8 +146,17 @@ HRESULT AppendToOpenFile(HANDLE file, const BYTE* data, DWORD length)
     LARGE_INTEGER end = {};
     if (!SetFilePointerEx(file, LARGE_INTEGER{}, &end, FILE_END)) return HResultFromLastError();
     DWORD written = 0;
-    if (WriteFile(file, data, length, &written, nullptr) && written == length) return S_OK;
-    const HRESULT hr = written == length ? HResultFromLastError() : HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
+    HRESULT hr = S_OK;
+    if (const DWORD injected = ActionLogWriteFaultInjector::TakeWriteFailure(); injected != ERROR_SUCCESS) {
+        hr = HRESULT_FROM_WIN32(injected);
+    } else if (!WriteFile(file, data, length, &written, nullptr)) {
+        hr = HResultFromLastError();
+    } else if (written != length) {
+        // A short write that the system reported as done leaves no error of its own to pass on.
+        hr = HRESULT_FROM_WIN32(ERROR_WRITE_FAULT);
+    } else {
+        return S_OK;
+    }
     if (SetFilePointerEx(file, end, nullptr, FILE_BEGIN)) SetEndOfFile(file);
     return hr;
 }

@@ -19,7 +19,8 @@ std::wstring ResolveActionLogFolder(const std::wstring& folder);
 // A text field of a line: every double quote doubled, CR and LF removed, enclosed in double quotes.
 std::wstring QuoteCsvField(const wchar_t* text);
 
-// The identity of the writer that goes into every line.
+// The identity of the writer that goes into every line: the account and the program are read once per process (the
+// engine's threads never impersonate, so the process's account is theirs), the ids are the calling thread's.
 struct ActionLogWriterIdentity {
     std::wstring UserName;     // DOMAIN\user
     std::wstring ProgramName;  // the program's file name
@@ -35,8 +36,17 @@ std::wstring FormatActionLogLine(const CActionItem& item, const ActionLogWriterI
 std::wstring GetCurrentUserSamName();
 // Opens the file for appending (created when absent), sharing it with readers only.
 HRESULT OpenForAppend(LPCWSTR path, ScopedHandle& file);
-// Appends the bytes at the file's end. A write that fails part-way cuts the file back to its old end, so that no
-// half line is left for the next one to be glued to.
+// Appends the bytes at the file's end; a failure is the system's error. A write that fails part-way cuts the file back
+// to its old end, so that no half line is left for the next one to be glued to.
 HRESULT AppendToOpenFile(HANDLE file, const BYTE* data, DWORD length);
+
+// Lets tests make appends fail as a full disk or a vanished share would: the next `count` writes fail with the error.
+class ActionLogWriteFaultInjector {
+public:
+    static void FailWrites(DWORD error, unsigned count);
+    static void Clear() { FailWrites(ERROR_SUCCESS, 0); }
+    // Called before each write: the error this one is to fail with, or ERROR_SUCCESS.
+    static DWORD TakeWriteFailure();
+};
 // Both in one.
 HRESULT AppendToFile(LPCWSTR path, const BYTE* data, DWORD length);

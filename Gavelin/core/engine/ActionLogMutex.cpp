@@ -2,6 +2,8 @@
 
 #include <aclapi.h>
 
+#include <atomic>
+
 namespace {
 
 // A DACL that admits Everyone and the Administrators group to the mutex, so that processes of other users and
@@ -54,51 +56,54 @@ LogMutexSecurity* SharedSecurity(DWORD& error)
     return built == ERROR_SUCCESS ? &security : nullptr;
 }
 
-} // namespace
+// The end of the back-off, in GetTickCount64 time; 0 when none is running. Shared by every writer of the process.
+std::atomic<ULONGLONG> g_backOffUntil{0};
 
-CriticalSection& CActionLogMutex::ProcessLock()
+// One try: the mutex, or ERROR_ALREADY_EXISTS while someone holds it, or what kept it from being made.
+DWORD TryCreate(LogMutexSecurity& security, ScopedHandle& held)
 {
-    static CriticalSection lock;
-    return lock;
+    SetLastError(ERROR_SUCCESS);
+    ScopedHandle mutex(CreateMutexW(security.Attributes(), TRUE, CActionLogMutex::kName));
+    const DWORD error = GetLastError();
+    if (!mutex.IsValid()) return error != ERROR_SUCCESS ? error : ERROR_INVALID_HANDLE;
+    // Someone holds it. Waiting on this handle would keep the mutex alive after its holder lets go, and with three or
+    // more contenders it then never disappears, so nobody could ever create it again: let go and try again.
+    if (error != ERROR_SUCCESS) return error;
+    held = std::move(mutex);
+    return ERROR_SUCCESS;
 }
 
-DWORD CActionLogMutex::Acquire()
+} // namespace
+
+DWORD CActionLogMutex::Acquire(DWORD deadlineMs)
 {
     if (IsHeld()) return ERROR_SUCCESS;
     DWORD error = ERROR_SUCCESS;
     LogMutexSecurity* security = SharedSecurity(error);
     if (!security) return error;
 
-    ProcessLock().Lock();
-    m_processLockHeld = true;
+    const ULONGLONG start = GetTickCount64();
+    const bool backingOff = start < g_backOffUntil.load();
     for (unsigned attempt = 0;; ++attempt) {
-        SetLastError(ERROR_SUCCESS);
-        ScopedHandle mutex(CreateMutexW(security->Attributes(), TRUE, kName));
-        error = GetLastError();
-        if (!mutex.IsValid()) break;
-        if (error == ERROR_SUCCESS) {
-            m_mutex = std::move(mutex);
-            return ERROR_SUCCESS;
-        }
+        error = TryCreate(*security, m_mutex);
         if (error != ERROR_ALREADY_EXISTS) break;
-        // Someone holds it. Waiting on this handle would keep the mutex alive after its holder lets go, and with
-        // three or more contenders it then never disappears, so nobody could ever create it again. Let go and retry.
-        mutex.Reset();
+        const ULONGLONG now = GetTickCount64();
+        if (backingOff) return ERROR_TIMEOUT;
+        if (now - start >= deadlineMs) {
+            g_backOffUntil = now + kActionLogMutexBackOffMs;
+            return ERROR_TIMEOUT;
+        }
+        // Polled, not waited for (see TryCreate): often enough that a writer of another busy process, whose holds
+        // come one after the other, still finds the gaps between them before its deadline.
         Sleep(attempt < 8 ? 0 : 1);
     }
-    if (error == ERROR_SUCCESS) error = ERROR_INVALID_HANDLE;
-    Release();
+    if (error == ERROR_SUCCESS) g_backOffUntil = 0;
     return error;
 }
 
 void CActionLogMutex::Release()
 {
-    if (m_mutex.IsValid()) {
-        ReleaseMutex(m_mutex.Get());
-        m_mutex.Reset();
-    }
-    if (m_processLockHeld) {
-        m_processLockHeld = false;
-        ProcessLock().Unlock();
-    }
+    if (!m_mutex.IsValid()) return;
+    ReleaseMutex(m_mutex.Get());
+    m_mutex.Reset();
 }

@@ -1,12 +1,19 @@
 #pragma once
-#include "base/CriticalSection.h"
 #include "base/ScopedHandle.h"
 
 #include <windows.h>
 
+// How long a writer waits for the log mutex before it gives up: a healthy holder keeps it for one batch of lines, a
+// few milliseconds even on a network folder, so a holder past this is stuck (or is not a Gavelin program at all).
+constexpr DWORD kActionLogMutexDeadlineMs = 2000;
+// After a wait that ran out, acquisitions of this process make one try and fail at once while the mutex is still
+// held, for this long; then a full wait again. So a stuck holder costs each batch of lines nothing, and a holder that
+// lets go is noticed by the next line.
+constexpr DWORD kActionLogMutexBackOffMs = 5000;
+
 // The machine-wide lock around every write, rotation and clear of the action log, shared by every Gavelin program of
 // every user and session. The mutex exists only while some process holds it: whoever creates it owns it, and
-// everyone else finds it existing and tries again.
+// everyone else finds it existing and tries again, until a deadline.
 class CActionLogMutex {
 public:
     static constexpr const wchar_t* kName = L"Global\\{A012FDB7-56C1-40DA-AE41-ED55CF382E90}";
@@ -16,18 +23,14 @@ public:
     CActionLogMutex(const CActionLogMutex&) = delete;
     CActionLogMutex& operator=(const CActionLogMutex&) = delete;
 
-    // 0 once held, or the Win32 error that kept it from being made. Waits as long as others hold it.
-    DWORD Acquire();
+    // 0 once held, ERROR_TIMEOUT when others held it past the deadline (or still hold it during the back-off), or the
+    // Win32 error that kept it from being made.
+    DWORD Acquire(DWORD deadlineMs = kActionLogMutexDeadlineMs);
     void Release();
     bool IsHeld() const { return m_mutex.IsValid(); }
     // The mutex handle while held (tests read its security from it).
     HANDLE Handle() const { return m_mutex.Get(); }
 
-    // The lock in front of the mutex that the threads of this process queue on (re-entrant): only one of them at a
-    // time competes with other processes.
-    static CriticalSection& ProcessLock();
-
 private:
     ScopedHandle m_mutex;
-    bool m_processLockHeld = false;
 };

@@ -2,6 +2,7 @@
 
 #include "ActionExecuter.h"
 #include "ActionLogFileWriter.h"
+#include "ActionLogWriterThread.h"
 
 #include "config/AppConfig.h"
 #include "model/ResultCodes.h"
@@ -152,6 +153,9 @@ HRESULT CActionManager::Start()
         // The run's own settings: the copy is taken under the source's lock, and the workers never look at the
         // caller's object, which the GUI may replace while the run goes on.
         m_runConfig = std::make_unique<CAppConfig>(*m_config);
+        m_logTally = std::make_shared<CActionLogTally>();
+        m_logWriter = std::make_unique<CActionLogFileWriter>(m_runConfig->LogOutputFolder.c_str(),
+                                                             m_runConfig->ActionLogFileSizeLimitMB);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
@@ -198,12 +202,22 @@ const CAppConfig& CActionManager::RunConfig() const
 
 HRESULT CActionManager::WriteActionLog(const CActionItem& item)
 {
-    if (!m_runConfig && !m_config) return E_POINTER;
-    const CAppConfig& config = RunConfig();
-    // Posted, not waited for: while another worker writes, it writes this line too. Every line is written before
-    // its worker ends, so before RunFinished.
-    CActionLogFileWriter writer(config.LogOutputFolder.c_str(), config.ActionLogFileSizeLimitMB);
-    return writer.Post(item);
+    // The run's writer, made at Start: its folder is expanded once, not per line.
+    if (!m_logWriter) return E_POINTER;
+    // Handed over, not waited for: the controller waits for the run's lines before RunFinished.
+    return m_logWriter->Post(item, m_logTally);
+}
+
+ActionLogCounts CActionManager::GetActionLogCounts()
+{
+    return m_logTally ? m_logTally->Counts() : ActionLogCounts();
+}
+
+void CActionManager::WaitForLogLines()
+{
+    if (!m_logTally || m_logTally->Counts().Posted == 0) return;
+    CActionLogWriterThread::Instance().Flush();
+    m_logTally->WaitForLines(kActionLogLinesBoundMs);
 }
 
 unsigned __stdcall CActionManager::ControllerThreadProc(void* argument)
@@ -235,6 +249,7 @@ void CActionManager::RunController()
     } catch (...) {
         // The run still ends with RunFinished and the running event reset.
     }
+    WaitForLogLines();
     Notify(ActionEventRunFinished, 0);
     ResetEvent(m_runningEvent.Get());
 }
@@ -356,8 +371,8 @@ DWORD CActionManager::StateFromResult(HRESULT hr)
 
 bool CActionManager::IsCancelled() const
 {
-    // The flag spares a wait on the event (a trip to the server under Wine) per item; Cancel sets both.
-    return m_cancelled.load() || WaitForSingleObject(m_cancelEvent.Get(), 0) == WAIT_OBJECT_0;
+    // Only Cancel sets the event, and it sets the flag first: reading the flag spares a trip to the server per item.
+    return m_cancelled.load();
 }
 
 void CActionManager::FailWaitingItems(HRESULT reason)

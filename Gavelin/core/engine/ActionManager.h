@@ -1,6 +1,7 @@
 #pragma once
 #include "ActionItem.h"
 #include "ActionListener.h"
+#include "ActionLogTally.h"
 
 #include "base/CriticalSection.h"
 #include "base/ScopedHandle.h"
@@ -11,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class CActionLogFileWriter;
 class CAppConfig;
 class CAssetMasterDB;
 class CGavelinModuleManager;
@@ -29,7 +31,12 @@ public:
 
 // Runs a queue of action items in parallel: one controller thread starts up to 15 workers; each worker takes the next
 // waiting item, has it executed, stores the outcome back into the queue, tells the listener and, when logging is on,
-// writes the item's log line. A manager serves one run: its cancel event is never reset.
+// hands the item's log line to the process's log writer and goes on. A manager serves one run: its cancel event is
+// never reset.
+//
+// The run ends (RunFinished) only after each of its log lines is written or has failed, whichever thread writes it,
+// and it waits for them at most kActionLogLinesBoundMs after its last item: a log mutex held by someone else, or a
+// log folder that does not answer, costs lines but never stops a run.
 //
 // The run works on a copy of the settings taken at Start, under the settings' lock; the caller's object may change
 // meanwhile. Plug-in calls of different items run in parallel without any lock of ours.
@@ -67,8 +74,10 @@ public:
     // Items that have not started end Cancelled; running items finish.
     void Cancel();
 
-    // Writes the item's line to the action log in the run's log folder.
+    // Hands the item's line to the action log writer for the run's log folder; S_OK once handed over.
     HRESULT WriteActionLog(const CActionItem& item);
+    // What became of the log lines of the last run: written, lost and why. Complete once the run has ended.
+    ActionLogCounts GetActionLogCounts();
 
 private:
     static unsigned __stdcall ControllerThreadProc(void* argument);
@@ -87,6 +96,8 @@ private:
     bool IsCancelled() const;
     // Ends every waiting item Failed with the code: the run had no worker to run them.
     void FailWaitingItems(HRESULT reason);
+    // Waits, within the bound, until every log line of the run is written or has failed.
+    void WaitForLogLines();
     // Stores the worker's copy into the queue (when the index is still inside it), keeping the counters.
     void StoreItem(UINT index, const CActionItem& item);
     void Notify(ActionEvent event, UINT index);
@@ -108,9 +119,11 @@ private:
     CriticalSection m_threadLock;  // the controller thread; never taken together with the item lock
     ScopedHandle m_controllerThread;
     std::unique_ptr<CAppConfig> m_runConfig;  // the run's settings, taken at Start
+    std::shared_ptr<CActionLogTally> m_logTally;  // the run's log lines, made at Start
+    std::unique_ptr<CActionLogFileWriter> m_logWriter;  // the run's log folder, made at Start
 
-    ScopedHandle m_cancelEvent;   // manual reset, never reset
-    std::atomic<bool> m_cancelled{false};
+    ScopedHandle m_cancelEvent;   // manual reset, never reset; the plug-ins wait on it
+    std::atomic<bool> m_cancelled{false};  // set with the event; what the workers read
     ScopedHandle m_runningEvent;  // signalled while the controller thread runs
     HRESULT m_createResult = S_OK;
 };

@@ -3,6 +3,7 @@
 
 #include "engine/ActionLogFileWriter.h"
 #include "engine/ActionLogMutex.h"
+#include "engine/ActionLogWriterThread.h"
 #include "engine/ActionManagerFileLogReader.h"
 
 #include "base/ProgramPaths.h"
@@ -183,6 +184,28 @@ TEST_F(ActionLogWriterTest, FolderThatCannotBeMadeFailsTheWrite)
     EXPECT_EQ(CActionLogFileWriter(m_scratch.Path().c_str(), 10).Write(LogItem(L"x")), S_OK);
 }
 
+// A write that fails is reported with the system's own error, whatever it is, and leaves the log as it was.
+TEST_F(ActionLogWriterTest, FailedAppendReturnsTheSystemsError)
+{
+    ASSERT_TRUE(WriteRawFile(Log(), "old\n"));
+    ScopedHandle readOnly(CreateFileW(Log().c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    ASSERT_TRUE(readOnly.IsValid());
+    const BYTE line[] = {'x', '\n'};
+    EXPECT_EQ(AppendToOpenFile(readOnly.Get(), line, sizeof(line)), HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED));
+    readOnly.Reset();
+
+    for (DWORD error : {ERROR_DISK_FULL, ERROR_NETNAME_DELETED, ERROR_ACCESS_DENIED}) {
+        ActionLogWriteFaultInjector::FailWrites(error, 1);
+        EXPECT_EQ(CActionLogFileWriter(m_scratch.Path().c_str(), 10).Write(LogItem(L"lost")),
+                  HRESULT_FROM_WIN32(error));
+        ActionLogWriteFaultInjector::Clear();
+        EXPECT_EQ(ReadRawFile(Log()), "old\n");
+    }
+    EXPECT_EQ(CActionLogFileWriter(m_scratch.Path().c_str(), 10).Write(LogItem(L"kept")), S_OK);
+    EXPECT_EQ(ReadRawFile(Log()), "old\n" + LogLineBytes(LogItem(L"kept"), GetActionLogWriterIdentity()));
+}
+
 TEST_F(ActionLogWriterTest, ClearDeletesBothFiles)
 {
     ASSERT_TRUE(WriteRawFile(Log(), "log\n"));
@@ -242,18 +265,20 @@ void WriteLinesFromThreads(const std::wstring& folder)
     std::vector<std::thread> threads;
     for (int t = 0; t < kWriterThreads; ++t) {
         threads.emplace_back([folder, t] {
-            // Half the threads wait for their lines, half only hand them over; by the time every thread has
-            // returned, every line must be written either way.
+            // Half the threads wait for each line, half only hand them over and wait for all of them at the end.
+            auto tally = std::make_shared<CActionLogTally>();
             for (int n = 0; n < kLinesPerThread; ++n) {
                 const CActionItem item =
                     LogItem(Format(L"p%lu,t%d,\"%d\"", GetCurrentProcessId(), t, n));
                 CActionLogFileWriter writer(folder.c_str(), 10);
                 if (t % 2) {
-                    writer.Post(item);
+                    EXPECT_EQ(writer.Post(item, tally), S_OK);
                 } else {
-                    writer.Write(item);
+                    EXPECT_EQ(writer.Write(item), S_OK);
                 }
             }
+            CActionLogWriterThread::Instance().Flush();
+            EXPECT_EQ(tally->WaitForLines(kActionLogLinesBoundMs).Lost, 0u);
         });
     }
     for (auto& thread : threads) thread.join();

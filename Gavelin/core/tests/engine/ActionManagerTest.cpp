@@ -366,6 +366,25 @@ TEST_F(ActionManagerTest, RunUsesTheSettingsTakenAtStart)
     EXPECT_EQ(GetFileAttributesW(m_scratch.Path(L"second").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
+// Lines that cannot be written are lost, not the run: the items end as the plug-in answered, and the run reports
+// how many lines were lost and the system's reason.
+TEST_F(ActionManagerTest, RunReportsTheLogLinesItLost)
+{
+    m_config.ActionThreads = 2;
+    m_config.EnableActionLog = 1;
+    auto manager = NewManager();
+    ASSERT_EQ(manager->AddAction(ActionTypeShutdown, ModuleHosts(6, L""), nullptr), S_OK);
+    ActionLogWriteFaultInjector::FailWrites(ERROR_DISK_FULL, 1000);
+    const auto items = Run(*manager);
+    ActionLogWriteFaultInjector::Clear();
+    for (const auto& item : items) EXPECT_EQ(item.State, static_cast<DWORD>(ActionItemSucceeded));
+    const ActionLogCounts counts = manager->GetActionLogCounts();
+    EXPECT_EQ(counts.Posted, 6u);
+    EXPECT_EQ(counts.Written, 0u);
+    EXPECT_EQ(counts.Lost, 6u);
+    EXPECT_EQ(counts.FirstError, HRESULT_FROM_WIN32(ERROR_DISK_FULL));
+}
+
 // The queue keeps EndTime 0; the log line of the same item carries the end time.
 TEST_F(ActionManagerTest, EndTimeIsInTheLogLineOnly)
 {
