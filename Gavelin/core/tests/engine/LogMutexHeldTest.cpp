@@ -1,7 +1,7 @@
 // The action log while another process holds its machine-wide mutex. These tests hold it for seconds, and every other
 // test of the prefix that logs would lose its lines meanwhile: they run alone (RUN_SERIAL).
-#include "../ActionLogTestSupport.h"
-#include "../EngineTestSupport.h"
+#include "ActionLogTestSupport.h"
+#include "EngineTestSupport.h"
 #include "LogMutexHolder.h"
 
 #include "engine/ActionLogFileWriter.h"
