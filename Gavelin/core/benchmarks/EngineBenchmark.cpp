@@ -4,7 +4,7 @@
 // line (from 1 to 15 threads at once). Each figure's first round is a request phase, so that a wineserver trace of the
 // run gives its requests per item (tools/bench.sh --requests EngineBenchmark [items] [rounds]). Run with
 // tools/bench.sh EngineBenchmark [items] [rounds].
-#include "RequestPhaseStub.h"
+#include "support/RequestPhase.h"
 #include "support/TestPaths.h"
 #include "engine/ActionLogFileWriter.h"
 #include "engine/ActionManager.h"
