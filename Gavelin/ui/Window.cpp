@@ -131,6 +131,42 @@ void CWindow::DestroyWindow()
     ::DestroyWindow(window);
 }
 
+UINT_PTR CWindow::After(DWORD milliseconds, std::function<void()> fn)
+{
+    if (!m_hWnd || !fn) return 0;
+    UINT_PTR id = m_nextAfterId;
+    // The timer calls its procedure from DispatchMessage, whichever loop pumps: no window procedure has to know it.
+    if (!SetTimer(m_hWnd, id, milliseconds, AfterTimerProc)) return 0;
+    m_nextAfterId = id + 1 == 0 ? kFirstAfterId : id + 1;
+    m_after[id] = std::move(fn);
+    return id;
+}
+
+void CWindow::CancelAfter(UINT_PTR id)
+{
+    auto found = m_after.find(id);
+    if (found == m_after.end()) return;
+    if (m_hWnd) KillTimer(m_hWnd, id);
+    m_after.erase(found);
+}
+
+void CALLBACK CWindow::AfterTimerProc(HWND window, UINT, UINT_PTR id, DWORD)
+{
+    KillTimer(window, id);
+    CWindow* object = FromHandle(window);
+    if (!object) return;
+    auto found = object->m_after.find(id);
+    if (found == object->m_after.end()) return;
+    // Out of the table before it runs: the call may schedule others, cancel others or end the window.
+    std::function<void()> fn = std::move(found->second);
+    object->m_after.erase(found);
+    try {
+        fn();
+    } catch (...) {
+        // Nothing unwinds through the window manager.
+    }
+}
+
 bool CWindow::OnReflectedMessage(UINT, WPARAM, LPARAM, LRESULT&)
 {
     return false;
@@ -185,6 +221,7 @@ LRESULT CWindow::Dispatch(CWindow* object, HWND window, UINT message, WPARAM wPa
         }
         DetachObject(window);
         object->m_hWnd = nullptr;
+        object->m_after.clear();   // the window's timers went with it
         object->PostNcDestroy();
     }
     return result;

@@ -1,6 +1,9 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
+#include <map>
+
 // One object per window. Frames, views, bars, subclassed controls and dialogs all find their object through the same
 // table, so that a parent can hand a child's notifications to the child's object first (reflection).
 class CWindow {
@@ -40,6 +43,14 @@ public:
     // Offers a parent's message to the object of the child it concerns; used by every window and dialog procedure.
     static bool ReflectToChild(HWND parent, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
+    // Runs fn once on this window's thread when about `milliseconds` have passed, from the thread's message loop (or
+    // a modal one): a window waits without holding its thread. Answers an id for CancelAfter; 0 when the window has
+    // no handle or no timer is left, and fn never runs. Calls still pending when the window goes are dropped.
+    UINT_PTR After(DWORD milliseconds, std::function<void()> fn);
+    void CancelAfter(UINT_PTR id);
+    // The timer ids of After; a window's own SetTimer ids stay below.
+    static constexpr UINT_PTR kFirstAfterId = 0xA000;
+
     HWND m_hWnd = nullptr;
 
 protected:
@@ -55,6 +66,9 @@ protected:
 private:
     static LRESULT CALLBACK StaticWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     static LRESULT Dispatch(CWindow* object, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+    static void CALLBACK AfterTimerProc(HWND window, UINT message, UINT_PTR id, DWORD time);
 
     WNDPROC m_previousProc = nullptr;  // set while subclassed
+    std::map<UINT_PTR, std::function<void()>> m_after;
+    UINT_PTR m_nextAfterId = kFirstAfterId;
 };

@@ -172,9 +172,14 @@ HRESULT CActionManager::Start()
 
 HRESULT CActionManager::Wait()
 {
+    return Wait(INFINITE);
+}
+
+HRESULT CActionManager::Wait(DWORD timeoutMs)
+{
     ScopedLock lock(m_threadLock);
     if (!m_controllerThread.IsValid()) return S_OK;
-    WaitForSingleObject(m_controllerThread.Get(), INFINITE);
+    if (WaitForSingleObject(m_controllerThread.Get(), timeoutMs) == WAIT_TIMEOUT) return HRESULT_FROM_WIN32(ERROR_TIMEOUT);
     m_controllerThread.Reset();
     return S_OK;
 }

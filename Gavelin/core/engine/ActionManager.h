@@ -69,6 +69,8 @@ public:
     HRESULT Start();
     // Waits for the run's end; S_OK.
     HRESULT Wait();
+    // Waits at most that long: S_OK when the run has ended, HRESULT_FROM_WIN32(ERROR_TIMEOUT) while it goes on.
+    HRESULT Wait(DWORD timeoutMs);
     // Cancels a run that is still going and waits for its end; S_OK.
     HRESULT Stop();
     // Items that have not started end Cancelled; running items finish.

@@ -285,6 +285,23 @@ TEST_F(ActionManagerTest, RunGoesOnWithTheWorkersThatStarted)
     EXPECT_EQ(threads.size(), 1u);
 }
 
+// A bounded wait answers a time-out while an item holds the run, and the run's end once it is over.
+TEST_F(ActionManagerTest, ABoundedWaitTellsARunThatGoesOnFromOneThatEnded)
+{
+    m_config.ActionThreads = 1;
+    auto manager = NewManager();
+    ASSERT_EQ(manager->AddAction(ActionTypeShutdown, ModuleHosts(2, L"WAITCANCEL=1&DELAY=20000"), nullptr), S_OK);
+    EXPECT_EQ(manager->Wait(10), S_OK) << "nothing started: nothing to wait for";
+    ASSERT_EQ(manager->Start(), S_OK);
+    EXPECT_EQ(manager->Wait(50), HRESULT_FROM_WIN32(ERROR_TIMEOUT));
+    EXPECT_TRUE(manager->IsRunning());
+    manager->Cancel();
+    EXPECT_EQ(manager->Wait(30000), S_OK);
+    EXPECT_FALSE(manager->IsRunning());
+    EXPECT_EQ(manager->Start(), S_OK) << "the ended run's thread was let go";
+    EXPECT_EQ(manager->Wait(), S_OK);
+}
+
 TEST_F(ActionManagerTest, StartFailsWhenTheControllerCannotStart)
 {
     auto manager = NewManager();
