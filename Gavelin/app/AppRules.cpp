@@ -33,21 +33,6 @@ int ViewIndexForNodeKind(DWORD kind)
     }
 }
 
-WPARAM PackRunEvent(DWORD event, UINT serial)
-{
-    return static_cast<WPARAM>((event & 0xFF) | ((serial & 0xFFFFFF) << 8));
-}
-
-DWORD RunEventOf(WPARAM packed)
-{
-    return static_cast<DWORD>(packed & 0xFF);
-}
-
-bool IsEventOfRun(WPARAM packed, UINT serial)
-{
-    return ((packed >> 8) & 0xFFFFFF) == (serial & 0xFFFFFF);
-}
-
 UINT ToolbarBitmapForDpi(int snappedDpi, bool disabled)
 {
     switch (snappedDpi) {

@@ -21,11 +21,13 @@ bool WantsAutorunEntry(DWORD logonPowerOnGroups, DWORD stayTasktray);
 // The view for a node kind of the navigation tree: 0 host list, 1 start page, 2 empty view, 3 action log.
 int ViewIndexForNodeKind(DWORD kind);
 
-// Messages of a background status run carry the run's serial number beside the event, so that the events of a run
-// that has been replaced are recognised and dropped.
-WPARAM PackRunEvent(DWORD event, UINT serial);
-DWORD RunEventOf(WPARAM packed);
-bool IsEventOfRun(WPARAM packed, UINT serial);
+// One event of the main window's background status run on its way from the run's threads to the window: an
+// ActionEvent of the run's manager with its item, or RunEventHostsRead when the hosts of the run have been read.
+struct RunEvent {
+    DWORD Event = 0;
+    UINT Index = 0;
+};
+constexpr DWORD RunEventHostsRead = 0x100;
 
 // The toolbar's picture strips for a snapped DPI (normal, greyed).
 UINT ToolbarBitmapForDpi(int snappedDpi, bool disabled);

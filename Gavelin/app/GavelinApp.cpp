@@ -132,7 +132,8 @@ BOOL CGavelinApp::InitInstance(const std::wstring& commandLine)
     m_document = std::make_unique<CGavelinDoc>(Settings);
     // The store exists before the frame builds its tree from it.
     if (!m_document->OnNewDocument()) return FALSE;
-    m_frame = std::make_unique<CMainFrame>(*m_document);
+    m_frame = std::make_unique<CMainFrame>(
+        *m_document, CFrameServices{Settings, Plugins, AssetMaster, Autorun != FALSE, WriteAutorunEntry});
     if (!m_frame->LoadFrame()) return FALSE;
     m_mainWindow = m_frame->m_hWnd;
 
@@ -187,11 +188,11 @@ void CGavelinApp::OnHelpContents(UINT)
     }
 }
 
-BOOL CGavelinApp::UpdateAutorunEntry()
+BOOL WriteAutorunEntry(const CAppConfig& settings)
 {
     CRegKeyEx key;
     if (key.Create(HKEY_CURRENT_USER, kRunKey, KEY_READ | KEY_WRITE) != ERROR_SUCCESS) return FALSE;
-    if (WantsAutorunEntry(Settings.LogonLinkedActionGroupPowerOn, Settings.StayTasktray)) {
+    if (WantsAutorunEntry(settings.LogonLinkedActionGroupPowerOn, settings.StayTasktray)) {
         const std::wstring value = AutorunCommand(ProgramPath());
         RegSetValueExW(key.Get(), kAutorunValueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                        static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));

@@ -13,6 +13,10 @@
 class CGavelinDoc;
 class CMainFrame;
 
+// The user's Run value "Gavelin 2015": the program with "/autorun" while a start-up power-on group is configured or
+// the program stays in the tray, none otherwise. FALSE when the Run key does not open.
+BOOL WriteAutorunEntry(const CAppConfig& settings);
+
 // The GUI program's one application object: the settings, the plug-ins, the OEM resources and the asset master data
 // that every window reaches, the start-up sequence and the shut-down in reverse order.
 class CGavelinApp : public CGuiApp {
@@ -25,7 +29,7 @@ public:
     int ExitInstance();
 
     // Writes or deletes the Run value by the settings; FALSE when the Run key does not open.
-    BOOL UpdateAutorunEntry();
+    BOOL UpdateAutorunEntry() { return WriteAutorunEntry(Settings); }
 
     CPluginManagerSet Plugins;
     CAppConfig Settings;
@@ -53,5 +57,6 @@ private:
     std::unique_ptr<CMainFrame> m_frame;
 };
 
-// The application object, null outside the GUI program.
+// The application object, null outside the GUI program. For WinMain: every window takes the application's services
+// in its constructor.
 CGavelinApp* GetGavelinApp();

@@ -1,10 +1,11 @@
 #include "HostListSite.h"
 
-#include "GavelinApp.h"
 #include "GavelinDoc.h"
 #include "MainFrame.h"
 
 #include "engine/ActionManager.h"
+#include "plugin/PluginManagerSet.h"
+#include "res/Resource.h"
 
 CGavelinDB* CHostListSite::GetStore()
 {
@@ -31,22 +32,50 @@ bool CHostListSite::GetSelectedTreeNode(DWORD& kind, GUID& id)
 
 CAppConfig& CHostListSite::GetConfig()
 {
-    return GetGavelinApp()->Settings;
+    return m_services.Settings;
 }
 
 const CAssetMasterDB& CHostListSite::GetAssetMaster()
 {
-    return GetGavelinApp()->AssetMaster;
+    return m_services.AssetMaster;
+}
+
+CPluginManagerSet& CHostListSite::GetPlugins()
+{
+    return m_services.Plugins;
 }
 
 bool CHostListSite::IsAutorun()
 {
-    return GetGavelinApp()->Autorun != FALSE;
+    return m_services.Autorun;
 }
 
 std::unique_ptr<CActionManager> CHostListSite::CreateActionManager()
 {
-    CGavelinApp* app = GetGavelinApp();
-    return std::make_unique<CActionManager>(&app->Settings, &app->Plugins.ModuleManager, &app->Plugins.SenderManager,
-                                            &app->Plugins.ControllerManager, &app->AssetMaster);
+    CPluginManagerSet& plugins = m_services.Plugins;
+    return std::make_unique<CActionManager>(&m_services.Settings, &plugins.ModuleManager, &plugins.SenderManager,
+                                            &plugins.ControllerManager, &m_services.AssetMaster);
+}
+
+// The three below are posted to the frame: each is asked for from inside the frame's own work (its creation, its
+// answer to the system), which ends first.
+
+void CHostListSite::RequestFirstListing()
+{
+    HWND frame = m_frame.m_hWnd;
+    PostMessageW(frame, WM_COMMAND, ID_TREE_REFRESH, 0);
+    PostMessageW(frame, WM_COMMAND, ID_REFRESH_ALL_HOSTS, 0);
+    PostMessageW(frame, WM_SELECT_TREE_NODE, HostListNodeAllHosts, 0);
+    PostMessageW(frame, WM_COMMAND, ID_VIEW_REFRESH, 0);
+}
+
+void CHostListSite::CloseProgram()
+{
+    PostMessageW(m_frame.m_hWnd, WM_CLOSE, 0, 0);
+}
+
+void CHostListSite::LinkedActionsDone(LPARAM trigger)
+{
+    // The frame then puts the computer to sleep (trigger 1), once it has answered the message that started it all.
+    PostMessageW(m_frame.m_hWnd, WM_LINKED_ACTIONS_DONE, 0, trigger);
 }

@@ -3,22 +3,31 @@
 
 class CGavelinDoc;
 class CMainFrame;
+struct CFrameServices;
 
-// The host list's view of the program: the document's store and current folder, the tree's selected node, and the
-// application's settings, plug-ins, asset master data and autorun switch.
+// The host list's view of the program: the document's store and current folder, the frame's tree and its answers,
+// and the application's services that the frame holds (settings, plug-ins, asset master data, the autorun switch).
 class CHostListSite : public CGavelinViewSite {
 public:
-    CHostListSite(CMainFrame& frame, CGavelinDoc& document) : m_frame(frame), m_document(document) {}
+    CHostListSite(CMainFrame& frame, CGavelinDoc& document, const CFrameServices& services)
+        : m_frame(frame), m_document(document), m_services(services)
+    {
+    }
 
     CGavelinDB* GetStore() override;
     GUID GetCurrentFolderId() override;
     bool GetSelectedTreeNode(DWORD& kind, GUID& id) override;
     CAppConfig& GetConfig() override;
     const CAssetMasterDB& GetAssetMaster() override;
+    CPluginManagerSet& GetPlugins() override;
     bool IsAutorun() override;
     std::unique_ptr<CActionManager> CreateActionManager() override;
+    void RequestFirstListing() override;
+    void CloseProgram() override;
+    void LinkedActionsDone(LPARAM trigger) override;
 
 private:
     CMainFrame& m_frame;
     CGavelinDoc& m_document;
+    const CFrameServices& m_services;
 };

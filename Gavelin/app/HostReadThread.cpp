@@ -9,14 +9,13 @@ CHostReadThread::~CHostReadThread()
     Abandon();
 }
 
-HRESULT CHostReadThread::Start(std::unique_ptr<CGavelinDB> store, HWND window, UINT message, WPARAM serial)
+HRESULT CHostReadThread::Start(std::unique_ptr<CGavelinDB> store, CWorkerEvents<RunEvent>& events, UINT run)
 {
     if (!store) return E_POINTER;
     if (IsReading()) return HRESULT_FROM_WIN32(ERROR_BUSY);
     m_store = std::move(store);
-    m_window = window;
-    m_message = message;
-    m_serial = serial;
+    m_events = &events;
+    m_run = run;
     m_cancelled = false;
     m_hosts.clear();
     m_result = S_OK;
@@ -37,15 +36,15 @@ unsigned __stdcall CHostReadThread::ThreadProc(void* argument)
     }
     // The store is this thread's; it goes with the thread's work.
     self->m_store.reset();
-    // A window that is gone meanwhile gets nothing; its owner abandons the read.
-    PostMessageW(self->m_window, self->m_message, self->m_serial, 0);
+    // A run replaced meanwhile drops it; a window that is gone gets nothing, and its owner abandons the read.
+    self->m_events->Post(self->m_run, {RunEventHostsRead, 0});
     return 0;
 }
 
 HRESULT CHostReadThread::TakeHosts(std::vector<CHost>& hosts)
 {
     if (!IsReading()) return E_UNEXPECTED;
-    // The message is the thread's last act; waiting for its end makes what it wrote visible here.
+    // The event is the thread's last act; waiting for its end makes what it wrote visible here.
     WaitForSingleObject(m_thread.Get(), INFINITE);
     m_thread.Reset();
     const HRESULT hr = m_cancelled ? E_ABORT : m_result;

@@ -4,11 +4,13 @@
 #include <memory>
 #include <vector>
 
+#include "AppRules.h"
 #include "base/ScopedHandle.h"
 #include "model/Host.h"
 #include "store/GavelinDB.h"
+#include "ui/WorkerEvents.h"
 
-// Reads every host of a store on a thread of its own and posts a message to a window when it is done. A store of ten
+// Reads every host of a store on a thread of its own and tells a window's event queue when it is done. A store of ten
 // thousand hosts takes half a minute to read, which the window's thread must not spend with its messages waiting.
 // The thread uses a store object of its own, since a store is used only on the thread that owns it.
 class CHostReadThread {
@@ -19,15 +21,14 @@ public:
     CHostReadThread(const CHostReadThread&) = delete;
     CHostReadThread& operator=(const CHostReadThread&) = delete;
 
-    // Starts reading all hosts from `store`, which the thread owns from now on; at the end `message` is posted to
-    // `window` with `serial` as wParam. Fails while a read is going (its result not taken yet).
-    HRESULT Start(std::unique_ptr<CGavelinDB> store, HWND window, UINT message, WPARAM serial);
+    // Starts reading all hosts from `store`, which the thread owns from now on; at the end the thread posts
+    // RunEventHostsRead to `events` under the run's serial number. Fails while a read is going (its result not taken
+    // yet).
+    HRESULT Start(std::unique_ptr<CGavelinDB> store, CWorkerEvents<RunEvent>& events, UINT run);
     // From Start until the result is taken (or thrown away).
     bool IsReading() const { return m_thread.IsValid(); }
-    // The thread is done, whether or not its message has arrived yet (a full queue can lose it).
-    bool HasEnded() const { return IsReading() && WaitForSingleObject(m_thread.Get(), 0) == WAIT_OBJECT_0; }
-    // Once the message has arrived: the hosts in the store's order, or the read's failure; E_ABORT after Cancel.
-    // Ends the read, so the next one can start.
+    // Once its event has arrived: the hosts in the store's order, or the read's failure; E_ABORT after Cancel. Ends
+    // the read, so the next one can start.
     HRESULT TakeHosts(std::vector<CHost>& hosts);
     // The read goes on to its end, but its result will be thrown away.
     void Cancel() { m_cancelled = true; }
@@ -39,9 +40,8 @@ private:
 
     std::unique_ptr<CGavelinDB> m_store;
     ScopedHandle m_thread;
-    HWND m_window = nullptr;
-    UINT m_message = 0;
-    WPARAM m_serial = 0;
+    CWorkerEvents<RunEvent>* m_events = nullptr;
+    UINT m_run = 0;
     bool m_cancelled = false;
     // Written by the thread only; read after it has ended.
     std::vector<CHost> m_hosts;

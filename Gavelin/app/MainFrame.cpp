@@ -1,9 +1,12 @@
 #include "MainFrame.h"
 
 #include "AppRules.h"
-#include "GavelinApp.h"
+#include "config/AppConfig.h"
+#include "plugin/PluginManagerSet.h"
+#include "ui/GuiApp.h"
 #include "GavelinDoc.h"
 #include "HostListSite.h"
+#include "views/HostList.h"
 #include "base/ResourceString.h"
 #include "dialogs/ErrorMessageBox.h"
 #include "engine/ActionManager.h"
@@ -17,6 +20,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+
 namespace {
 
 const wchar_t kFrameClass[] = L"GavelinMainFrame";
@@ -24,24 +29,29 @@ const wchar_t kFrameClass[] = L"GavelinMainFrame";
 const UINT s_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
 const UINT s_colorDepthChanged = RegisterWindowMessageW(L"TasktrayColorDepthChanged");
 
-// The frame's own: the hosts of a background run have been read (wParam: the run's serial number). Kept apart from
-// the program's table of messages.
-constexpr UINT WM_REFRESH_HOSTS_READ = WM_APP + 1100;
+// A shell too busy to add the tray icon is asked again after a second, five times at most.
+constexpr int kTrayAttempts = 5;
+constexpr DWORD kTrayRetryMs = 1000;
+constexpr UINT kTrayIconFailed = 13006;
 
-CAppConfig& Settings()
+bool IsItemEvent(DWORD event)
 {
-    return GetGavelinApp()->Settings;
+    return event == ActionEventItemStarted || event == ActionEventItemFinished || event == ActionEventItemUpdated;
 }
 
 }  // namespace
 
+CMainFrame::ShellNotifyIconFunction CMainFrame::s_shellNotifyIcon = Shell_NotifyIconW;
+
 void CMainFrame::RunListener::OnActionEvent(ActionEvent event, UINT itemIndex)
 {
-    PostMessageW(m_window, WM_FRAME_ACTION_EVENT, PackRunEvent(event, m_serial), itemIndex);
+    m_events.Post(m_run, {static_cast<DWORD>(event), itemIndex});
 }
 
-CMainFrame::CMainFrame(CGavelinDoc& document)
-    : m_doc(document), m_hostListSite(std::make_unique<CHostListSite>(*this, document))
+CMainFrame::CMainFrame(CGavelinDoc& document, const CFrameServices& services)
+    : m_doc(document),
+      m_services(services),
+      m_hostListSite(std::make_unique<CHostListSite>(*this, document, m_services))
 {
     HMODULE oem = GetOemResourceModule();
     m_title = oem ? LoadModuleString(oem, IDS_MAIN_TITLE) : std::wstring();
@@ -53,6 +63,7 @@ CMainFrame::CMainFrame(CGavelinDoc& document)
 CMainFrame::~CMainFrame()
 {
     DetachRefreshManager();
+    m_runEvents.EndRun();
     if (m_hWnd) DestroyWindow();
     if (KeepsAwayMode()) DropAwayMode();
     if (m_toolbarImages) ImageList_Destroy(m_toolbarImages);
@@ -140,11 +151,13 @@ int CMainFrame::OnCreate()
     AddBar(&m_folderBar, ID_VIEW_FOLDERBAR);
     SetStatusBar(&m_statusBar);
 
+    m_runEvents.Bind(m_hWnd, WM_FRAME_ACTION_EVENT);
     for (int index = 0; index < 4; ++index) {
         std::unique_ptr<CView> view = CreateFrameView(index, *m_hostListSite);
         if (!view || !view->CreateView(m_hWnd, IDW_PANE_FIRST + index, WS_BORDER, &m_doc)) return -1;
         m_views.push_back(std::move(view));
     }
+    m_hostList = dynamic_cast<IHostList*>(m_views[0].get());
     for (auto& view : m_views) view->OnInitialUpdate();
     SetActiveView(m_views[0].get());
     SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
@@ -154,7 +167,7 @@ int CMainFrame::OnCreate()
     CSplashWnd::ShowSplashScreen(m_hWnd);
     SetPropW(m_hWnd, kSingleInstanceName, reinterpret_cast<HANDLE>(1));
     m_shutdownTimer.SetNotifyWindow(m_hWnd);
-    if (Settings().StayTasktray && !AddTrayIcon()) ShowErrorMessage(m_hWnd, 13006, 0);
+    if (Settings().StayTasktray) AddTrayIcon(true);
     SetRefreshTimer(Settings().AutoRefresh);
     // Tells the frame when a sleep request has put the computer into away mode.
     RegisterAwayModeNotification(m_hWnd, m_awayModeNotification.Receive());
@@ -196,12 +209,16 @@ void CMainFrame::ShowIdleText()
 {
     std::wstring text;
     CView* view = GetActiveView();
-    if (view && view->m_hWnd &&
-        SendMessageW(view->m_hWnd, WM_GET_ITEM_COUNT_TEXT, reinterpret_cast<WPARAM>(&text), 0) != 0) {
+    if (view && view->m_hWnd && view->GetStatusText(text)) {
         SetMessageText(text);
         return;
     }
     SetMessageText(LoadResourceString(IDS_AFX_IDLE_MESSAGE));
+}
+
+void CMainFrame::CommandActiveView(UINT id)
+{
+    if (CView* view = GetActiveView(); view && view->m_hWnd) view->OnCommand(id);
 }
 
 bool CMainFrame::SetRefreshTimer(UINT milliseconds)
@@ -230,31 +247,26 @@ void CMainFrame::DetachRefreshManager()
 
 void CMainFrame::OnRefreshAllHosts()
 {
-    // A read whose message was lost (a full queue) would hold every later run off, so it is taken up here; one whose
-    // message is on its way still counts as going.
-    MSG pending;
-    if (m_refreshHostRead.HasEnded() &&
-        !PeekMessageW(&pending, m_hWnd, WM_REFRESH_HOSTS_READ, WM_REFRESH_HOSTS_READ, PM_NOREMOVE) &&
-        OnRefreshHostsRead(m_runSerial)) {
-        return;
-    }
+    // Events whose notice was lost (a full queue) would hold every later run off: a read that has ended and whose
+    // run never started is taken up here. Events whose notice is still on its way wait for it.
+    OnRunEvents(m_runEvents.TakeLost());
     if (IsRefreshRunning()) return;
     DetachRefreshManager();
-    CGavelinApp* app = GetGavelinApp();
-    m_refreshManager = std::make_unique<CActionManager>(&app->Settings, &app->Plugins.ModuleManager,
-                                                        &app->Plugins.SenderManager, &app->Plugins.ControllerManager,
-                                                        &app->AssetMaster);
+    m_refreshManager = std::make_unique<CActionManager>(&m_services.Settings, &m_services.Plugins.ModuleManager,
+                                                        &m_services.Plugins.SenderManager,
+                                                        &m_services.Plugins.ControllerManager, &m_services.AssetMaster);
     // Reading ten thousand hosts takes half a minute: a thread of its own reads them, with a store object of its
     // own, and the run is queued when they arrive. The run counts as going from now on.
     std::unique_ptr<CGavelinDB> store = m_doc.CreateThreadStore();
     if (!store) return;
-    ++m_runSerial;
-    m_refreshHostRead.Start(std::move(store), m_hWnd, WM_REFRESH_HOSTS_READ, m_runSerial);
+    // Each run has its own serial number: events of an earlier run still on their way are dropped.
+    m_runSerial = m_runEvents.BeginRun();
+    m_refreshHostRead.Start(std::move(store), m_runEvents, m_runSerial);
 }
 
-bool CMainFrame::OnRefreshHostsRead(WPARAM serial)
+bool CMainFrame::OnRefreshHostsRead()
 {
-    if (!m_refreshHostRead.IsReading() || serial != m_runSerial) return false;
+    if (!m_refreshHostRead.IsReading()) return false;
     std::vector<CHost> hosts;
     // A read that failed or was stopped leaves the new manager unstarted.
     if (FAILED(m_refreshHostRead.TakeHosts(hosts)) || !m_refreshManager) return false;
@@ -265,45 +277,64 @@ bool CMainFrame::OnRefreshHostsRead(WPARAM serial)
             return false;
         }
     }
-    // Each run has its own serial number: events of an earlier run still queued are dropped.
-    m_refreshListener = std::make_unique<RunListener>(m_hWnd, m_runSerial);
+    m_refreshListener = std::make_unique<RunListener>(m_runEvents, m_runSerial);
     m_refreshManager->SetListener(m_refreshListener.get());
     m_refreshManager->Start();
     return true;
 }
 
-void CMainFrame::OnFrameActionEvent(WPARAM packed, UINT itemIndex)
+void CMainFrame::OnRunEvents(const std::vector<RunEvent>& events)
 {
-    if (!m_refreshManager || !IsEventOfRun(packed, m_runSerial)) return;
-    HWND progress = m_statusBar.GetProgressCtrl();
-    switch (RunEventOf(packed)) {
-    case ActionEventRunStarted:
-        SendMessageW(progress, PBM_SETRANGE32, 0, m_refreshManager->GetItemCount());
-        SendMessageW(progress, PBM_SETPOS, 0, 0);
-        ShowWindow(progress, SW_SHOW);
-        break;
-    case ActionEventItemStarted:
-    case ActionEventItemFinished:
-    case ActionEventItemUpdated: {
-        SendMessageW(progress, PBM_SETPOS, m_refreshManager->GetStartedItemCount(), 0);
-        CActionItem item;
-        if (SUCCEEDED(m_refreshManager->GetActionItem(itemIndex, item)) && m_doc.GetStore()) {
+    // An item changes three times or more as it runs; a burst of events writes each changed item's status once.
+    std::vector<UINT> changed;
+    for (const RunEvent& event : events) {
+        if (IsItemEvent(event.Event)) {
+            changed.push_back(event.Index);
+            continue;
+        }
+        WriteRunStatus(changed);
+        HWND progress = m_statusBar.GetProgressCtrl();
+        switch (event.Event) {
+        case RunEventHostsRead:
+            OnRefreshHostsRead();
+            break;
+        case ActionEventRunStarted:
+            if (!m_refreshManager) break;
+            SendMessageW(progress, PBM_SETRANGE32, 0, m_refreshManager->GetItemCount());
+            SendMessageW(progress, PBM_SETPOS, 0, 0);
+            ShowWindow(progress, SW_SHOW);
+            break;
+        case ActionEventRunFinished:
+            if (!m_refreshManager) break;
+            ++m_finishedRuns;
+            // Closed directly, not by a made-up Enter key: a menu open at this moment (the tray menu) would take that
+            // key as the user's and close, or even run its highlighted command.
+            CSplashWnd::CloseSplashScreen();
+            ShowWindow(progress, SW_HIDE);
+            CommandActiveView(ID_VIEW_REFRESH_HOSTS);
+            break;
+        default:
+            break;
+        }
+    }
+    WriteRunStatus(changed);
+}
+
+void CMainFrame::WriteRunStatus(std::vector<UINT>& items)
+{
+    if (items.empty()) return;
+    if (m_refreshManager) {
+        SendMessageW(m_statusBar.GetProgressCtrl(), PBM_SETPOS, m_refreshManager->GetStartedItemCount(), 0);
+        std::sort(items.begin(), items.end());
+        items.erase(std::unique(items.begin(), items.end()), items.end());
+        for (UINT index : items) {
+            CActionItem item;
+            if (FAILED(m_refreshManager->GetActionItem(index, item)) || !m_doc.GetStore()) continue;
             m_doc.GetStore()->UpdateHostStatus({item.Host});
+            ++m_statusWrites;
         }
-        break;
     }
-    case ActionEventRunFinished:
-        // Closed directly, not by a made-up Enter key: a menu open at this moment (the tray menu) would take that
-        // key as the user's and close, or even run its highlighted command.
-        CSplashWnd::CloseSplashScreen();
-        ShowWindow(progress, SW_HIDE);
-        if (CView* view = GetActiveView(); view && view->m_hWnd) {
-            SendMessageW(view->m_hWnd, WM_COMMAND, ID_VIEW_REFRESH_HOSTS, 0);
-        }
-        break;
-    default:
-        break;
-    }
+    items.clear();
 }
 
 void CMainFrame::OnTreeSelChanged()
@@ -316,7 +347,7 @@ void CMainFrame::OnTreeSelChanged()
     if (record->Kind == TreeNodeAllHosts) m_doc.SetCurrentFolderId(GUID_NULL);
     m_captionBar.SetText(tree.GetNodeText(node));
     SwitchView(ViewIndexForNodeKind(record->Kind));
-    if (CView* view = GetActiveView(); view && view->m_hWnd) SendMessageW(view->m_hWnd, WM_COMMAND, ID_VIEW_REFRESH, 0);
+    CommandActiveView(ID_VIEW_REFRESH);
 }
 
 HICON CMainFrame::LoadTrayIcon()
@@ -349,25 +380,55 @@ DWORD CMainFrame::NotifyTrayIcon(DWORD operation, HICON icon, const wchar_t* tip
         lstrcpynW(data.szInfo, balloonText, 256);
     }
     SetLastError(ERROR_SUCCESS);
-    if (Shell_NotifyIconW(operation, &data)) return 0;
+    if (s_shellNotifyIcon(operation, &data)) return 0;
     DWORD error = GetLastError();
     return error ? error : ERROR_GEN_FAILURE;
 }
 
-bool CMainFrame::AddTrayIcon()
+void CMainFrame::AddTrayIcon(bool reportFailure)
+{
+    // A new request replaces one still waiting to ask the shell again.
+    if (m_trayRetry) CancelAfter(m_trayRetry);
+    m_trayRetry = 0;
+    TryAddTrayIcon(0, reportFailure);
+}
+
+void CMainFrame::TryAddTrayIcon(int attempt, bool reportFailure)
 {
     HICON icon = LoadTrayIcon();
-    if (!icon) return false;
-    const std::wstring tip = GetAppName();
-    for (int attempt = 0; attempt < 5; ++attempt) {
-        DWORD error = NotifyTrayIcon(NIM_ADD, icon, tip.c_str(), nullptr, nullptr);
-        if (error == 0) return m_trayIconAdded = true;
-        if (error != ERROR_TIMEOUT) return false;
-        // A busy shell may have added the icon after all; a modify tells.
-        Sleep(1000);
-        if (NotifyTrayIcon(NIM_MODIFY, icon, tip.c_str(), nullptr, nullptr) == 0) return m_trayIconAdded = true;
+    if (!icon) {
+        OnTrayIconFailed(reportFailure);
+        return;
     }
-    return false;
+    const std::wstring tip = GetAppName();
+    const DWORD error = NotifyTrayIcon(NIM_ADD, icon, tip.c_str(), nullptr, nullptr);
+    if (error == 0) {
+        m_trayIconAdded = true;
+        return;
+    }
+    if (error != ERROR_TIMEOUT) {
+        OnTrayIconFailed(reportFailure);
+        return;
+    }
+    // A busy shell may have added the icon after all: a modify a second later tells. The window goes on meanwhile.
+    m_trayRetry = After(kTrayRetryMs, [this, attempt, reportFailure] {
+        m_trayRetry = 0;
+        const std::wstring tip = GetAppName();
+        if (NotifyTrayIcon(NIM_MODIFY, LoadTrayIcon(), tip.c_str(), nullptr, nullptr) == 0) {
+            m_trayIconAdded = true;
+        } else if (attempt + 1 < kTrayAttempts) {
+            TryAddTrayIcon(attempt + 1, reportFailure);
+        } else {
+            OnTrayIconFailed(reportFailure);
+        }
+    });
+    if (!m_trayRetry) OnTrayIconFailed(reportFailure);
+}
+
+void CMainFrame::OnTrayIconFailed(bool reportFailure)
+{
+    // The window works without the icon; it comes back when the shell announces a new taskbar.
+    if (reportFailure) ShowErrorMessage(m_hWnd, kTrayIconFailed, 0);
 }
 
 bool CMainFrame::UpdateTrayIcon()
@@ -576,7 +637,8 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_TIMER:
         if (wParam == ID_REFRESH_TIMER) {
-            if (HWND main = GetAppMainWindow()) PostMessageW(main, WM_COMMAND, ID_REFRESH_ALL_HOSTS, 0);
+            // Posted as a command, which the whole route sees (and its update rule may refuse).
+            PostMessageW(m_hWnd, WM_COMMAND, ID_REFRESH_ALL_HOSTS, 0);
             return 0;
         }
         break;
@@ -602,10 +664,12 @@ LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OnTrayNotify(wParam, lParam);
         return 0;
     case WM_FRAME_ACTION_EVENT:
-        OnFrameActionEvent(wParam, static_cast<UINT>(lParam));
+        // A lost notice leaves its events queued until the next look.
+        if (m_runNoticeHook && !m_runNoticeHook()) return 0;
+        OnRunEvents(m_runEvents.Take());
         return 0;
-    case WM_REFRESH_HOSTS_READ:
-        OnRefreshHostsRead(wParam);
+    case WM_RUN_STARTUP_POWER_ON:
+        if (m_hostList) m_hostList->OnResumed();
         return 0;
     default:
         if (message == s_taskbarCreated && message != 0) {

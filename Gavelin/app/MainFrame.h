@@ -13,21 +13,39 @@
 #include "views/SplashWnd.h"
 #include "views/StaticBar.h"
 #include "views/TreeDataSource.h"
+#include "ui/WorkerEvents.h"
+#include "AppRules.h"
 #include "HostReadThread.h"
 
 #include <shellapi.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
 class CActionManager;
+class CAppConfig;
+class CAssetMasterDB;
 class CGavelinDoc;
+class CPluginManagerSet;
 class CView;
 class CGavelinViewSite;
+class IHostList;
 
 // Creates the view of an index of the main window's view array: 0 host list (on the site), 1 start page, 2 empty
 // view, 3 action log. Views not built yet are the empty view.
 std::unique_ptr<CView> CreateFrameView(int index, CGavelinViewSite& site);
+
+// What the main window takes from the application: the settings, the plug-ins, the asset master data, the autorun
+// switch and the writer of the user's Run value. They outlive the frame.
+struct CFrameServices {
+    CAppConfig& Settings;
+    CPluginManagerSet& Plugins;
+    const CAssetMasterDB& AssetMaster;
+    bool Autorun = false;
+    // Writes or deletes the Run value as the settings ask; FALSE when the Run key does not open.
+    std::function<BOOL(const CAppConfig&)> UpdateAutorunEntry;
+};
 
 // The main window: rebar with the toolbar, caption bar, folder bar with the navigation tree, status bar with progress,
 // one of four views, the notification-area icon, and the periodic background status run of every host.
@@ -35,7 +53,7 @@ class CMainFrame : public CFrameWnd, public ITreeDataSource {
 public:
     enum : UINT { ID_REFRESH_TIMER = 100, kTrayIconId = 100 };
 
-    explicit CMainFrame(CGavelinDoc& document);
+    CMainFrame(CGavelinDoc& document, const CFrameServices& services);
     ~CMainFrame() override;
 
     // Creates the window (hidden) with its bars and views.
@@ -44,7 +62,10 @@ public:
     CView* GetView(int index) const;
     CView* SwitchView(int index);
     bool SetRefreshTimer(UINT milliseconds);
-    bool AddTrayIcon();
+    // Adds the tray icon. A shell too busy to answer is asked again a second later, from the message loop, five times
+    // at most; a failure is shown (error 13006) when reportFailure says so.
+    void AddTrayIcon(bool reportFailure = false);
+    bool IsTrayIconAdded() const { return m_trayIconAdded; }
     DWORD NotifyTrayIcon(DWORD operation, HICON icon, const wchar_t* tip, const wchar_t* balloonTitle,
                          const wchar_t* balloonText);
     bool UpdateTrayIcon();
@@ -59,6 +80,18 @@ public:
     bool IsRefreshRunning() const;
     // The serial number of the latest background status run (0 before the first).
     UINT GetRunSerial() const { return m_runSerial; }
+    // Background runs whose end the frame has handled, and the host statuses it wrote for them.
+    unsigned GetFinishedRunCount() const { return m_finishedRuns; }
+    unsigned GetStatusWriteCount() const { return m_statusWrites; }
+    // Where the run's threads post their events; tests post stray ones.
+    CWorkerEvents<RunEvent>& RunEvents() { return m_runEvents; }
+    // Test hooks. The host list the frame talks to (view 0 unless a test puts a stand-in there); a notice hook that
+    // answers FALSE loses the notice that run events are waiting, as a full message queue would.
+    void SetHostList(IHostList* hostList) { m_hostList = hostList; }
+    void SetRunNoticeHook(std::function<bool()> hook) { m_runNoticeHook = std::move(hook); }
+    // The shell's notification-area call, which tests replace.
+    using ShellNotifyIconFunction = BOOL(WINAPI*)(DWORD, PNOTIFYICONDATAW);
+    static ShellNotifyIconFunction s_shellNotifyIcon;
 
     bool PreTranslateMessage(MSG& message) override;
 
@@ -71,16 +104,18 @@ protected:
     const CCommandTableBase* GetCommandTable() const override;
 
 private:
-    // Tells the frame about one run's events; it only posts, the work happens on the frame's thread.
+    // Hands one run's events to the frame's queue on the run's threads; the work happens on the frame's thread.
     class RunListener : public CActionListener {
     public:
-        RunListener(HWND window, UINT serial) : m_window(window), m_serial(serial) {}
+        RunListener(CWorkerEvents<RunEvent>& events, UINT run) : m_events(events), m_run(run) {}
         void OnActionEvent(ActionEvent event, UINT itemIndex) override;
 
     private:
-        HWND m_window;
-        UINT m_serial;
+        CWorkerEvents<RunEvent>& m_events;
+        UINT m_run;
     };
+
+    CAppConfig& Settings() const { return m_services.Settings; }
 
     // Commands (the table in MainFrame.cpp) and their rules.
     void OnStopShutdownTimer(UINT);
@@ -106,13 +141,20 @@ private:
     void OnTreeSelChanged();
     void OnRefreshAllHosts();
     // Queues and starts the run whose hosts have been read; false when none started.
-    bool OnRefreshHostsRead(WPARAM serial);
-    void OnFrameActionEvent(WPARAM packed, UINT itemIndex);
+    bool OnRefreshHostsRead();
+    // Takes up events of the run.
+    void OnRunEvents(const std::vector<RunEvent>& events);
+    // Writes the status of the run's items that changed, once each.
+    void WriteRunStatus(std::vector<UINT>& items);
     void DetachRefreshManager();
+    void TryAddTrayIcon(int attempt, bool reportFailure);
+    void OnTrayIconFailed(bool reportFailure);
     void ShowTrayMenu();
     void OnTrayNotify(WPARAM id, LPARAM mouseMessage);
     void OnToolbarDropDown(const NMTOOLBARW& info);
     void ShowIdleText();
+    // Sends a command to the active view, which runs it itself.
+    void CommandActiveView(UINT id);
     HICON LoadTrayIcon();
 
     // Power, session and shutdown timer (MainFramePower.cpp).
@@ -130,6 +172,7 @@ private:
     bool ShowsTrayIcon();
 
     CGavelinDoc& m_doc;
+    CFrameServices m_services;
     CReBar m_rebar;
     CGavelinToolBar m_toolbar;
     CStaticBar m_captionBar;
@@ -137,6 +180,7 @@ private:
     CGavelinTreeCtrlBar m_folderBar;
     std::unique_ptr<CGavelinViewSite> m_hostListSite;
     std::vector<std::unique_ptr<CView>> m_views;
+    IHostList* m_hostList = nullptr;
     std::wstring m_title;
     ScopedFont m_toolbarFont;
     HIMAGELIST m_toolbarImages = nullptr;
@@ -146,9 +190,14 @@ private:
     std::unique_ptr<RunListener> m_refreshListener;
     // The hosts of the next background run, read off the UI thread.
     CHostReadThread m_refreshHostRead;
+    CWorkerEvents<RunEvent> m_runEvents;
     UINT m_runSerial = 0;
+    unsigned m_finishedRuns = 0;
+    unsigned m_statusWrites = 0;
+    std::function<bool()> m_runNoticeHook;
     CSplashFilter m_splashFilter;
     bool m_trayIconAdded = false;
+    UINT_PTR m_trayRetry = 0;
     CShutdownTimer m_shutdownTimer;
     ScopedAwayModeNotification m_awayModeNotification;
 };

@@ -3,21 +3,19 @@
 #include "MainFrame.h"
 
 #include "AppRules.h"
-#include "GavelinApp.h"
+#include "config/AppConfig.h"
+#include "plugin/PluginManagerSet.h"
+#include "ui/GuiApp.h"
 #include "base/ResourceString.h"
 #include "dialogs/ErrorMessageBox.h"
 #include "power/LocalPower.h"
 #include "res/Resource.h"
 #include "ui/View.h"
+#include "views/HostList.h"
 
 namespace {
 
 constexpr UINT kShutdownTimerFailed = 13038;
-
-CAppConfig& Settings()
-{
-    return GetGavelinApp()->Settings;
-}
 
 }  // namespace
 
@@ -59,9 +57,9 @@ bool CMainFrame::OnPowerMessage(UINT message, WPARAM wParam, LPARAM lParam, LRES
 
 void CMainFrame::RunLinkedActions(LPARAM lParam)
 {
-    // Sent, not posted: the suspend, the session end or the timer's power action waits until the actions have ended.
-    CView* hostList = GetView(0);
-    if (hostList && hostList->m_hWnd) SendMessageW(hostList->m_hWnd, WM_RUN_LINKED_ACTIONS, 0, lParam);
+    // A call, not a post: the suspend, the session end or the timer's power action waits until the actions have
+    // ended (or their bound has passed). The list answers with LinkedActionsDone through its site.
+    if (m_hostList) m_hostList->RunLinkedActions(lParam);
 }
 
 BOOL CMainFrame::OnPowerBroadcast(WPARAM event, LPARAM data)
@@ -71,9 +69,8 @@ BOOL CMainFrame::OnPowerBroadcast(WPARAM event, LPARAM data)
         RunLinkedActions(1);
         break;
     case PowerBroadcastReaction::PostStartupPowerOn:
-        if (CView* hostList = GetView(0); hostList && hostList->m_hWnd) {
-            PostMessageW(hostList->m_hWnd, WM_RUN_STARTUP_POWER_ON, 0, 0);
-        }
+        // Posted to the frame itself: the system has its answer before the start-up run opens its modal dialog.
+        PostMessageW(m_hWnd, WM_RUN_STARTUP_POWER_ON, 0, 0);
         break;
     case PowerBroadcastReaction::RequestAwayMode:
         RequestAwayMode();
@@ -165,8 +162,7 @@ void CMainFrame::OnShutdownTimerEvent(WPARAM code, LPARAM minutes)
 void CMainFrame::OnGroupPowerCommand(UINT id)
 {
     // The host list carries out group commands whichever view is shown.
-    CView* hostList = GetView(0);
-    if (hostList && hostList->m_hWnd) SendMessageW(hostList->m_hWnd, WM_COMMAND, id, 0);
+    if (m_hostList) m_hostList->RunGroupCommand(id);
 }
 
 void CMainFrame::ApplySettings()
@@ -184,10 +180,8 @@ void CMainFrame::ApplySettings()
     }
     SetRefreshTimer(settings.AutoRefresh);
     settings.SaveToRegistry();
-    GetGavelinApp()->UpdateAutorunEntry();
-    if (CView* hostList = GetView(0); hostList && hostList->m_hWnd) {
-        SendMessageW(hostList->m_hWnd, WM_SETTINGS_CHANGED, 0, 0);
-    }
+    if (m_services.UpdateAutorunEntry) m_services.UpdateAutorunEntry(settings);
+    if (m_hostList) m_hostList->OnSettingsChanged();
     if (CView* startPage = GetView(1); startPage && startPage->m_hWnd) {
         SendMessageW(startPage->m_hWnd, WM_COMMAND, ID_NEWS_REFRESH, 0);
     }

@@ -377,7 +377,7 @@ void ShootMainFrame(const wchar_t* name, UINT listStyle)
     CSplashWnd::s_showSplash = FALSE;
     CGavelinDoc document(app.Settings);
     document.OnNewDocument();
-    CMainFrame frame(document);
+    CMainFrame frame(document, CFrameServices{app.Settings, app.Plugins, app.AssetMaster, false, WriteAutorunEntry});
     if (!frame.LoadFrame()) {
         ++g_failures;
         return;

@@ -10,6 +10,8 @@
 #include "ui/OemResources.h"
 #include "ui/ScopedGdi.h"
 
+#include "dialogs/ErrorMessageBox.h"
+
 #include "base/ResourceString.h"
 #include "base/Text.h"
 
@@ -27,9 +29,12 @@ constexpr ListViewColumnSpec kColumns[] = {
 };
 // Rows appended per pass of the message loop while the list is filled.
 constexpr UINT kFillBatch = 200;
-// Posted to the dialog itself: the next batch of rows, and a refresh of what the events changed.
-constexpr UINT WM_ACTION_FILL_MORE = WM_APP + 1101;
-constexpr UINT WM_ACTION_REFRESH = WM_APP + 1102;
+// Posted to the dialog itself, so that the message loop gets a pass in between: the next batch of rows, and the rest
+// of what the events changed.
+constexpr UINT WM_ACTION_FILL_MORE = WM_ACTION_DLG_PRIVATE_FIRST + 0;
+constexpr UINT WM_ACTION_REFRESH = WM_ACTION_DLG_PRIVATE_FIRST + 1;
+// The run could not start.
+constexpr UINT kRunNotStarted = 13044;
 
 UINT ActionStateBitmap(int snappedDpi)
 {
@@ -194,9 +199,8 @@ CActionDlg::~CActionDlg()
 
 void CActionDlg::OnActionEvent(ActionEvent event, UINT itemIndex)
 {
-    // On the manager's threads, under its item lock: nothing but a post. A post to a window that is gone is dropped.
-    HWND window = m_hWnd;
-    if (window) PostMessageW(window, WM_ACTION_EVENT, event, itemIndex);
+    // On the manager's threads, under its item lock: nothing but the queue.
+    m_events.Post(m_run, {event, itemIndex});
 }
 
 std::wstring CActionDlg::FormatErrorColumn(HRESULT result, const std::wstring& message)
@@ -262,9 +266,25 @@ BOOL CActionDlg::OnInitDialog()
 
     m_progressFormat = LoadResourceString(IDS_ACTION_PROGRESS);
     UpdateProgress();
+    m_events.Bind(m_hWnd, WM_ACTION_EVENT);
+    m_run = m_events.BeginRun();
     m_manager->SetListener(this);
-    m_manager->Start();
+    const HRESULT hr = m_manager->Start();
+    if (FAILED(hr)) OnStartFailed(hr);
     return TRUE;
+}
+
+void CActionDlg::OnStartFailed(HRESULT hr)
+{
+    // No event will ever come: the run ends here as finished, with nothing run, and Close ends the dialog.
+    m_manager->SetListener(nullptr);
+    m_events.EndRun();
+    m_startResult = hr;
+    FillRows();
+    m_runEnded = true;
+    OnRunFinished();
+    // Shown once the dialog is up, not from inside its creation.
+    After(0, [this, hr] { ShowErrorMessage(m_hWnd, kRunNotStarted, hr); });
 }
 
 void CActionDlg::ResizeTo(LONG bottom)
@@ -277,7 +297,7 @@ INT_PTR CActionDlg::DialogProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_ACTION_EVENT:
-        OnActionEventMessage(wParam, lParam);
+        OnActionEvents();
         return TRUE;
     case WM_ACTION_FILL_MORE:
         FillMoreRows();
@@ -298,31 +318,32 @@ INT_PTR CActionDlg::DialogProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
 }
 
-void CActionDlg::OnActionEventMessage(WPARAM event, LPARAM index)
+void CActionDlg::OnActionEvents()
 {
-    switch (event) {
-    case ActionEventRunStarted:
-        FillRows();
-        break;
-    // Events come faster than a window can show them one by one: they are gathered and shown once per pass.
-    case ActionEventItemStarted:
-    case ActionEventItemFinished:
-        m_progressPending = true;
-        ScheduleRefresh();
-        break;
-    case ActionEventItemUpdated:
-        m_pendingRows.insert(static_cast<UINT>(index));
-        ScheduleRefresh();
-        break;
-    case ActionEventRunFinished:
-        // The end is shown once every row and the progress show it.
-        m_runEnded = true;
-        m_progressPending = true;
-        ScheduleRefresh();
-        break;
-    default:
-        break;
+    // Events come faster than a window can show them one by one: a burst is gathered and shown once.
+    for (const ItemEvent& event : m_events.Take()) {
+        switch (event.Event) {
+        case ActionEventRunStarted:
+            FillRows();
+            break;
+        case ActionEventItemStarted:
+        case ActionEventItemFinished:
+            m_progressPending = true;
+            break;
+        case ActionEventItemUpdated:
+            m_pendingRows.insert(event.Index);
+            break;
+        case ActionEventRunFinished:
+            // The end is shown once every row and the progress show it.
+            m_runEnded = true;
+            m_progressPending = true;
+            break;
+        default:
+            break;
+        }
     }
+    // A refresh already on its way shows this burst too.
+    if (!m_refreshPosted) RefreshPending();
 }
 
 void CActionDlg::FillRows()
@@ -441,7 +462,9 @@ void CActionDlg::OnRunFinished()
     SetItemText(IDC_ACTION_CANCEL, LoadResourceString(IDS_ACTION_CLOSE));
     EnableItem(IDC_ACTION_CANCEL, true);
     m_finished = true;
-    if (ShouldCloseAfterRun(m_manager->HasFailedItem() != FALSE, CountWaitingItems(), m_ignoreFailures != FALSE)) {
+    // A run that never started stays open with its error, whatever the flag says: nothing was done.
+    if (SUCCEEDED(m_startResult) &&
+        ShouldCloseAfterRun(m_manager->HasFailedItem() != FALSE, CountWaitingItems(), m_ignoreFailures != FALSE)) {
         EndDialog(0);
         return;
     }

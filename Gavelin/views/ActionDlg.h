@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/Dialog.h"
 #include "ui/ListViewCtrl.h"
+#include "ui/WorkerEvents.h"
 
 #include "engine/ActionListener.h"
 
@@ -64,6 +65,8 @@ public:
 
     bool IsExpanded() const { return m_expanded; }
     bool IsFinished() const { return m_finished; }
+    // The result of starting the run; a failure means no item ran.
+    HRESULT GetStartResult() const { return m_startResult; }
 
 protected:
     BOOL OnInitDialog() override;
@@ -75,7 +78,13 @@ protected:
     INT_PTR DialogProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void OnActionEventMessage(WPARAM event, LPARAM index);
+    // One event of the run on its way from the manager's threads.
+    struct ItemEvent {
+        ActionEvent Event;
+        UINT Index;
+    };
+    void OnActionEvents();
+    void OnStartFailed(HRESULT hr);
     void FillRows();
     // Appends the next rows, a batch at a time, so that a long run's list does not hold the window.
     void FillMoreRows();
@@ -98,6 +107,9 @@ private:
     CListViewCtrl List() const { return CListViewCtrl(GetItem(1024)); }  // the result list
 
     CActionManager* m_manager;
+    CWorkerEvents<ItemEvent> m_events;
+    UINT m_run = 0;
+    HRESULT m_startResult = S_OK;
     CActionDlgMinimizeButton m_minimize;
     ComPtr<ITaskbarList3> m_taskbar;
     ScopedIcon m_warningIcon;

@@ -23,11 +23,13 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr UINT kReadFailureMessage = 13021;
-// Shows a failure of the linked actions once the frame's power or session handler has its answer.
-constexpr UINT WM_SHOW_LINKED_ACTION_ERROR = WM_APP + 1100;
+// How often a cancelled linked-action run that outlived its bound is looked at until it has ended.
+constexpr DWORD kCancelledRunPollMs = 1000;
 
 UINT BitmapForDpi(int snappedDpi, const UINT (&ids)[5])
 {
@@ -94,19 +96,18 @@ void CGavelinView::OnInitialUpdate()
     m_initialized = true;
     ApplySettings();
 
-    HWND main = GetAncestor(m_hWnd, GA_ROOT);
-    if (m_site.IsAutorun()) {
-        RunStartupPowerOn();
-        if (!m_site.GetConfig().StayTasktray) {
-            PostMessageW(main, WM_CLOSE, 0, 0);
-            return;
-        }
+    if (!m_site.IsAutorun()) {
+        m_site.RequestFirstListing();
+        return;
     }
-    // The tree is rebuilt, a status check of every host starts and the all-hosts node is selected and listed.
-    PostMessageW(main, WM_COMMAND, ID_TREE_REFRESH, 0);
-    PostMessageW(main, WM_COMMAND, ID_REFRESH_ALL_HOSTS, 0);
-    PostMessageW(main, WM_SELECT_TREE_NODE, HostListNodeAllHosts, 0);
-    PostMessageW(main, WM_COMMAND, ID_VIEW_REFRESH, 0);
+    // The start-up power-on first; then the program ends, unless it stays in the tray.
+    RunStartupPowerOn([this] {
+        if (m_site.GetConfig().StayTasktray) {
+            m_site.RequestFirstListing();
+        } else {
+            m_site.CloseProgram();
+        }
+    });
 }
 
 void CGavelinView::LoadColumns()
@@ -463,9 +464,13 @@ void CGavelinView::OnPowerCommand(UINT id)
     RunModal(target.ActionType, hosts, nullptr);
 }
 
-void CGavelinView::RunStartupPowerOn()
+void CGavelinView::RunStartupPowerOn(std::function<void()> then)
 {
     CWaitCursor wait;
+    // A run still waiting for its delay is replaced; what was to follow it follows this one.
+    if (m_startupRun) CancelAfter(m_startupRun);
+    m_startupRun = 0;
+    if (then) m_afterStartupRun = std::move(then);
     const CAppConfig& config = m_site.GetConfig();
     CGavelinDB* store = m_site.GetStore();
     std::vector<CHost> hosts;
@@ -473,18 +478,56 @@ void CGavelinView::RunStartupPowerOn()
                        : E_DATABASE_NOT_AVAILABLE;
     if (FAILED(hr)) {
         ReportReadFailure(hr);
+        FinishStartupRun();
         return;
     }
-    // The hosts' networks may need the time after a start or a resume; the window does not answer meanwhile.
-    if (config.AutorunDelay != 0) m_site.Wait(config.AutorunDelay * 1000);
-    RunModal(ActionTypePowerOn, hosts, nullptr, config.IgnoreError != 0);
+    auto run = [this, hosts = std::move(hosts)] {
+        m_startupRun = 0;
+        RunModal(ActionTypePowerOn, hosts, nullptr, m_site.GetConfig().IgnoreError != 0);
+        FinishStartupRun();
+    };
+    if (config.AutorunDelay == 0) {
+        run();
+        return;
+    }
+    // The hosts' networks may need the time after a start or a resume. The window goes on answering meanwhile.
+    m_startupRun = m_site.Delay(*this, config.AutorunDelay * 1000, std::move(run));
 }
 
-void CGavelinView::OnRunLinkedActions(LPARAM lParam)
+void CGavelinView::FinishStartupRun()
+{
+    std::function<void()> next = std::move(m_afterStartupRun);
+    m_afterStartupRun = nullptr;
+    if (next) next();
+}
+
+void CGavelinView::OnResumed()
+{
+    if (m_site.GetConfig().LogonLinkedActionByWakeup) RunStartupPowerOn();
+}
+
+void CGavelinView::OnSettingsChanged()
+{
+    ApplySettings();
+    Refresh();
+}
+
+void CGavelinView::RunGroupCommand(UINT id)
+{
+    OnPowerCommand(id);
+}
+
+// The frame waits for the linked actions inside a message the system sent it (a suspend query, the end of the
+// session) or on its own expiring shutdown timer, and the computer waits with it. Each host's call has deadlines of
+// its own (the agent client gives up a step after 5 seconds), so two minutes let the workers get through several
+// rounds of hosts that do not answer; a plug-in that hangs beyond that must not keep the computer from sleeping or
+// shutting down.
+const DWORD CGavelinView::kLinkedActionsBoundMs = 2 * 60 * 1000;
+
+void CGavelinView::RunLinkedActions(LPARAM trigger)
 {
     CWaitCursor wait;
     const CAppConfig& config = m_site.GetConfig();
-    HWND frame = GetParent(m_hWnd);
     CGavelinDB* store = m_site.GetStore();
     std::vector<CHost> hibernate, powerOff, suspend;
     HRESULT hr = E_DATABASE_NOT_AVAILABLE;
@@ -496,8 +539,8 @@ void CGavelinView::OnRunLinkedActions(LPARAM lParam)
     if (FAILED(hr)) {
         // The frame still gets its answer, so that the computer goes on to sleep or to end the session, and the
         // error box waits until the frame's handler has returned instead of holding it.
-        PostMessageW(frame, WM_LINKED_ACTIONS_DONE, 0, lParam);
-        PostMessageW(m_hWnd, WM_SHOW_LINKED_ACTION_ERROR, 0, static_cast<LPARAM>(hr));
+        m_site.LinkedActionsDone(trigger);
+        After(0, [this, hr] { ReportReadFailure(hr); });
         return;
     }
     std::unique_ptr<CActionManager> manager = m_site.CreateActionManager();
@@ -505,9 +548,27 @@ void CGavelinView::OnRunLinkedActions(LPARAM lParam)
         manager->AddAction(ActionTypeShutdown, powerOff, nullptr);
         manager->AddAction(ActionTypeSuspend, suspend, nullptr);
         manager->AddAction(ActionTypeHibernate, hibernate, nullptr);
-        if (SUCCEEDED(manager->Start())) manager->Wait();
+        if (SUCCEEDED(manager->Start()) && FAILED(manager->Wait(m_linkedActionsBoundMs))) {
+            manager->Cancel();
+            KeepUntilEnded(std::move(manager));
+        }
     }
-    PostMessageW(frame, WM_LINKED_ACTIONS_DONE, 0, lParam);
+    m_site.LinkedActionsDone(trigger);
+}
+
+void CGavelinView::KeepUntilEnded(std::unique_ptr<CActionManager> run)
+{
+    m_cancelledRuns.push_back(std::move(run));
+    if (m_cancelledRuns.size() == 1) After(kCancelledRunPollMs, [this] { ReleaseEndedRuns(); });
+}
+
+void CGavelinView::ReleaseEndedRuns()
+{
+    // Destroying a manager waits for its threads: only those that have ended go.
+    auto ended = std::remove_if(m_cancelledRuns.begin(), m_cancelledRuns.end(),
+                                [](const std::unique_ptr<CActionManager>& run) { return !run->IsRunning(); });
+    m_cancelledRuns.erase(ended, m_cancelledRuns.end());
+    if (!m_cancelledRuns.empty()) After(kCancelledRunPollMs, [this] { ReleaseEndedRuns(); });
 }
 
 // ---- Commands
@@ -701,27 +762,15 @@ LRESULT CGavelinView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_SIZE: {
         LRESULT result = CBaseListView::WindowProc(message, wParam, lParam);
+        // Posted: the last column is fitted once the list has taken its new size.
         PostMessageW(m_hWnd, WM_FIT_LAST_COLUMN, wParam, lParam);
         return result;
     }
     case WM_FIT_LAST_COLUMN:
         List().FitLastColumn();
         return 0;
-    case WM_SETTINGS_CHANGED:
-        ApplySettings();
-        Refresh();
-        return 0;
-    case WM_RUN_STARTUP_POWER_ON:
-        if (m_site.GetConfig().LogonLinkedActionByWakeup) RunStartupPowerOn();
-        return 0;
-    case WM_RUN_LINKED_ACTIONS:
-        OnRunLinkedActions(lParam);
-        return 0;
     case WM_CONTEXTMENU:
         OnContextMenu({GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-        return 0;
-    case WM_SHOW_LINKED_ACTION_ERROR:
-        ReportReadFailure(static_cast<HRESULT>(lParam));
         return 0;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHEADERW*>(lParam);

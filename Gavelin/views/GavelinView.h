@@ -2,15 +2,20 @@
 #include "BaseListView.h"
 #include "GavelinViewSite.h"
 #include "HostGroupTable.h"
+#include "HostList.h"
 #include "HostListRules.h"
 
 #include "model/Host.h"
 
 #include "base/Guid.h"
 
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
+
+class CActionManager;
 
 // HostId -> row index of the rows a command acts on.
 using HostRowMap = std::map<GUID, int, GuidLess>;
@@ -18,7 +23,7 @@ using HostRowMap = std::map<GUID, int, GuidLess>;
 // The main window's host list: one row per host of the tree's selected node, in report or icon style, sortable by
 // any column, grouped by asset or by an asset item, with the power commands for the selected rows, a group or every
 // group, and the linked actions at start-up and at the end of a session.
-class CGavelinView : public CBaseListView {
+class CGavelinView : public CBaseListView, public IHostList {
 public:
     class CHeaderItem : public CBaseListView::CHeaderItem {
     public:
@@ -49,7 +54,18 @@ public:
     // Runs one action on the hosts in the progress dialog, modally; answers the dialog's result.
     INT_PTR RunModal(DWORD actionType, const std::vector<CHost>& hosts, const wchar_t* parameter,
                      bool ignoreFailures = false);
-    void RunStartupPowerOn();
+    // Powers on the start-up groups after the configured delay (waited for from the message loop), then goes on with
+    // `then` (also when the hosts cannot be read). A start-up power-on still waiting is replaced.
+    void RunStartupPowerOn(std::function<void()> then = {});
+
+    // IHostList: what the frame asks of the list.
+    void RunLinkedActions(LPARAM trigger) override;
+    void OnResumed() override;
+    void OnSettingsChanged() override;
+    void RunGroupCommand(UINT id) override;
+    // How long the linked actions may hold the frame's thread (kLinkedActionsBoundMs); tests shorten it.
+    void SetLinkedActionsBound(DWORD milliseconds) { m_linkedActionsBoundMs = milliseconds; }
+    static const DWORD kLinkedActionsBoundMs;
 
     // The view's state, for the frame's menus and the tests.
     const std::vector<CHeaderItem>& GetColumns() const { return m_columns; }
@@ -118,7 +134,10 @@ private:
     bool IsSorted() const { return m_sortColumn >= 0 && static_cast<size_t>(m_sortColumn) < m_columns.size(); }
     HostCommandContext GetCommandContext() const;
     void OnContextMenu(POINT point);
-    void OnRunLinkedActions(LPARAM lParam);
+    void FinishStartupRun();
+    // A linked-action run that outlived its bound goes on cancelled; it is let go once it has ended.
+    void KeepUntilEnded(std::unique_ptr<CActionManager> run);
+    void ReleaseEndedRuns();
     void OnDestroy();
     Row* RowData(int row) const { return List().GetRowDataAs<Row>(row); }
     std::vector<std::wstring> RowTexts(const CHost& host) const;
@@ -135,4 +154,8 @@ private:
     DWORD m_groupingMode = 0;
     std::wstring m_groupingCustomKey;
     bool m_groupViewEnabled = false;
+    UINT_PTR m_startupRun = 0;   // the start-up power-on waiting for its delay
+    std::function<void()> m_afterStartupRun;
+    DWORD m_linkedActionsBoundMs = kLinkedActionsBoundMs;
+    std::vector<std::unique_ptr<CActionManager>> m_cancelledRuns;
 };

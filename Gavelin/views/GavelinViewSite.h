@@ -1,12 +1,15 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 
 class CActionManager;
 class CAppConfig;
 class CAssetMasterDB;
 class CGavelinDB;
+class CPluginManagerSet;
+class CWindow;
 
 // Node kinds of the navigation tree that the host list reads its hosts by.
 enum HostListNodeKind : DWORD {
@@ -18,8 +21,8 @@ enum HostListNodeKind : DWORD {
 };
 
 // What the host list needs of the program around it: the data store and the current folder (the document), the
-// tree's selected node (the frame), and the settings, the autorun switch, the asset master data and a new action
-// manager on the application's plug-ins (the application).
+// tree's selected node and the frame's answers (the frame), and the settings, the autorun switch, the asset master
+// data, the plug-ins and a new action manager on them (the application's services, which the frame holds).
 class CGavelinViewSite {
 public:
     virtual ~CGavelinViewSite() = default;
@@ -30,10 +33,23 @@ public:
     virtual bool GetSelectedTreeNode(DWORD& kind, GUID& id) = 0;
     virtual CAppConfig& GetConfig() = 0;
     virtual const CAssetMasterDB& GetAssetMaster() = 0;
+    virtual CPluginManagerSet& GetPlugins() = 0;
     // The program was started with its autorun switch.
     virtual bool IsAutorun() = 0;
     // A manager for one run, on the application's settings, plug-in managers and asset master data.
     virtual std::unique_ptr<CActionManager> CreateActionManager() = 0;
-    // Blocks the calling thread; the stand-ins of the tests record the wait instead.
-    virtual void Wait(DWORD milliseconds) { Sleep(milliseconds); }
+    // Goes on with `then` on the window's thread after `milliseconds`, from the message loop (a one-shot timer of the
+    // window); answers the timer's id for the window's CancelAfter. The stand-ins of the tests record the delay and
+    // go on at once.
+    virtual UINT_PTR Delay(CWindow& window, DWORD milliseconds, std::function<void()> then);
+
+    // The frame's part. Each is carried out after the caller has returned, since each comes from inside the frame's
+    // own work: its creation (the first two) or its answer to the system (the third).
+    // After the list's first update: the tree is rebuilt, a status check of every host starts, and the all-hosts node
+    // is selected and listed.
+    virtual void RequestFirstListing() = 0;
+    // The program ends (after an autorun start without the resident option).
+    virtual void CloseProgram() = 0;
+    // The linked actions started by IHostList::RunLinkedActions with this trigger have ended.
+    virtual void LinkedActionsDone(LPARAM trigger) = 0;
 };

@@ -47,22 +47,6 @@ HRESULT NoGroups(CGavelinData&)
     return S_OK;
 }
 
-// Counts the run's item events that reach the frame: each is one status write into the store.
-struct EventCounter : CMessageFilter {
-    HWND frame = nullptr;
-    unsigned itemEvents = 0;
-    bool finished = false;
-    bool PreTranslateMessage(MSG& message) override
-    {
-        if (message.hwnd == frame && message.message == WM_FRAME_ACTION_EVENT) {
-            const DWORD event = static_cast<DWORD>(message.wParam & 0xFF);
-            if (event >= ActionEventItemStarted && event <= ActionEventItemUpdated) ++itemEvents;
-            if (event == ActionEventRunFinished) finished = true;
-        }
-        return false;
-    }
-};
-
 GUID NewId()
 {
     GUID id;
@@ -161,7 +145,7 @@ int wmain(int argc, wchar_t** argv)
         ImportStore(data);
     }
     document.OnNewDocument();
-    CMainFrame frame(document);
+    CMainFrame frame(document, CFrameServices{app.Settings, app.Plugins, app.AssetMaster, false, WriteAutorunEntry});
     if (!frame.LoadFrame()) return 1;
     app.m_mainWindow = frame.m_hWnd;
     ShowWindow(frame.m_hWnd, SW_SHOW);
@@ -229,9 +213,8 @@ int wmain(int argc, wchar_t** argv)
         hostTree.DestroyWindow();
     }
 
-    EventCounter counter;
-    counter.frame = frame.m_hWnd;
-    CMessageLoop::ForThread().AddFilter(&counter);
+    const unsigned runsBefore = frame.GetFinishedRunCount();
+    const unsigned writesBefore = frame.GetStatusWriteCount();
     std::atomic<bool> stop{false};
     std::atomic<bool> proberDone{false};
     // Each round trip: when it was sent (seconds after the command) and how long it took (ms).
@@ -253,7 +236,7 @@ int wmain(int argc, wchar_t** argv)
     const unsigned long long callsBefore = RegistryFaultInjector::TotalCalls();
     SendMessageW(frame.m_hWnd, WM_COMMAND, ID_REFRESH_ALL_HOSTS, 0);
     QueryPerformanceCounter(&queued);
-    CMessageLoop::ForThread().RunUntil([&] { return counter.finished; });
+    CMessageLoop::ForThread().RunUntil([&] { return frame.GetFinishedRunCount() > runsBefore; });
     QueryPerformanceCounter(&end);
     stop = true;
     // The prober's last message is answered while it finishes.
@@ -264,7 +247,7 @@ int wmain(int argc, wchar_t** argv)
     }
     prober.join();
     const unsigned long long calls = RegistryFaultInjector::TotalCalls() - callsBefore;
-    CMessageLoop::ForThread().RemoveFilter(&counter);
+    const unsigned writes = frame.GetStatusWriteCount() - writesBefore;
 
     const auto worstTrip = std::max_element(trips.begin(), trips.end(),
                                             [](const auto& a, const auto& b) { return a.second < b.second; });
@@ -278,8 +261,7 @@ int wmain(int argc, wchar_t** argv)
     wprintf(L"status run: %d hosts in %.2f s (%.0f hosts/s) to the run's end handled on the UI thread\n", hostCount,
             Seconds(start, end), hostCount / Seconds(start, end));
     wprintf(L"store writes: %.2f per host (%u status writes), registry calls: %.1f per host\n",
-            static_cast<double>(counter.itemEvents) / hostCount, counter.itemEvents,
-            static_cast<double>(calls) / hostCount);
+            static_cast<double>(writes) / hostCount, writes, static_cast<double>(calls) / hostCount);
     wprintf(L"responsiveness: %zu message round trips during the run, median %.2f ms, worst %.2f ms (sent %.2f s after "
             L"the command)\n",
             trips.size(), median, worst, worstAt);

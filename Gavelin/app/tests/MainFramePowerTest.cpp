@@ -1,5 +1,5 @@
 // The main window against the system's power and session messages, the shutdown timer's events and the group power
-// commands: a real frame in this thread, the real messages sent to it, what its host list view received and what the
+// commands: a real frame in this thread, the real messages sent to it, what it asked of its host list and what the
 // power table (the recorder: nothing reaches the platform) was asked.
 #include "app/AppRules.h"
 #include "app/GavelinApp.h"
@@ -17,6 +17,7 @@
 #include "ui/View.h"
 #include "TestData.h"
 #include "TestFrame.h"
+#include "views/HostList.h"
 #include "views/SplashWnd.h"
 
 #include <commctrl.h>
@@ -37,59 +38,54 @@ constexpr UINT kPowerOnGroupA = ID_POWER_ON_SELECTED + 1;
 constexpr UINT kPowerOffAllGroups = ID_POWER_OFF_SELECTED + 27;
 constexpr UINT kHibernateGroupZ = ID_HIBERNATE_SELECTED + 26;
 
-// One program message the host list view received, and whether the main window was visible then.
+// What the frame asked of its host list.
+enum class Call { LinkedActions, StartupPowerOn, SettingsChanged, GroupCommand };
+
+// One request the host list received, and whether the main window was visible then.
 struct Received {
-    UINT message;
-    WPARAM wParam;
-    LPARAM lParam;
+    Call call;
+    LPARAM argument;   // the linked actions' trigger, the group command's id
     bool frameVisible = true;
-    bool operator==(const Received& other) const
-    {
-        return message == other.message && wParam == other.wParam && lParam == other.lParam;
-    }
+    bool operator==(const Received& other) const { return call == other.call && argument == other.argument; }
 };
 
 void PrintTo(const Received& r, std::ostream* out)
 {
-    *out << "{0x" << std::hex << r.message << std::dec << ", " << r.wParam << ", " << r.lParam << "}";
+    *out << "{" << static_cast<int>(r.call) << ", " << r.argument << "}";
 }
 
-// Sits in front of the host list view's window and keeps the messages the frame sends it. Power commands are kept
-// and not run (they would open the progress dialog); the linked actions run in the real view only when asked.
-class HostListSpy {
+// Stands in front of the frame's host list and keeps what the frame asks of it. Group commands and the start-up
+// power-on are kept and not run (they would open the progress dialog); the linked actions run in the real view only
+// when asked.
+class HostListSpy : public IHostList {
 public:
-    ~HostListSpy() { Detach(); }
-    void Attach(HWND view, HWND frame)
+    void Attach(CMainFrame& frame)
     {
-        m_view = view;
-        m_frame = frame;
-        SetWindowSubclass(view, Proc, 1, reinterpret_cast<DWORD_PTR>(this));
+        m_real = dynamic_cast<IHostList*>(frame.GetView(0));
+        m_frame = frame.m_hWnd;
+        frame.SetHostList(this);
     }
-    void Detach()
+
+    void RunLinkedActions(LPARAM trigger) override
     {
-        if (m_view && IsWindow(m_view)) RemoveWindowSubclass(m_view, Proc, 1);
-        m_view = nullptr;
+        Keep(Call::LinkedActions, trigger);
+        if (runLinkedActions && m_real) m_real->RunLinkedActions(trigger);
     }
+    void OnResumed() override { Keep(Call::StartupPowerOn, 0); }
+    void OnSettingsChanged() override
+    {
+        Keep(Call::SettingsChanged, 0);
+        if (m_real) m_real->OnSettingsChanged();
+    }
+    void RunGroupCommand(UINT id) override { Keep(Call::GroupCommand, id); }
 
     std::vector<Received> received;
     bool runLinkedActions = false;
 
 private:
-    static LRESULT CALLBACK Proc(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR data)
-    {
-        auto* self = reinterpret_cast<HostListSpy*>(data);
-        const bool powerCommand = message == WM_COMMAND && LOWORD(wParam) >= ID_POWER_ON_SELECTED &&
-                                  LOWORD(wParam) <= ID_HIBERNATE_SELECTED + 27;
-        if (message == WM_RUN_LINKED_ACTIONS || message == WM_RUN_STARTUP_POWER_ON ||
-            message == WM_SETTINGS_CHANGED || powerCommand) {
-            self->received.push_back({message, wParam, lParam, IsWindowVisible(self->m_frame) != FALSE});
-            if (powerCommand || message == WM_RUN_STARTUP_POWER_ON) return 0;
-            if (message == WM_RUN_LINKED_ACTIONS && !self->runLinkedActions) return 0;
-        }
-        return DefSubclassProc(window, message, wParam, lParam);
-    }
+    void Keep(Call call, LPARAM argument) { received.push_back({call, argument, IsWindowVisible(m_frame) != FALSE}); }
 
-    HWND m_view = nullptr;
+    IHostList* m_real = nullptr;
     HWND m_frame = nullptr;
 };
 
@@ -116,17 +112,16 @@ struct PowerFrame : TestFrame {
                 EXPECT_EQ(S_OK, store.AddHost(host));
             }
         }
-        app.Settings.EnableActionLog = 0;
-        if (configure) configure(app.Settings);
+        settings.EnableActionLog = 0;
+        if (configure) configure(settings);
         PowerRecorderAnswers answers;
         answers.vistaOrLater = vistaOrLater;
         PowerRecorder::Reset(answers);
         Open();
-        spy.Attach(frame->GetView(0)->m_hWnd, frame->m_hWnd);
+        spy.Attach(*frame);
     }
     ~PowerFrame()
     {
-        spy.Detach();
         Close();
         PumpPending();
     }
@@ -170,8 +165,8 @@ TEST(MainFramePower, PowerBroadcastsTriggerTheLinkedActionsTheSettingsAskFor)
 {
     PowerFrame fixture;
     CMainFrame& frame = *fixture.frame;
-    const Received linked = {WM_RUN_LINKED_ACTIONS, 0, 1};
-    const Received startup = {WM_RUN_STARTUP_POWER_ON, 0, 0};
+    const Received linked = {Call::LinkedActions, 1};
+    const Received startup = {Call::StartupPowerOn, 0};
     SettingRecord entered = AwayModeRecord(1), left = AwayModeRecord(0);
     // GUID_CONSOLE_DISPLAY_STATE, another setting a window can be told about.
     const GUID display = {0x6FE69556, 0x704A, 0x47A0, {0x8F, 0x24, 0xC2, 0x8D, 0x93, 0x6F, 0xDA, 0x47}};
@@ -204,7 +199,7 @@ TEST(MainFramePower, PowerBroadcastsTriggerTheLinkedActionsTheSettingsAskFor)
         {"power status change", 1, TRUE, PBT_APMPOWERSTATUSCHANGE, nullptr, {}, {}},
     };
     for (const Case& c : cases) {
-        fixture.app.Settings.LogoffLinkedActionBySuspend = c.bySuspend;
+        fixture.settings.LogoffLinkedActionBySuspend = c.bySuspend;
         fixture.Clear(c.vista);
         // A suspend is never refused.
         EXPECT_EQ(TRUE, SendMessageW(frame.m_hWnd, WM_POWERBROADCAST, c.event, reinterpret_cast<LPARAM>(c.record)))
@@ -247,7 +242,7 @@ TEST(MainFramePower, SleepRequestRunsTheRealLinkedActionsThenSleepsThroughAwayMo
     fixture.Clear();
     SettingRecord entered = AwayModeRecord(1);
     SendMessageW(fixture.frame->m_hWnd, WM_POWERBROADCAST, PBT_POWERSETTINGCHANGE, reinterpret_cast<LPARAM>(&entered));
-    EXPECT_EQ((std::vector<Received>{{WM_RUN_LINKED_ACTIONS, 0, 1}}), fixture.spy.received);
+    EXPECT_EQ((std::vector<Received>{{Call::LinkedActions, 1}}), fixture.spy.received);
     // The view posts its answer when the actions have ended; the frame then puts the computer to sleep itself.
     ASSERT_TRUE(PumpUntil([] { return PowerRecorder::Calls().size() >= 8; }));
     EXPECT_EQ((Calls{L"Sleep 5000", L"TapShiftKey", L"Sleep 2000", kDropAwayMode, L"IsPwrSuspendAllowed",
@@ -271,7 +266,7 @@ TEST(MainFramePower, LinkedActionsDoneSleepsOnlyAfterASleepRequestWithAwayMode)
         {"before Vista", 1, FALSE, 1, false},
     };
     for (const Case& c : cases) {
-        fixture.app.Settings.LogoffLinkedActionBySuspend = c.bySuspend;
+        fixture.settings.LogoffLinkedActionBySuspend = c.bySuspend;
         fixture.Clear(c.vista);
         SendMessageW(fixture.frame->m_hWnd, WM_LINKED_ACTIONS_DONE, 0, c.lParam);
         const Calls calls = PowerRecorder::Calls();
@@ -320,11 +315,11 @@ TEST(MainFramePower, EndOfSessionRunsTheLinkedActionsHiddenWhenTheProgramStaysIn
             settings.SkipLogoffLinkedActionByLogoff = c.skipByLogoff;
         });
         fixture.Clear();
-        fixture.app.Settings.AutorunDelay = 17;   // changed since the last save: the session end saves it
+        fixture.settings.AutorunDelay = 17;   // changed since the last save: the session end saves it
         SendMessageW(fixture.frame->m_hWnd, WM_ENDSESSION, TRUE, c.flags);
         if (c.runs) {
             ASSERT_EQ(1u, fixture.spy.received.size()) << c.what;
-            EXPECT_EQ((Received{WM_RUN_LINKED_ACTIONS, 0, 0}), fixture.spy.received[0]) << c.what;
+            EXPECT_EQ((Received{Call::LinkedActions, 0}), fixture.spy.received[0]) << c.what;
             EXPECT_FALSE(fixture.spy.received[0].frameVisible) << c.what << ": hidden before the actions run";
         } else {
             EXPECT_TRUE(fixture.spy.received.empty()) << c.what;
@@ -361,9 +356,9 @@ TEST(MainFramePower, GroupCommandsReachTheHostListFromEveryView)
             SendMessageW(fixture.frame->m_hWnd, WM_COMMAND, id, 0);
         }
         // Each exactly once, also when the host list is the active view.
-        EXPECT_EQ((std::vector<Received>{{WM_COMMAND, kPowerOnGroupA, 0},
-                                         {WM_COMMAND, kPowerOffAllGroups, 0},
-                                         {WM_COMMAND, kHibernateGroupZ, 0}}),
+        EXPECT_EQ((std::vector<Received>{{Call::GroupCommand, kPowerOnGroupA},
+                                         {Call::GroupCommand, kPowerOffAllGroups},
+                                         {Call::GroupCommand, kHibernateGroupZ}}),
                   fixture.spy.received)
             << n.what;
         // The selected-hosts command stays with the active view.
@@ -386,7 +381,7 @@ TEST(MainFramePower, ExpiredTimerRunsItsOperationAndForcedOnesRunTheLinkedAction
         timer.Set(0, action, 0);
         SendMessageW(fixture.frame->m_hWnd, WM_SHUTDOWN_TIMER, ShutdownTimerExpired, 0);
         const bool forced = action <= 9 && action % 2 == 1;
-        const std::vector<Received> linked = {{WM_RUN_LINKED_ACTIONS, 0, 0}};
+        const std::vector<Received> linked = {{Call::LinkedActions, 0}};
         EXPECT_EQ(forced ? linked : std::vector<Received>(), fixture.spy.received) << action;
         // The operation is the power table's; an unknown code does nothing and says so.
         EXPECT_EQ(action == 10, PowerRecorder::Calls().empty()) << action;
@@ -429,7 +424,7 @@ TEST(MainFramePower, RunningTimerShowsItsRemainingTimeAndExpiresIntoItsOperation
     ASSERT_EQ(S_OK, timer.Start());
     ASSERT_TRUE(PumpUntil([] { return PowerRecorder::Calls().size() >= 2; }));
     EXPECT_EQ((Calls{L"EnableShutdownPrivilege", L"ExitWindowsEx flags=0x00000005 reason=0x0"}), PowerRecorder::Calls());
-    EXPECT_EQ((std::vector<Received>{{WM_RUN_LINKED_ACTIONS, 0, 0}}), fixture.spy.received);
+    EXPECT_EQ((std::vector<Received>{{Call::LinkedActions, 0}}), fixture.spy.received);
     ASSERT_TRUE(PumpUntil([&] { return !timer.IsRunning(); }));
 }
 
@@ -449,13 +444,13 @@ TEST(MainFramePower, ApplyingSettingsBringsAwayModeTheAutorunEntryAndTheHostList
         {"setting off", 0, TRUE, 1, kDropAwayMode, true},
     };
     for (const Case& c : cases) {
-        fixture.app.Settings.LogoffLinkedActionBySuspend = c.bySuspend;
-        fixture.app.Settings.LogonLinkedActionGroupPowerOn = c.startupGroups;
-        fixture.app.Settings.AutorunDelay = 23;
+        fixture.settings.LogoffLinkedActionBySuspend = c.bySuspend;
+        fixture.settings.LogonLinkedActionGroupPowerOn = c.startupGroups;
+        fixture.settings.AutorunDelay = 23;
         fixture.Clear(c.vista);
         fixture.frame->ApplySettings();
         EXPECT_EQ((Calls{c.awayMode}), PowerRecorder::Calls()) << c.what;
-        EXPECT_EQ((std::vector<Received>{{WM_SETTINGS_CHANGED, 0, 0}}), fixture.spy.received) << c.what;
+        EXPECT_EQ((std::vector<Received>{{Call::SettingsChanged, 0}}), fixture.spy.received) << c.what;
         CAppConfig saved;
         ASSERT_EQ(S_OK, saved.LoadFromRegistry()) << c.what;
         EXPECT_EQ(23u, saved.AutorunDelay) << c.what;

@@ -48,15 +48,8 @@ struct FrameFixture : TestFrame {
     // Runs the thread's messages until the frame has handled the end of that many background runs.
     void PumpUntilRunsFinished(unsigned runs)
     {
-        PumpUntil([&] { return m_finishedRuns >= runs; }, 30000, [&](const MSG& message) { CountFinishedRun(message); });
+        PumpUntil([&] { return frame->GetFinishedRunCount() >= runs; }, 30000);
     }
-    void CountFinishedRun(const MSG& message)
-    {
-        if (message.message == WM_FRAME_ACTION_EVENT && RunEventOf(message.wParam) == ActionEventRunFinished) {
-            ++m_finishedRuns;
-        }
-    }
-    unsigned m_finishedRuns = 0;
 };
 
 }  // namespace
@@ -118,13 +111,18 @@ TEST(MainFrame, BackgroundRunIsOneAtATimeAndDropsEventsOfAReplacedRun)
     frame.OnCommand(ID_REFRESH_ALL_HOSTS);
     EXPECT_EQ(2u, frame.GetRunSerial());
     fixture.PumpUntilRunsFinished(2);
-    SendMessageW(frame.m_hWnd, WM_FRAME_ACTION_EVENT, PackRunEvent(ActionEventRunStarted, first), 0);
+    CWorkerEvents<RunEvent>& events = frame.RunEvents();
+    EXPECT_FALSE(events.Post(first, {ActionEventRunStarted, 0}));
+    PumpPending();
     EXPECT_FALSE(IsWindowVisible(progress));
-    SendMessageW(frame.m_hWnd, WM_FRAME_ACTION_EVENT, PackRunEvent(ActionEventRunStarted, 2), 0);
+    EXPECT_TRUE(events.Post(2, {ActionEventRunStarted, 0}));
+    PumpPending();
     EXPECT_TRUE(IsWindowVisible(progress));
-    SendMessageW(frame.m_hWnd, WM_FRAME_ACTION_EVENT, PackRunEvent(ActionEventRunFinished, first), 0);
+    EXPECT_FALSE(events.Post(first, {ActionEventRunFinished, 0}));
+    PumpPending();
     EXPECT_TRUE(IsWindowVisible(progress));
-    SendMessageW(frame.m_hWnd, WM_FRAME_ACTION_EVENT, PackRunEvent(ActionEventRunFinished, 2), 0);
+    EXPECT_TRUE(events.Post(2, {ActionEventRunFinished, 0}));
+    PumpPending();
     EXPECT_FALSE(IsWindowVisible(progress));
 
     // With the hosts' status check off, the run writes their status as unknown.
@@ -171,13 +169,8 @@ TEST(MainFrame, HostsOfABackgroundRunAreReadOffTheWindowsThreadAndAStopMeanwhile
         for (const CHost& host : hosts) statuses.push_back(host.PowerStatus);
         return statuses;
     };
-    // Runs the thread's messages until no run is going, counting the events of runs that reach the frame.
-    unsigned runEvents = 0;
-    auto pumpUntilIdle = [&] {
-        PumpUntil([&] { return !frame.IsRefreshRunning(); }, 30000, [&](const MSG& message) {
-            if (message.message == WM_FRAME_ACTION_EVENT) ++runEvents;
-        });
-    };
+    // Runs the thread's messages until no run is going.
+    auto pumpUntilIdle = [&] { PumpUntil([&] { return !frame.IsRefreshRunning(); }, 30000); };
 
     // From the command until the hosts have been read the run counts as going: a second request is dropped and the
     // stop command is offered.
@@ -192,39 +185,30 @@ TEST(MainFrame, HostsOfABackgroundRunAreReadOffTheWindowsThreadAndAStopMeanwhile
     frame.OnCommand(ID_REFRESH_STOP);
     pumpUntilIdle();
     EXPECT_FALSE(frame.IsRefreshRunning());
-    EXPECT_EQ(0u, runEvents);
+    EXPECT_EQ(0u, frame.GetFinishedRunCount());
+    EXPECT_EQ(0u, frame.GetStatusWriteCount());
     EXPECT_FALSE(IsWindowVisible(progress));
     EXPECT_EQ((std::vector<DWORD>(3, PowerStatusOn)), powerStatuses());
 
     // The next request runs over every host.
     frame.OnCommand(ID_REFRESH_ALL_HOSTS);
     fixture.PumpUntilRunsFinished(1);
-    EXPECT_EQ(1u, fixture.m_finishedRuns);
+    EXPECT_EQ(1u, frame.GetFinishedRunCount());
     EXPECT_EQ((std::vector<DWORD>(3, PowerStatusUnknown)), powerStatuses());
 
-    // The message that tells of the read's end is lost (a queue can be full): the next request takes the read up and
-    // runs it. The frame's own messages lie above the program's table.
+    // The notice that tells of the read's end is lost (a queue can be full): the next request takes the read up and
+    // runs it.
     pumpUntilIdle();
-    frame.OnCommand(ID_REFRESH_ALL_HOSTS);
     bool lost = false;
-    for (DWORD start = GetTickCount(); !lost && GetTickCount() - start < 30000;) {
-        MSG message;
-        lost = PeekMessageW(&message, frame.m_hWnd, WM_SETTINGS_CHANGED + 1, 0xBFFF, PM_REMOVE) != FALSE;
-        if (!lost) MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_POSTMESSAGE);
-    }
-    ASSERT_TRUE(lost);
+    frame.SetRunNoticeHook([&] { return lost ? true : !(lost = true); });
+    frame.OnCommand(ID_REFRESH_ALL_HOSTS);
+    ASSERT_TRUE(PumpUntil([&] { return lost; }, 30000));
+    frame.SetRunNoticeHook({});
     EXPECT_TRUE(frame.IsRefreshRunning());
-    bool runStarted = false;
-    for (DWORD start = GetTickCount(); fixture.m_finishedRuns < 2 && GetTickCount() - start < 30000;) {
-        // Dropped until the read's thread has ended.
-        if (!runStarted) frame.OnCommand(ID_REFRESH_ALL_HOSTS);
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-        PumpPending([&](const MSG& message) {
-            if (message.message == WM_FRAME_ACTION_EVENT) runStarted = true;
-            fixture.CountFinishedRun(message);
-        });
-    }
-    EXPECT_EQ(2u, fixture.m_finishedRuns);
+    EXPECT_EQ(1u, frame.GetFinishedRunCount());
+    frame.OnCommand(ID_REFRESH_ALL_HOSTS);
+    fixture.PumpUntilRunsFinished(2);
+    EXPECT_EQ(2u, frame.GetFinishedRunCount());
     EXPECT_EQ(3u, frame.GetRunSerial());
 
     // A read still going when the window goes: the window waits for it (the fixture destroys the window now).
@@ -279,4 +263,118 @@ TEST(MainFrame, EndOfTheFirstRunClosesTheSplashAndLeavesAnOpenMenuAlone)
     EXPECT_FALSE(frame.IsRefreshRunning());
     MSG key;
     EXPECT_FALSE(PeekMessageW(&key, frame.m_hWnd, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) << "a key is left for the frame";
+}
+
+TEST(MainFrame, TheHostListsFirstListingBuildsTheTreeStartsAStatusRunAndListsAllHosts)
+{
+    FrameFixture fixture(3);
+    CMainFrame& frame = *fixture.frame;
+    // What the list asked for while the frame was being created comes once the creation is over.
+    fixture.PumpUntilRunsFinished(1);
+    CGavelinTreeCtrl& tree = frame.Tree();
+    EXPECT_NE(nullptr, tree.FindFolderNode(fixture.folderId));
+    const CGavelinTreeItem* selected = tree.GetItemRecord(tree.GetSelectedNode());
+    ASSERT_NE(nullptr, selected);
+    EXPECT_EQ(static_cast<DWORD>(TreeNodeAllHosts), selected->Kind);
+    EXPECT_EQ(1u, frame.GetRunSerial());
+    EXPECT_EQ(frame.GetView(0), frame.GetActiveView());
+    EXPECT_EQ(3, static_cast<int>(SendMessageW(frame.GetView(0)->m_hWnd, LVM_GETITEMCOUNT, 0, 0)));
+}
+
+namespace {
+
+// The shell's notification-area call as a busy shell answers it: each call takes the next answer of the script
+// (TRUE, or FALSE with the error), and answers TRUE once the script has run out.
+struct ShellScript {
+    std::vector<DWORD> errors;   // 0: success
+    std::vector<std::pair<DWORD, DWORD>> calls;   // operation, tick
+    size_t next = 0;
+};
+ShellScript* g_shell = nullptr;
+
+BOOL WINAPI ScriptedShellNotifyIcon(DWORD operation, PNOTIFYICONDATAW)
+{
+    g_shell->calls.push_back({operation, GetTickCount()});
+    const DWORD error = g_shell->next < g_shell->errors.size() ? g_shell->errors[g_shell->next++] : 0;
+    if (error == 0) return TRUE;
+    SetLastError(error);
+    return FALSE;
+}
+
+struct ScriptedShell {
+    explicit ScriptedShell(std::vector<DWORD> errors)
+    {
+        script.errors = std::move(errors);
+        g_shell = &script;
+        CMainFrame::s_shellNotifyIcon = ScriptedShellNotifyIcon;
+    }
+    ~ScriptedShell()
+    {
+        CMainFrame::s_shellNotifyIcon = Shell_NotifyIconW;
+        g_shell = nullptr;
+    }
+    std::vector<DWORD> Operations() const
+    {
+        std::vector<DWORD> operations;
+        for (const auto& call : script.calls) operations.push_back(call.first);
+        return operations;
+    }
+    ShellScript script;
+};
+
+struct TrayErrors : DialogDriver::OpenedDialogRecorder {
+    TrayErrors() : OpenedDialogRecorder(IDD_ERROR_MESSAGE, IDC_ERROR_MESSAGE) {}
+};
+
+}  // namespace
+
+// A shell too busy to answer is asked again a second later from the message loop, not from a sleeping thread: the
+// frame opens at once and the icon comes when the shell has it. After five busy rounds the failure is shown.
+TEST(MainFrame, TheTrayIconIsAskedForAgainFromTheMessageLoopWhileTheShellIsBusy)
+{
+    const DWORD busy = ERROR_TIMEOUT;
+    const struct Case {
+        const char* what;
+        std::vector<DWORD> errors;
+        std::vector<DWORD> operations;
+        bool added;
+        bool reported;
+    } cases[] = {
+        {"added at once", {}, {NIM_ADD}, true, false},
+        {"busy, then the modify finds it", {busy}, {NIM_ADD, NIM_MODIFY}, true, false},
+        {"busy twice", {busy, ERROR_ACCESS_DENIED}, {NIM_ADD, NIM_MODIFY, NIM_ADD}, true, false},
+        {"refused", {ERROR_ACCESS_DENIED}, {NIM_ADD}, false, true},
+        {"busy five times",
+         std::vector<DWORD>(10, busy),
+         {NIM_ADD, NIM_MODIFY, NIM_ADD, NIM_MODIFY, NIM_ADD, NIM_MODIFY, NIM_ADD, NIM_MODIFY, NIM_ADD, NIM_MODIFY},
+         false,
+         true},
+    };
+    for (const Case& c : cases) {
+        ScriptedShell shell(c.errors);
+        TrayErrors errors;
+        FrameFixture fixture(0);
+        // Only the resident program adds its icon at the start; this one is told to now, as new settings would.
+        const DWORD start = GetTickCount();
+        fixture.settings.StayTasktray = 1;
+        CMainFrame& frame = *fixture.frame;
+        frame.AddTrayIcon(true);
+        EXPECT_LT(GetTickCount() - start, 500u) << c.what << ": the frame's thread was held";
+        const size_t expectedCalls = c.operations.size();
+        ASSERT_TRUE(PumpUntil([&] { return shell.script.calls.size() >= expectedCalls &&
+                                           (c.added == frame.IsTrayIconAdded()) &&
+                                           errors.texts.size() == (c.reported ? 1u : 0u); },
+                              20000))
+            << c.what;
+        // The frame's destruction removes the icon: only the adding is looked at.
+        std::vector<DWORD> operations = shell.Operations();
+        operations.resize(std::min(operations.size(), expectedCalls));
+        EXPECT_EQ(c.operations, operations) << c.what;
+        for (size_t i = 1; i < expectedCalls; i += 2) {
+            EXPECT_GE(shell.script.calls[i].second - shell.script.calls[i - 1].second, 900u) << c.what << " " << i;
+        }
+        if (c.reported) {
+            EXPECT_EQ(L"通知領域にアイコンを追加できません。", errors.texts[0]) << c.what;
+        }
+    }
 }

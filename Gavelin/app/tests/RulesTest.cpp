@@ -47,21 +47,6 @@ TEST(AppRules, RunValueQuotesAPathWithABlank)
     EXPECT_FALSE(WantsAutorunEntry(0, 0));
 }
 
-TEST(AppRules, RunEventsOfAReplacedRunAreRecognised)
-{
-    const struct {
-        DWORD event;
-        UINT sentBy;
-        UINT current;
-        bool accepted;
-    } cases[] = {{0, 1, 1, true}, {4, 7, 7, true}, {2, 1, 2, false}, {3, 2, 1, false}, {1, 0x1000001, 1, true}};
-    for (const auto& c : cases) {
-        const WPARAM packed = PackRunEvent(c.event, c.sentBy);
-        EXPECT_EQ(c.event, RunEventOf(packed));
-        EXPECT_EQ(c.accepted, IsEventOfRun(packed, c.current)) << c.sentBy << " " << c.current;
-    }
-}
-
 TEST(AppRules, PictureStripsByDpi)
 {
     const struct {

@@ -3,6 +3,9 @@
 #include "app/GavelinApp.h"
 #include "app/GavelinDoc.h"
 #include "app/MainFrame.h"
+#include "config/AppConfig.h"
+#include "model/AssetMasterDB.h"
+#include "plugin/PluginManagerSet.h"
 #include "support/ScratchRegistry.h"
 #include "testing/DialogDriver.h"
 #include "views/SplashWnd.h"
@@ -39,11 +42,15 @@ inline bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 20000
     return true;
 }
 
-// The application with its main window over the store a test prepared in its scratch registry, opened as the program
-// opens it. The splash stays off unless a test turns it on before Open.
+// The main window over the store a test prepared in its scratch registry, opened as the program opens it, with
+// settings, plug-ins (none loaded) and asset master data of the test's own instead of an application. The splash
+// stays off unless a test turns it on before Open.
 struct TestFrame {
     ScratchRegistry registry;
-    CGavelinApp app;
+    CAppConfig settings;
+    CPluginManagerSet plugins;
+    CAssetMasterDB assets;
+    bool autorun = false;
     std::unique_ptr<CGavelinDoc> document;
     std::unique_ptr<CMainFrame> frame;
 
@@ -63,17 +70,16 @@ struct TestFrame {
 
     void Open()
     {
-        document = std::make_unique<CGavelinDoc>(app.Settings);
+        document = std::make_unique<CGavelinDoc>(settings);
         document->OnNewDocument();
-        frame = std::make_unique<CMainFrame>(*document);
+        frame = std::make_unique<CMainFrame>(*document,
+                                             CFrameServices{settings, plugins, assets, autorun, WriteAutorunEntry});
         EXPECT_TRUE(frame->LoadFrame());
-        app.m_mainWindow = frame->m_hWnd;
         ShowWindow(frame->m_hWnd, SW_SHOW);
     }
     void Close()
     {
         if (frame && frame->m_hWnd) frame->DestroyWindow();
-        app.m_mainWindow = nullptr;
         frame.reset();
         document.reset();
     }

@@ -1,7 +1,6 @@
 #include "StandInViewSite.h"
 
 #include "engine/ActionManager.h"
-#include "plugin/PluginManagerSet.h"
 
 bool CStandInViewSite::GetSelectedTreeNode(DWORD& kind, GUID& id)
 {
@@ -19,7 +18,9 @@ std::unique_ptr<CActionManager> CStandInViewSite::CreateActionManager()
                                             &plugins->ControllerManager, &assets);
 }
 
-void CStandInViewSite::Wait(DWORD milliseconds)
+UINT_PTR CStandInViewSite::Delay(CWindow&, DWORD milliseconds, std::function<void()> then)
 {
     waits.push_back({milliseconds, managersCreated});
+    then();
+    return 0;
 }

@@ -3,19 +3,26 @@
 
 #include "config/AppConfig.h"
 #include "model/AssetMasterDB.h"
+#include "plugin/PluginManagerSet.h"
 
 #include <vector>
 
-class CPluginManagerSet;
-
 // The host list's site outside the program: the caller's store (or none) and tree node, settings and asset master
-// data of its own, action managers on the caller's plug-ins, and waits recorded instead of made.
+// data of its own, action managers on the caller's plug-ins, delays recorded and gone on from at once, and what the
+// list asks of the frame recorded.
 class CStandInViewSite : public CGavelinViewSite {
 public:
-    // A wait the view asked for, with the number of managers created before it.
+    // A delay the view asked for, with the number of managers created before it.
     struct WaitCall {
         DWORD Milliseconds = 0;
         int ManagersCreatedBefore = 0;
+    };
+    // What the view asked of the frame.
+    enum class FrameRequest { FirstListing, CloseProgram, LinkedActionsDone };
+    struct FrameCall {
+        FrameRequest Request;
+        LPARAM Trigger = 0;   // LinkedActionsDone's
+        bool operator==(const FrameCall&) const = default;
     };
 
     CGavelinDB* GetStore() override { return store; }
@@ -23,10 +30,17 @@ public:
     bool GetSelectedTreeNode(DWORD& kind, GUID& id) override;
     CAppConfig& GetConfig() override { return config; }
     const CAssetMasterDB& GetAssetMaster() override { return assets; }
+    CPluginManagerSet& GetPlugins() override { return plugins ? *plugins : m_noPlugins; }
     bool IsAutorun() override { return autorun; }
     // Null without plug-ins.
     std::unique_ptr<CActionManager> CreateActionManager() override;
-    void Wait(DWORD milliseconds) override;
+    UINT_PTR Delay(CWindow& window, DWORD milliseconds, std::function<void()> then) override;
+    void RequestFirstListing() override { frameCalls.push_back({FrameRequest::FirstListing}); }
+    void CloseProgram() override { frameCalls.push_back({FrameRequest::CloseProgram}); }
+    void LinkedActionsDone(LPARAM trigger) override
+    {
+        frameCalls.push_back({FrameRequest::LinkedActionsDone, trigger});
+    }
 
     CGavelinDB* store = nullptr;
     GUID currentFolder = GUID_NULL;
@@ -39,4 +53,8 @@ public:
     CPluginManagerSet* plugins = nullptr;
     int managersCreated = 0;
     std::vector<WaitCall> waits;
+    std::vector<FrameCall> frameCalls;
+
+private:
+    CPluginManagerSet m_noPlugins;
 };

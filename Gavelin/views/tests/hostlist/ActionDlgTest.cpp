@@ -121,6 +121,77 @@ TEST_F(ActionDlgTest, CancelStopsTheItemsNotYetStartedAndTheButtonThenCloses)
     EXPECT_FALSE(IsWindow(window));
 }
 
+// A run whose thread cannot start sends no event at all: the dialog shows the error and ends the run as finished
+// itself, and its close button ends it. Beside it, the same run started.
+TEST_F(ActionDlgTest, ARunThatCannotStartShowsTheErrorAndTheCloseButtonEndsTheDialog)
+{
+    for (bool startFails : {true, false}) {
+        SCOPED_TRACE(startFails);
+        m_site.config.ActionThreads = 1;
+        auto manager = m_site.CreateActionManager();
+        CActionDlg dialog(manager.get());
+        dialog.m_ignoreFailures = TRUE;   // a run that never started stays open all the same
+        ASSERT_EQ(manager->AddAction(ActionTypeShutdown,
+                                     {KitHost(L"a", 0x7F000001, L"WAITCANCEL=1&DELAY=20000"), KitHost(L"b", 0x7F000001)},
+                                     nullptr),
+                  S_OK);
+        ErrorBoxRecorder errors;
+        if (startFails) ActionThreadFaultInjector::FailThreadStarts(1);
+        ASSERT_TRUE(dialog.Create());
+        ActionThreadFaultInjector::Clear();
+        HWND window = dialog.m_hWnd;
+        if (!startFails) {
+            // A run that goes: Cancel cancels, the run ends by its own events.
+            EXPECT_EQ(dialog.GetStartResult(), S_OK);
+            EXPECT_FALSE(dialog.IsFinished());
+            ASSERT_TRUE(PumpUntil([&] { return manager->GetStartedItemCount() >= 1; }));
+            DialogDriver::Click(window, IDC_ACTION_CANCEL);
+            ASSERT_TRUE(PumpUntil([&] { return dialog.IsFinished(); }));
+            EXPECT_TRUE(errors.texts.empty());
+            if (IsWindow(window)) DialogDriver::Click(window, IDC_ACTION_CANCEL);
+            EXPECT_FALSE(IsWindow(window));
+            continue;
+        }
+        EXPECT_EQ(dialog.GetStartResult(), HRESULT_FROM_WIN32(ERROR_NOT_ENOUGH_MEMORY));
+        EXPECT_TRUE(dialog.IsFinished());
+        EXPECT_FALSE(manager->IsRunning());
+        EXPECT_EQ(DialogDriver::ItemText(window, IDC_ACTION_STATUS), L"アクションを実行中にエラーが発生しました。");
+        EXPECT_EQ(DialogDriver::ItemText(window, IDC_ACTION_CANCEL), L"閉じる(&C)");
+        EXPECT_TRUE(DialogDriver::IsEnabled(window, IDC_ACTION_CANCEL));
+        // Its items are listed as they are: waiting, never run.
+        ASSERT_EQ(SendDlgItemMessageW(window, IDC_ACTION_RESULTS, LVM_GETITEMCOUNT, 0, 0), 2);
+        EXPECT_EQ(ListCell(window, 1, 4), L"待機中");
+        // The error, once the dialog is up.
+        ASSERT_TRUE(PumpUntil([&] { return !errors.texts.empty(); }));
+        EXPECT_EQ(errors.texts[0], L"アクションの実行を開始できませんでした。");
+        EXPECT_TRUE(IsWindow(window));
+        DialogDriver::Click(window, IDC_ACTION_CANCEL);
+        EXPECT_FALSE(IsWindow(window));
+        EXPECT_EQ(dialog.GetResult(), IDCANCEL);
+        EXPECT_EQ(m_pluginLog.Events(L"call", L"GVMShutdownW").size(), 0u);
+    }
+}
+
+// The same as the user meets it: the modal dialog over a run that cannot start ends with its close button.
+TEST_F(ActionDlgTest, AModalRunThatCannotStartEndsWithTheCloseButton)
+{
+    auto manager = m_site.CreateActionManager();
+    CActionDlg dialog(manager.get());
+    ASSERT_EQ(manager->AddAction(ActionTypeShutdown, {KitHost(L"a", 0x7F000001)}, nullptr), S_OK);
+    ErrorBoxRecorder errors;
+    CDialog::SetInitHook([](CDialog& opened) {
+        if (opened.m_templateId != IDD_ACTION) return;
+        PostMessageW(opened.m_hWnd, WM_COMMAND, MAKEWPARAM(IDC_ACTION_CANCEL, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(opened.m_hWnd, IDC_ACTION_CANCEL)));
+    });
+    ActionThreadFaultInjector::FailThreadStarts(1);
+    const INT_PTR result = dialog.DoModal();
+    ActionThreadFaultInjector::Clear();
+    CDialog::SetInitHook({});
+    EXPECT_EQ(result, IDCANCEL);
+    EXPECT_FALSE(manager->IsRunning());
+}
+
 TEST_F(ActionDlgTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedLines)
 {
     auto manager = m_site.CreateActionManager();

@@ -10,6 +10,9 @@
 #include "testing/DialogDriver.h"
 #include "testing/RecordingCmdUI.h"
 
+#include "base/ScopedHandle.h"
+#include "base/Thread.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -75,14 +78,10 @@ TEST_F(GavelinViewTest, AFillShowsOneRowPerHostWithItsTextsAndPowerImage)
     // The column titles and the icon style the view starts in without saved settings.
     EXPECT_EQ(m_view->GetColumns()[3].GetTitle(), L"ブロードキャストアドレス");
     EXPECT_EQ(GetWindowLongPtrW(list, GWL_STYLE) & LVS_TYPEMASK, LVS_ICON);
-    // The start posts the tree rebuild, the status run, the all-hosts node and a refresh to the main window.
-    PumpUntil([&] { return m_frame.appMessages.size() >= 4; });
-    ASSERT_GE(m_frame.appMessages.size(), 4u);
-    EXPECT_EQ(m_frame.appMessages[0].wParam, static_cast<WPARAM>(ID_TREE_REFRESH));
-    EXPECT_EQ(m_frame.appMessages[1].wParam, static_cast<WPARAM>(ID_REFRESH_ALL_HOSTS));
-    EXPECT_EQ(m_frame.appMessages[2].message, WM_SELECT_TREE_NODE);
-    EXPECT_EQ(m_frame.appMessages[2].wParam, 2u);
-    EXPECT_EQ(m_frame.appMessages[3].wParam, static_cast<WPARAM>(ID_VIEW_REFRESH));
+    // The start asks the frame for the first listing (the tree rebuild, the status run, the all-hosts node and a
+    // refresh), once.
+    using Call = CStandInViewSite::FrameCall;
+    EXPECT_EQ(m_site.frameCalls, (std::vector<Call>{{CStandInViewSite::FrameRequest::FirstListing}}));
 }
 
 TEST_F(GavelinViewTest, ANodeWithoutRecordLeavesTheListAndAStoreFailureShowsTheError)
@@ -410,28 +409,26 @@ TEST_F(GavelinViewTest, LinkedActionsAlwaysAnswerTheFrameAndShowAStoreErrorOnlyA
     std::vector<CHost> hosts = SampleHosts();
     AddHosts(hosts);
     CreateView();
-    ASSERT_TRUE(PumpUntil([&] { return m_frame.appMessages.size() >= 4; }));  // the start's own posts
-    m_frame.appMessages.clear();
+    using Call = CStandInViewSite::FrameCall;
+    const auto done = CStandInViewSite::FrameRequest::LinkedActionsDone;
+    m_site.frameCalls.clear();
 
     // Hosts of group A go to sleep, of group B are switched off: one item per group a host is in.
     m_site.config.LogoffLinkedActionGroupSuspend = 0x1;
     m_site.config.LogoffLinkedActionGroupPowerOff = 0x2;
-    SendMessageW(m_view->m_hWnd, WM_RUN_LINKED_ACTIONS, 0, 1);
+    m_view->RunLinkedActions(1);
     EXPECT_EQ(m_pluginLog.Events(L"call", L"GVMSuspendW").size(), 2u);
     EXPECT_EQ(m_pluginLog.Events(L"call", L"GVMShutdownW").size(), 1u);
-    ASSERT_TRUE(PumpUntil([&] { return !m_frame.appMessages.empty(); }));
-    EXPECT_EQ(m_frame.appMessages[0].message, WM_LINKED_ACTIONS_DONE);
-    EXPECT_EQ(m_frame.appMessages[0].lParam, 1);
+    EXPECT_EQ(m_site.frameCalls, (std::vector<Call>{{done, 1}}));
 
-    // A store that cannot be read: the frame still hears the end, the error comes when the sender has its answer.
-    m_frame.appMessages.clear();
+    // A store that cannot be read: the frame still hears the end, the error comes when the caller has its answer.
+    m_site.frameCalls.clear();
     m_site.store = nullptr;
     ErrorBoxRecorder errors;
-    SendMessageW(m_view->m_hWnd, WM_RUN_LINKED_ACTIONS, 0, 0);
+    m_view->RunLinkedActions(0);
     EXPECT_TRUE(errors.texts.empty());
-    ASSERT_TRUE(PumpUntil([&] { return !m_frame.appMessages.empty() && !errors.texts.empty(); }));
-    EXPECT_EQ(m_frame.appMessages[0].message, WM_LINKED_ACTIONS_DONE);
-    EXPECT_EQ(m_frame.appMessages[0].lParam, 0);
+    EXPECT_EQ(m_site.frameCalls, (std::vector<Call>{{done, 0}}));
+    ASSERT_TRUE(PumpUntil([&] { return !errors.texts.empty(); }));
     EXPECT_EQ(errors.texts[0], L"ホスト情報の取得に失敗しました。");
 }
 
@@ -442,13 +439,13 @@ TEST_F(GavelinViewTest, StartupPowerOnRunsOnlyWhenWakeupIsConfiguredAndHonoursIg
     CreateView();
     m_site.config.LogonLinkedActionGroupPowerOn = 0x1;
     m_site.config.LogonLinkedActionByWakeup = 0;
-    SendMessageW(m_view->m_hWnd, WM_RUN_STARTUP_POWER_ON, 0, 0);
+    m_view->OnResumed();
     EXPECT_EQ(m_site.managersCreated, 0);
 
     // The kit has no sender for these hosts, so every power-on fails; with IgnoreError the dialog still closes.
     m_site.config.LogonLinkedActionByWakeup = 1;
     m_site.config.IgnoreError = 1;
-    SendMessageW(m_view->m_hWnd, WM_RUN_STARTUP_POWER_ON, 0, 0);
+    m_view->OnResumed();
     EXPECT_EQ(m_site.managersCreated, 1);
 }
 
@@ -474,7 +471,7 @@ TEST_F(GavelinViewTest, StartupPowerOnWaitsTheConfiguredDelayBeforeTheDialogOpen
         m_site.config.AutorunDelay = c.delaySeconds;
         m_site.waits.clear();
         int before = m_site.managersCreated;
-        SendMessageW(m_view->m_hWnd, WM_RUN_STARTUP_POWER_ON, 0, 0);
+        m_view->OnResumed();
         EXPECT_EQ(m_site.managersCreated, before + 1);
         std::vector<DWORD> waited;
         for (const auto& wait : m_site.waits) {
@@ -490,7 +487,7 @@ TEST_F(GavelinViewTest, StartupPowerOnWaitsTheConfiguredDelayBeforeTheDialogOpen
     m_site.store = nullptr;
     int before = m_site.managersCreated;
     ErrorBoxRecorder errors;
-    SendMessageW(m_view->m_hWnd, WM_RUN_STARTUP_POWER_ON, 0, 0);
+    m_view->OnResumed();
     EXPECT_TRUE(m_site.waits.empty());
     EXPECT_EQ(m_site.managersCreated, before);
     ASSERT_EQ(errors.texts.size(), 1u);
@@ -520,14 +517,11 @@ TEST_F(GavelinViewTest, AnAutorunStartPowersOnTheStartupGroupsAndClosesUnlessRes
         ASSERT_EQ(m_site.waits.size(), 1u);
         EXPECT_EQ(m_site.waits[0].Milliseconds, 45000u);
         EXPECT_EQ(m_site.waits[0].ManagersCreatedBefore, 0);
-        ASSERT_TRUE(PumpUntil([&] { return !m_frame.appMessages.empty(); }));
-        if (resident) {
-            EXPECT_NE(m_frame.appMessages[0].message, static_cast<UINT>(WM_CLOSE));
-        } else {
-            ASSERT_EQ(m_frame.appMessages.size(), 1u);
-            EXPECT_EQ(m_frame.appMessages[0].message, static_cast<UINT>(WM_CLOSE));
-        }
-        m_frame.appMessages.clear();
+        // After the run: the program closes, or, resident, goes on to its first listing.
+        using Request = CStandInViewSite::FrameRequest;
+        ASSERT_EQ(m_site.frameCalls.size(), 1u);
+        EXPECT_EQ(m_site.frameCalls[0].Request, resident ? Request::FirstListing : Request::CloseProgram);
+        m_site.frameCalls.clear();
         m_view.reset();
         m_frame.DestroyWindow();
     }
@@ -576,6 +570,115 @@ TEST_F(GavelinViewTest, GroupingByAChosenAssetItem)
     RecordingCmdUI marked(ID_GROUPING_BY_ITEM);
     ASSERT_TRUE(m_view->OnUpdateCommandUI(marked));
     EXPECT_EQ(marked.radio, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Linked actions that outlive their bound: the caller gets its answer when the bound has passed, the rest of the run
+// is cancelled and its manager let go once it has ended. Beside it, a run within its bound.
+TEST_F(GavelinViewTest, LinkedActionsHoldTheCallerNoLongerThanTheirBound)
+{
+    std::vector<CHost> hosts = SampleHosts();
+    hosts[0].ModuleOption = L"WAITCANCEL=1&DELAY=20000";   // beta, group A: waits until cancelled
+    AddHosts(hosts);
+    CreateView();
+    m_site.config.ActionThreads = 1;
+    using Call = CStandInViewSite::FrameCall;
+    const auto done = CStandInViewSite::FrameRequest::LinkedActionsDone;
+
+    // Within the bound: group B's host answers at once.
+    m_site.config.LogoffLinkedActionGroupPowerOff = 0x2;
+    m_site.frameCalls.clear();
+    m_view->SetLinkedActionsBound(20000);
+    m_view->RunLinkedActions(1);
+    EXPECT_EQ(m_pluginLog.Events(L"call", L"GVMShutdownW").size(), 1u);
+    EXPECT_EQ(m_site.frameCalls, (std::vector<Call>{{done, 1}}));
+
+    // Past the bound: beta holds its worker; the caller is back after the bound, with its answer.
+    m_site.config.LogoffLinkedActionGroupPowerOff = 0x1;
+    m_site.frameCalls.clear();
+    m_view->SetLinkedActionsBound(300);
+    const DWORD start = GetTickCount();
+    m_view->RunLinkedActions(0);
+    const DWORD held = GetTickCount() - start;
+    EXPECT_GE(held, 250u);
+    EXPECT_LT(held, 10000u) << "held until the plug-in's own time-out";
+    EXPECT_EQ(m_site.frameCalls, (std::vector<Call>{{done, 0}}));
+    // The waiting item is cancelled: the kit's call ends with the cancel event, long before its 20 s.
+    ASSERT_TRUE(PumpUntil([&] {
+        for (const auto& call : m_pluginLog.Events(L"call", L"GVMShutdownW")) {
+            if (call.Get(L"HOSTNAME") == L"beta") return true;
+        }
+        return false;
+    }));
+    EXPECT_LT(GetTickCount() - start, 15000u);
+    // The window goes on; the run's manager goes when its threads have ended (the view's destruction would wait).
+    m_view.reset();
+}
+
+// A site whose delays are the window's own timers, as in the program.
+class TimedSite : public CStandInViewSite {
+public:
+    UINT_PTR Delay(CWindow& window, DWORD milliseconds, std::function<void()> then) override
+    {
+        return CGavelinViewSite::Delay(window, milliseconds, std::move(then));
+    }
+};
+
+unsigned __stdcall AskWindow(void* window)
+{
+    DWORD_PTR result = 0;
+    return SendMessageTimeoutW(static_cast<HWND>(window), LVM_GETITEMCOUNT, 0, 0, SMTO_NORMAL, 5000, &result) ? 1 : 0;
+}
+
+// The start-up power-on's delay passes on the message loop: the list answers meanwhile, and the run follows.
+TEST_F(GavelinViewTest, TheStartupDelayLeavesTheWindowAnswering)
+{
+    std::vector<CHost> hosts = SampleHosts();
+    AddHosts(hosts);
+    TimedSite site;
+    site.store = m_store.get();
+    site.plugins = s_plugins;
+    site.config.EnableActionLog = 0;
+    site.config.LogonLinkedActionByWakeup = 1;
+    site.config.LogonLinkedActionGroupPowerOn = 0x1;
+    site.config.IgnoreError = 1;   // the kit has no sender: the power-on fails, and the dialog closes all the same
+    site.config.AutorunDelay = 1;
+    ASSERT_TRUE(m_frame.CreateFrame(L"GavelinHostListTestFrame", L"Gavelin", WS_OVERLAPPEDWINDOW, nullptr, nullptr));
+    m_view = std::make_unique<CGavelinView>(site);
+    ASSERT_TRUE(m_view->CreateListView(m_frame.m_hWnd, 59648, nullptr));
+    m_view->OnInitialUpdate();
+
+    const DWORD start = GetTickCount();
+    m_view->OnResumed();
+    EXPECT_EQ(site.managersCreated, 0) << "not before the delay";
+    EXPECT_LT(GetTickCount() - start, 500u) << "the call does not wait";
+    // Only sent messages are taken in while the other thread asks: the delay's timer stays in the queue.
+    ScopedHandle asker;
+    ASSERT_EQ(StartThread(AskWindow, m_view->m_hWnd, asker), S_OK);
+    HANDLE thread = asker.Get();
+    while (MsgWaitForMultipleObjects(1, &thread, FALSE, 10000, QS_SENDMESSAGE) == WAIT_OBJECT_0 + 1) {
+        MSG message;
+        PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    }
+    DWORD answered = 0;
+    GetExitCodeThread(asker.Get(), &answered);
+    EXPECT_EQ(answered, 1u) << "the list answered during the delay";
+    EXPECT_EQ(site.managersCreated, 0);
+    ASSERT_TRUE(PumpUntil([&] { return site.managersCreated == 1; }));
+    EXPECT_GE(GetTickCount() - start, 900u);
+
+    // A second resume while one waits replaces it: one run, not two.
+    m_view->OnResumed();
+    m_view->OnResumed();
+    ASSERT_TRUE(PumpUntil([&] { return site.managersCreated == 2; }));
+    bool extra = false;
+    m_view->After(1500, [&] { extra = true; });
+    ASSERT_TRUE(PumpUntil([&] { return extra; }));
+    EXPECT_EQ(site.managersCreated, 2);
+    m_view.reset();
 }
 
 }  // namespace

@@ -1,0 +1,19 @@
+#pragma once
+#include <windows.h>
+
+// What the main frame asks of its host list, whichever view is shown. The frame holds it; the list answers the frame
+// through its site (CGavelinViewSite).
+class IHostList {
+public:
+    virtual ~IHostList() = default;
+    // Runs the power-off, sleep and hibernate linked actions and returns when they have ended or their bound has
+    // passed (what is left of the run is then cancelled). trigger: 1 for a sleep request, 0 for the end of the session
+    // or a forced shutdown-timer action; the list hands it back to the frame through LinkedActionsDone of its site.
+    virtual void RunLinkedActions(LPARAM trigger) = 0;
+    // After a resume: the start-up power-on, when the settings ask for one.
+    virtual void OnResumed() = 0;
+    // New settings: the list takes them up and lists its hosts again.
+    virtual void OnSettingsChanged() = 0;
+    // A power command for a group or for every group (an id of the power command ranges).
+    virtual void RunGroupCommand(UINT id) = 0;
+};
