@@ -45,10 +45,10 @@ class OpenLog {
 public:
     void Add(ActionLogLine& line)
     {
-        if (!m_file.IsValid() || m_folder != line.Folder) {
+        if (!m_file.IsValid() || m_folder != *line.Folder) {
             WriteGathered();
             m_file.Reset();
-            m_folder = line.Folder;
+            m_folder = *line.Folder;
             const HRESULT hr = Open();
             if (FAILED(hr)) {
                 Complete(line, hr);
@@ -138,7 +138,8 @@ void AppendActionLogLines(const std::vector<ActionLogLine*>& lines)
 }
 
 CActionLogFileWriter::CActionLogFileWriter(const wchar_t* folder, DWORD sizeLimitMB)
-    : m_folder(ResolveActionLogFolder(folder ? folder : L"")), m_sizeLimitMB(sizeLimitMB)
+    : m_folder(std::make_shared<const std::wstring>(ResolveActionLogFolder(folder ? folder : L""))),
+      m_sizeLimitMB(sizeLimitMB)
 {
 }
 
@@ -192,7 +193,7 @@ HRESULT CActionLogFileWriter::Clear()
     const DWORD error = mutex.Acquire();
     if (error != ERROR_SUCCESS) return HRESULT_FROM_WIN32(error);
     for (const wchar_t* name : {kActionLogFileName, kActionLogBackupFileName}) {
-        const std::wstring path = CombinePath(m_folder, name);
+        const std::wstring path = CombinePath(*m_folder, name);
         if (FileExists(path)) DeleteFileW(path.c_str());
     }
     return S_OK;

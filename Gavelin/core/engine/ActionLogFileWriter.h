@@ -31,7 +31,7 @@ public:
 private:
     HRESULT MakeLine(const CActionItem& item, std::shared_ptr<ActionLogLine>& line) const;
 
-    std::wstring m_folder;  // expanded
+    std::shared_ptr<const std::wstring> m_folder;  // expanded; shared with the lines
     DWORD m_sizeLimitMB;
 };
 

@@ -9,7 +9,7 @@
 
 // One line on its way into the log.
 struct ActionLogLine {
-    std::wstring Folder;      // expanded
+    std::shared_ptr<const std::wstring> Folder;  // expanded; shared by the lines of one writer
     ULONGLONG SizeLimit = 0;  // bytes; the log moves aside when it is larger
     CUtf8Buffer Bytes;
     HRESULT Result = E_PENDING;

@@ -2,63 +2,46 @@
 
 CActionLogTally::CActionLogTally() : m_done(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
-void CActionLogTally::AddLine()
+void CActionLogTally::Finish(HRESULT result, UINT lines)
 {
     ScopedLock lock(m_lock);
-    ++m_counts.Posted;
-    if (m_abandoned) {
-        CountLost(1, HRESULT_FROM_WIN32(ERROR_TIMEOUT));
-        return;
-    }
-    ++m_pending;
-}
-
-void CActionLogTally::Finish(HRESULT result)
-{
-    ScopedLock lock(m_lock);
-    if (m_abandoned || m_pending == 0) return;
-    --m_pending;
+    if (m_abandoned.load()) return;
     if (SUCCEEDED(result)) {
-        ++m_counts.Written;
+        m_counts.Written += lines;
     } else {
-        CountLost(1, result);
+        CountLostLocked(lines, result);
     }
-    // Only a waiting owner is woken: a run's lines are done many times over while it goes on.
-    if (m_pending == 0 && m_waiting) SetEvent(m_done.Get());
-}
-
-bool CActionLogTally::IsAbandoned()
-{
-    ScopedLock lock(m_lock);
-    return m_abandoned;
+    // Only a waiting owner is woken: a run's lines are all done many times over while it goes on.
+    if (m_waiting && PendingLocked() == 0) SetEvent(m_done.Get());
 }
 
 ActionLogCounts CActionLogTally::WaitForLines(DWORD timeoutMs)
 {
     {
         ScopedLock lock(m_lock);
-        if (m_pending == 0 || m_abandoned) return m_counts;
+        if (PendingLocked() == 0 || m_abandoned.load()) return Counts();
         m_waiting = true;
         ResetEvent(m_done.Get());
     }
     if (m_done.IsValid()) WaitForSingleObject(m_done.Get(), timeoutMs);
     ScopedLock lock(m_lock);
     m_waiting = false;
-    if (m_pending > 0) {
-        CountLost(m_pending, HRESULT_FROM_WIN32(ERROR_TIMEOUT));
-        m_pending = 0;
+    if (const UINT pending = PendingLocked(); pending > 0) {
+        CountLostLocked(pending, HRESULT_FROM_WIN32(ERROR_TIMEOUT));
         m_abandoned = true;
     }
-    return m_counts;
+    return Counts();
 }
 
 ActionLogCounts CActionLogTally::Counts()
 {
     ScopedLock lock(m_lock);
-    return m_counts;
+    ActionLogCounts counts = m_counts;
+    counts.Posted = m_posted.load();
+    return counts;
 }
 
-void CActionLogTally::CountLost(UINT lines, HRESULT reason)
+void CActionLogTally::CountLostLocked(UINT lines, HRESULT reason)
 {
     if (m_counts.Lost == 0) m_counts.FirstError = reason;
     m_counts.Lost += lines;

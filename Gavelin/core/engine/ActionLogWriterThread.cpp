@@ -124,8 +124,13 @@ void CActionLogWriterThread::WriteBatch(const std::vector<std::shared_ptr<Action
             if (!line->Done) Complete(*line, E_OUTOFMEMORY);
         }
     }
-    // The mutex is let go before anyone is told.
-    for (const auto& line : batch) {
-        if (line->Tally) line->Tally->Finish(line->Result);
+    // The mutex is let go before anyone is told, and each tally is told once per run of its lines with one outcome:
+    // its owner's threads add lines meanwhile.
+    for (size_t first = 0; first < batch.size();) {
+        const ActionLogLine& line = *batch[first];
+        size_t end = first + 1;
+        while (end < batch.size() && batch[end]->Tally == line.Tally && batch[end]->Result == line.Result) ++end;
+        if (line.Tally) line.Tally->Finish(line.Result, static_cast<UINT>(end - first));
+        first = end;
     }
 }

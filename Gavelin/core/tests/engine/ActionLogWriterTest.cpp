@@ -137,7 +137,7 @@ TEST_F(ActionLogWriterTest, LinesWrittenTogetherKeepTheirOwnRotationAndFolder)
     std::vector<ActionLogLine*> batch;
     for (const LineCase& c : cases) {
         auto line = std::make_unique<ActionLogLine>();
-        line->Folder = c.folder;
+        line->Folder = std::make_shared<const std::wstring>(c.folder);
         line->SizeLimit = c.limit;
         ASSERT_EQ(line->Bytes.Assign(reinterpret_cast<const BYTE*>(c.text), 2), S_OK);
         batch.push_back(line.get());
