@@ -4,17 +4,10 @@
 
 bool CReBar::Create(HWND parent, DWORD style, UINT id)
 {
-    HWND bar = CreateWindowExW(WS_EX_TOOLWINDOW, REBARCLASSNAMEW, L"",
-                               style | WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_BANDBORDERS | CCS_NODIVIDER,
-                               0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
-                               GetModuleHandleW(nullptr), nullptr);
-    if (!bar) return false;
+    const DWORD barStyle = style | WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_BANDBORDERS | CCS_NODIVIDER;
+    if (!CreateControl(REBARCLASSNAMEW, barStyle, {}, parent, id, WS_EX_TOOLWINDOW)) return false;
     REBARINFO info = {sizeof(info)};
-    SendMessageW(bar, RB_SETBARINFO, 0, reinterpret_cast<LPARAM>(&info));
-    if (!SubclassControl(bar)) {
-        ::DestroyWindow(bar);
-        return false;
-    }
+    SendMessageW(m_hWnd, RB_SETBARINFO, 0, reinterpret_cast<LPARAM>(&info));
     return true;
 }
 

@@ -4,13 +4,7 @@
 
 bool CStatusBar::Create(HWND parent, DWORD style, UINT id)
 {
-    HWND bar = CreateWindowExW(0, STATUSCLASSNAMEW, L"", style | WS_CHILD, 0, 0, 0, 0, parent,
-                               reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
-    if (!bar) return false;
-    if (!SubclassControl(bar)) {
-        ::DestroyWindow(bar);
-        return false;
-    }
+    if (!CreateControl(STATUSCLASSNAMEW, style | WS_CHILD, {}, parent, id)) return false;
     if (!OnCreate()) {
         DestroyWindow();
         return false;

@@ -4,15 +4,10 @@
 
 bool CToolBar::Create(HWND parent, DWORD style, UINT id)
 {
-    HWND bar = CreateWindowExW(0, TOOLBARCLASSNAMEW, L"", style | WS_CHILD | TBSTYLE_TOOLTIPS | CCS_NODIVIDER,
-                               0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
-                               GetModuleHandleW(nullptr), nullptr);
-    if (!bar) return false;
-    SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
-    if (!SubclassControl(bar)) {
-        ::DestroyWindow(bar);
+    if (!CreateControl(TOOLBARCLASSNAMEW, style | WS_CHILD | TBSTYLE_TOOLTIPS | CCS_NODIVIDER, {}, parent, id)) {
         return false;
     }
+    SendMessageW(m_hWnd, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
     return true;
 }
 

@@ -94,10 +94,11 @@ bool CWindow::SubclassControl(HWND window)
     return true;
 }
 
-bool CWindow::CreateControl(const wchar_t* className, DWORD style, const RECT& rect, HWND parent, UINT id)
+bool CWindow::CreateControl(const wchar_t* className, DWORD style, const RECT& rect, HWND parent, UINT id,
+                            DWORD exStyle)
 {
     if (m_hWnd) return false;
-    HWND control = CreateWindowExW(0, className, L"", style, rect.left, rect.top, rect.right - rect.left,
+    HWND control = CreateWindowExW(exStyle, className, L"", style, rect.left, rect.top, rect.right - rect.left,
                                    rect.bottom - rect.top, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
                                    GetModuleHandleW(nullptr), nullptr);
     if (!control) return false;

@@ -27,8 +27,10 @@ public:
     // (Not named SubclassWindow: windowsx.h has a macro of that name.)
     bool SubclassControl(HWND window);
     bool SubclassDlgItem(UINT id, HWND dialog) { return SubclassControl(GetDlgItem(dialog, id)); }
-    // Creates a control of a system class (a list view, an edit) and takes it over.
-    bool CreateControl(const wchar_t* className, DWORD style, const RECT& rect, HWND parent, UINT id);
+    // Creates a control of a system class (a list view, an edit, a bar) and takes it over; a control that cannot be
+    // taken over is destroyed again. Every control of ours is made this way.
+    bool CreateControl(const wchar_t* className, DWORD style, const RECT& rect, HWND parent, UINT id,
+                       DWORD exStyle = 0);
     // Gives the window its own procedure back and forgets it.
     HWND UnsubclassWindow();
     void DestroyWindow();

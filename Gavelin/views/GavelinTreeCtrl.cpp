@@ -36,10 +36,7 @@ CGavelinTreeCtrl::~CGavelinTreeCtrl()
 
 bool CGavelinTreeCtrl::Create(DWORD style, const RECT& rect, HWND parent, UINT id)
 {
-    HWND window = CreateWindowExW(0, WC_TREEVIEWW, L"", style | WS_CHILD, rect.left, rect.top, rect.right - rect.left,
-                                  rect.bottom - rect.top, parent, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id)),
-                                  GetModuleHandleW(nullptr), nullptr);
-    if (!window || !SubclassControl(window)) return false;
+    if (!CreateControl(WC_TREEVIEWW, style | WS_CHILD, rect, parent, id)) return false;
     const int dpi = GetDpiInfo().SnappedDpiX;
     m_images = ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(TreeBitmapForDpi(dpi)),
                                     MulDiv(16, dpi, 96), 0, CLR_NONE, IMAGE_BITMAP, LR_CREATEDIBSECTION);

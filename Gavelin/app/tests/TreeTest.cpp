@@ -9,6 +9,7 @@
 #include "store/GavelinRegistryDB.h"
 #include "support/RawRegistry.h"
 #include "support/ScratchRegistry.h"
+#include "testing/WindowClaimer.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +147,25 @@ CHost AddHost(CGavelinDB& store, const wchar_t* name, const GUID& folderId)
 }
 
 }  // namespace
+
+TEST(NavigationTree, ATreeThatCannotBeTakenOverIsDestroyedAgain)
+{
+    Source source;
+    HWND parent = CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 300, 400, nullptr, nullptr, nullptr,
+                                  nullptr);
+    std::vector<HWND> created;
+    {
+        CGavelinTreeCtrl tree;
+        tree.SetDataSource(&source);
+        WindowClaimer claimer;
+        EXPECT_FALSE(tree.Create(WS_VISIBLE, {0, 0, 300, 400}, parent, 1045));
+        created = claimer.claimed;
+    }
+    ASSERT_FALSE(created.empty());
+    EXPECT_FALSE(IsWindow(created[0]));
+    EXPECT_EQ(nullptr, GetWindow(parent, GW_CHILD));
+    ::DestroyWindow(parent);
+}
 
 TEST(NavigationTree, EmptyStoreShowsTheTopNodesInTheirOrder)
 {

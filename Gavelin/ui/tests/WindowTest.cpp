@@ -1,5 +1,9 @@
 #include "ui/MessageLoop.h"
+#include "ui/ReBar.h"
+#include "ui/StatusBar.h"
+#include "ui/ToolBar.h"
 #include "ui/Window.h"
+#include "testing/WindowClaimer.h"
 
 #include <commctrl.h>
 
@@ -101,6 +105,36 @@ TEST(Window, SubclassingGivesTheControlItsOwnProcedureBack)
     EXPECT_EQ(original, GetWindowLongPtrW(button, GWLP_WNDPROC));
     EXPECT_EQ(nullptr, CWindow::FromHandle(button));
     EXPECT_TRUE(IsWindow(button));  // a subclassed window stays when its object goes
+}
+
+TEST(Window, AControlThatCannotBeTakenOverIsDestroyedAgain)
+{
+    RecordingWindow parent;
+    ASSERT_TRUE(parent.CreateTopLevel());
+    const struct {
+        const char* name;
+        bool (*create)(HWND parent);
+    } cases[] = {
+        {"edit", [](HWND parent) { return CWindow().CreateControl(L"EDIT", WS_CHILD, {0, 0, 50, 20}, parent, 1); }},
+        {"toolbar", [](HWND parent) { return CToolBar().Create(parent, 0, 2); }},
+        {"rebar", [](HWND parent) { return CReBar().Create(parent, 0, 3); }},
+        {"status bar", [](HWND parent) { return CStatusBar().Create(parent, 0, 4); }},
+    };
+    for (const auto& c : cases) {
+        std::vector<HWND> created;
+        {
+            WindowClaimer claimer;
+            EXPECT_FALSE(c.create(parent.m_hWnd)) << c.name;
+            created = claimer.claimed;
+        }
+        ASSERT_FALSE(created.empty()) << c.name;
+        EXPECT_FALSE(IsWindow(created[0])) << c.name;
+        EXPECT_EQ(nullptr, GetWindow(parent.m_hWnd, GW_CHILD)) << c.name;
+    }
+    // The twin: without the claim each control is created and taken over.
+    CToolBar toolBar;
+    EXPECT_TRUE(toolBar.Create(parent.m_hWnd, 0, 2));
+    EXPECT_EQ(&toolBar, CWindow::FromHandle(toolBar.m_hWnd));
 }
 
 TEST(Window, AWindowThatOwnsItselfIsDeletedAfterItsLastMessage)
