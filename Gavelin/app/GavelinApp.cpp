@@ -24,6 +24,11 @@
 
 namespace {
 
+// HTML Help's one export and the two commands used (htmlhelp.h).
+using HtmlHelpFunction = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
+constexpr UINT kHelpDisplayTopic = 0x0000;
+constexpr UINT kHelpCloseAll = 0x0012;
+
 std::wstring ProgramPath()
 {
     std::wstring path;
@@ -156,6 +161,7 @@ BOOL CGavelinApp::InitInstance(const std::wstring& commandLine)
 
 int CGavelinApp::ExitInstance()
 {
+    CloseHelp();
     m_frame.reset();
     m_document.reset();
     m_mainWindow = nullptr;
@@ -180,12 +186,17 @@ void CGavelinApp::OnHelpContents(UINT)
     wchar_t path[MAX_PATH] = {};
     lstrcpynW(path, ProgramPath().c_str(), MAX_PATH);
     PathRenameExtensionW(path, L".chm");
-    using HtmlHelpFunction = HWND(WINAPI*)(HWND, LPCWSTR, UINT, DWORD_PTR);
-    if (HMODULE library = LoadLibraryW(L"hhctrl.ocx")) {
-        auto htmlHelp =
-            reinterpret_cast<HtmlHelpFunction>(reinterpret_cast<void*>(GetProcAddress(library, "HtmlHelpW")));
-        if (htmlHelp) htmlHelp(nullptr, path, 0 /* HH_DISPLAY_TOPIC */, 0);
-    }
+    // Kept loaded from then on: the help window runs on its code.
+    if (!m_helpLibrary && FAILED(m_helpLibrary.Load(L"hhctrl.ocx"))) return;
+    HtmlHelpFunction htmlHelp = nullptr;
+    if (SUCCEEDED(m_helpLibrary.GetProc(L"HtmlHelpW", &htmlHelp))) htmlHelp(nullptr, path, kHelpDisplayTopic, 0);
+}
+
+void CGavelinApp::CloseHelp()
+{
+    HtmlHelpFunction htmlHelp = nullptr;
+    if (SUCCEEDED(m_helpLibrary.GetProc(L"HtmlHelpW", &htmlHelp))) htmlHelp(nullptr, nullptr, kHelpCloseAll, 0);
+    m_helpLibrary.Reset();
 }
 
 BOOL WriteAutorunEntry(const CAppConfig& settings)

@@ -1,6 +1,7 @@
 #pragma once
 #include "ui/GuiApp.h"
 
+#include "base/Module.h"
 #include "base/ScopedHandle.h"
 #include "config/AppConfig.h"
 #include "model/AssetMasterDB.h"
@@ -46,11 +47,14 @@ protected:
 
 private:
     void OnHelpContents(UINT);
+    // Closes the help windows and frees HTML Help.
+    void CloseHelp();
     static void ActivatePreviousInstance();
     static bool StartWinsock();
     HRESULT LoadAssetMasterDB(LCID locale);
 
     ScopedHandle m_instanceMutex;  // open for the life of the process
+    CModule m_helpLibrary;         // HTML Help, from the first help command on
     bool m_winsock = false;
     bool m_ole = false;
     std::unique_ptr<CGavelinDoc> m_document;

@@ -66,16 +66,19 @@ CMainFrame::~CMainFrame()
     m_runEvents.EndRun();
     if (m_hWnd) DestroyWindow();
     if (KeepsAwayMode()) DropAwayMode();
-    if (m_toolbarImages) ImageList_Destroy(m_toolbarImages);
-    if (m_toolbarDisabledImages) ImageList_Destroy(m_toolbarDisabledImages);
 }
 
 bool CMainFrame::LoadFrame()
 {
     HINSTANCE instance = GetModuleHandleW(nullptr);
-    return CreateFrame(kFrameClass, m_title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                       LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME)),
-                       LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME)));
+    // The menu bar belongs to the window once it exists.
+    ScopedMenu menu(LoadMenuW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME)));
+    if (!CreateFrame(kFrameClass, m_title.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, menu.Get(),
+                     LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDR_MAINFRAME)))) {
+        return false;
+    }
+    (void)menu.Release();
+    return true;
 }
 
 bool CMainFrame::CreateBars()
@@ -95,13 +98,10 @@ bool CMainFrame::CreateBars()
 
     const int dpi = GetDpiInfo().SnappedDpiX;
     const int width = MulDiv(dpi, 48, 96);
-    HINSTANCE instance = GetModuleHandleW(nullptr);
-    m_toolbarImages = ImageList_LoadImageW(instance, MAKEINTRESOURCEW(ToolbarBitmapForDpi(dpi, false)), width, 0,
-                                           CLR_NONE, IMAGE_BITMAP, LR_CREATEDIBSECTION);
-    m_toolbarDisabledImages = ImageList_LoadImageW(instance, MAKEINTRESOURCEW(ToolbarBitmapForDpi(dpi, true)), width, 0,
-                                                   RGB(0, 128, 128), IMAGE_BITMAP, LR_CREATEDIBSECTION);
-    SendMessageW(m_toolbar.m_hWnd, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(m_toolbarImages));
-    SendMessageW(m_toolbar.m_hWnd, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(m_toolbarDisabledImages));
+    m_toolbarImages = LoadImageList(ToolbarBitmapForDpi(dpi, false), width);
+    m_toolbarDisabledImages = LoadImageList(ToolbarBitmapForDpi(dpi, true), width, RGB(0, 128, 128));
+    SendMessageW(m_toolbar.m_hWnd, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(m_toolbarImages.Get()));
+    SendMessageW(m_toolbar.m_hWnd, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(m_toolbarDisabledImages.Get()));
     SendMessageW(m_toolbar.m_hWnd, TB_SETEXTENDEDSTYLE, 0, TBSTYLE_EX_DRAWDDARROWS);
 
     const std::vector<UINT> commands = {ID_HOST_NEW, ID_HOST_DELETE, ID_HOST_PROPERTIES, 0, ID_POWER_ON_SELECTED,
@@ -440,13 +440,12 @@ void CMainFrame::ShowTrayMenu()
 {
     POINT cursor = {};
     GetCursorPos(&cursor);
-    HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TRAY_MENU));
+    ScopedMenu menu(LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TRAY_MENU)));
     if (!menu) return;
     SetForegroundWindow(m_hWnd);
-    TrackPopupMenu(GetSubMenu(menu, 0), TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, m_hWnd, nullptr);
+    TrackPopupMenu(GetSubMenu(menu.Get(), 0), TPM_RIGHTBUTTON, cursor.x, cursor.y, 0, m_hWnd, nullptr);
     // Without it the menu would not close when the user clicks elsewhere.
     PostMessageW(m_hWnd, WM_NULL, 0, 0);
-    DestroyMenu(menu);
 }
 
 void CMainFrame::OnTrayNotify(WPARAM id, LPARAM mouseMessage)
@@ -467,11 +466,10 @@ void CMainFrame::OnToolbarDropDown(const NMTOOLBARW& info)
     RECT button = {};
     SendMessageW(m_toolbar.m_hWnd, TB_GETRECT, info.iItem, reinterpret_cast<LPARAM>(&button));
     MapWindowPoints(m_toolbar.m_hWnd, nullptr, reinterpret_cast<POINT*>(&button), 2);
-    HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
+    ScopedMenu menu(LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME)));
     if (!menu) return;
-    HMENU styles = GetSubMenu(GetSubMenu(menu, 2), 4);
+    HMENU styles = GetSubMenu(GetSubMenu(menu.Get(), 2), 4);
     if (styles) TrackPopupMenu(styles, TPM_LEFTALIGN | TPM_VERTICAL, button.left, button.bottom, 0, m_hWnd, nullptr);
-    DestroyMenu(menu);
 }
 
 void CMainFrame::OnClose()

@@ -183,8 +183,8 @@ private:
     IHostList* m_hostList = nullptr;
     std::wstring m_title;
     ScopedFont m_toolbarFont;
-    HIMAGELIST m_toolbarImages = nullptr;
-    HIMAGELIST m_toolbarDisabledImages = nullptr;
+    ScopedImageList m_toolbarImages;  // the toolbar only borrows them
+    ScopedImageList m_toolbarDisabledImages;
     UINT_PTR m_refreshTimer = 0;
     std::unique_ptr<CActionManager> m_refreshManager;
     std::unique_ptr<RunListener> m_refreshListener;

@@ -7,6 +7,7 @@
 #include "dialogs/FolderEditDlg.h"
 #include "ui/FrameWnd.h"
 #include "ui/ReBar.h"
+#include "ui/ScopedGdi.h"
 #include "views/GavelinToolBar.h"
 #include "dialogs/GroupEditDlg.h"
 #include "dialogs/GroupingItemSelectDlg.h"
@@ -166,9 +167,8 @@ void ShootFrame()
     frame.toolbar.Create(frame.m_hWnd, WS_VISIBLE | TBSTYLE_FLAT | TBSTYLE_TRANSPARENT | CCS_NORESIZE,
                          IDW_TOOLBAR);
     // The toolbar's pictures as the frame will load them at 96 dpi.
-    HIMAGELIST images = ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_TOOLBAR_96), 48, 0,
-                                             CLR_NONE, IMAGE_BITMAP, LR_CREATEDIBSECTION);
-    SendMessageW(frame.toolbar.m_hWnd, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+    ScopedImageList images = LoadImageList(IDB_TOOLBAR_96, 48);
+    SendMessageW(frame.toolbar.m_hWnd, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images.Get()));
     frame.toolbar.SetButtons({32772, 32776, 32946, 0, 32777, 32805, 32833, 32889, 0, 32774, 0, 32945},
                              {0, 1, 2, 0, 3, 4, 5, 8, 0, 6, 0, 7});
     frame.rebar.AddBar(frame.toolbar.m_hWnd, RBBS_GRIPPERALWAYS | RBBS_FIXEDBMP);

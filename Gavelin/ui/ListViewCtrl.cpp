@@ -52,9 +52,11 @@ void CListViewCtrl::SetIconSpacing(int cx, int cy)
     SendMessageW(m_hWnd, LVM_SETICONSPACING, 0, MAKELPARAM(cx, cy));
 }
 
-void CListViewCtrl::SetImageList(HIMAGELIST images, int which)
+void CListViewCtrl::SetImageList(ScopedImageList images, int which)
 {
-    if (images) SendMessageW(m_hWnd, LVM_SETIMAGELIST, which, reinterpret_cast<LPARAM>(images));
+    if (!images) return;
+    LRESULT previous = SendMessageW(m_hWnd, LVM_SETIMAGELIST, which, reinterpret_cast<LPARAM>(images.Release()));
+    ScopedImageList replaced(reinterpret_cast<HIMAGELIST>(previous));
 }
 
 void CListViewCtrl::SetRedraw(bool on)

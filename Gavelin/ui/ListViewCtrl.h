@@ -3,6 +3,8 @@
 
 #include <commctrl.h>
 
+#include "ScopedGdi.h"
+
 #include <climits>
 #include <memory>
 #include <string>
@@ -67,8 +69,8 @@ public:
     void SetExplorerTheme();
     void SetBkColor(COLORREF color);
     void SetIconSpacing(int cx, int cy);
-    // The list destroys its image lists with itself.
-    void SetImageList(HIMAGELIST images, int which);
+    // The list takes the image list over and destroys it with itself; one it replaces is destroyed here.
+    void SetImageList(ScopedImageList images, int which);
     // Redraw off while many rows change; on again repaints the whole list.
     void SetRedraw(bool on);
 

@@ -2,6 +2,12 @@
 
 #include <cstddef>
 
+ScopedImageList LoadImageList(UINT bitmapId, int imageWidth, COLORREF mask)
+{
+    return ScopedImageList(ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(bitmapId), imageWidth, 0,
+                                                mask, IMAGE_BITMAP, LR_CREATEDIBSECTION));
+}
+
 HFONT CreateMessageFont(LONG height, LONG weight)
 {
     NONCLIENTMETRICSW metrics = {};

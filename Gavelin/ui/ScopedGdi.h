@@ -1,10 +1,19 @@
 #pragma once
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include "base/ScopedGdi.h"
 
-// The owners of GDI objects and icons (ScopedFont, ScopedIcon ...) are the base layer's; the window layer adds the
-// device-context helpers.
+// The owners of GDI objects, icons and menus (ScopedFont, ScopedIcon, ScopedMenu ...) are the base layer's; the window
+// layer adds the image lists and the device-context helpers.
+
+// An image list of ours. A tree view or a toolbar only borrows one, a list view takes it over (CListViewCtrl).
+using ImageListTraits = NullHandleTraits<HIMAGELIST, ImageList_Destroy>;
+using ScopedImageList = ScopedObject<ImageListTraits>;
+
+// The program's bitmap resource cut into pictures of that width; `mask` is the colour drawn transparent.
+ScopedImageList LoadImageList(UINT bitmapId, int imageWidth, COLORREF mask = CLR_NONE);
 
 // Selects an object into a device context and puts the previous one back.
 class ScopedSelect {

@@ -255,10 +255,7 @@ BOOL CActionDlg::OnInitDialog()
     list.InsertColumns(ColumnsFromTable(kColumns));
     const DpiInfo& dpi = GetDpiInfo();
     int imageSize = MulDiv(16, dpi.SnappedDpiX, 96);
-    list.SetImageList(ImageList_LoadImageW(GetModuleHandleW(nullptr),
-                                           MAKEINTRESOURCEW(ActionStateBitmap(dpi.SnappedDpiX)), imageSize, 0,
-                                           CLR_NONE, IMAGE_BITMAP, LR_CREATEDIBSECTION),
-                      LVSIL_SMALL);
+    list.SetImageList(LoadImageList(ActionStateBitmap(dpi.SnappedDpiX), imageSize), LVSIL_SMALL);
 
     GetWindowRect(GetItem(IDC_ACTION_SEPARATOR), &m_separatorRect);
     GetWindowRect(m_hWnd, &m_fullRect);

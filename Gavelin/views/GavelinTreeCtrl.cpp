@@ -31,16 +31,14 @@ CGavelinTreeCtrl::CGavelinTreeCtrl() : m_dropTarget(*this) {}
 CGavelinTreeCtrl::~CGavelinTreeCtrl()
 {
     if (m_hWnd) DestroyWindow();
-    if (m_images) ImageList_Destroy(m_images);
 }
 
 bool CGavelinTreeCtrl::Create(DWORD style, const RECT& rect, HWND parent, UINT id)
 {
     if (!CreateControl(WC_TREEVIEWW, style | WS_CHILD, rect, parent, id)) return false;
     const int dpi = GetDpiInfo().SnappedDpiX;
-    m_images = ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(TreeBitmapForDpi(dpi)),
-                                    MulDiv(16, dpi, 96), 0, CLR_NONE, IMAGE_BITMAP, LR_CREATEDIBSECTION);
-    if (m_images) TreeView_SetImageList(m_hWnd, m_images, TVSIL_NORMAL);
+    m_images = LoadImageList(TreeBitmapForDpi(dpi), MulDiv(16, dpi, 96));
+    if (m_images) TreeView_SetImageList(m_hWnd, m_images.Get(), TVSIL_NORMAL);
     TreeView_SetBkColor(m_hWnd, RGB(255, 255, 255));
     Rebuild();
     SetWindowTheme(m_hWnd, L"Explorer", nullptr);
@@ -370,15 +368,14 @@ void CGavelinTreeCtrl::ShowContextMenu(POINT point)
         TreeView_SelectItem(m_hWnd, node);
     }
     const CGavelinTreeItem* record = GetItemRecord(GetSelectedNode());
-    HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TREE_MENU));
+    ScopedMenu menu(LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TREE_MENU)));
     if (!menu) return;
-    HMENU popup = GetSubMenu(menu, TreeContextSubmenu(record ? record->Kind : 0));
+    HMENU popup = GetSubMenu(menu.Get(), TreeContextSubmenu(record ? record->Kind : 0));
     HWND owner = GetAppMainWindow();
     if (popup) {
         TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_VERTICAL, point.x, point.y, 0,
                        owner ? owner : m_hWnd, nullptr);
     }
-    DestroyMenu(menu);
 }
 
 void CGavelinTreeCtrl::OnDragScrollTimer()

@@ -1,4 +1,5 @@
 #pragma once
+#include "ui/ScopedGdi.h"
 #include "ui/Window.h"
 
 #include "GavelinDropTarget.h"
@@ -69,5 +70,5 @@ private:
     void ReportError(UINT messageId, HRESULT hr);
 
     ITreeDataSource* m_source = nullptr;
-    HIMAGELIST m_images = nullptr;
+    ScopedImageList m_images;  // the tree only borrows it
 };

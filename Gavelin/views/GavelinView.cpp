@@ -43,11 +43,10 @@ UINT BitmapForDpi(int snappedDpi, const UINT (&ids)[5])
     }
 }
 
-HIMAGELIST LoadHostImages(const UINT (&ids)[5], int size)
+ScopedImageList LoadHostImages(const UINT (&ids)[5], int size)
 {
     const DpiInfo& dpi = GetDpiInfo();
-    return ImageList_LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(BitmapForDpi(dpi.SnappedDpiX, ids)),
-                                MulDiv(size, dpi.SnappedDpiX, 96), 0, CLR_NONE, IMAGE_BITMAP, LR_CREATEDIBSECTION);
+    return LoadImageList(BitmapForDpi(dpi.SnappedDpiX, ids), MulDiv(size, dpi.SnappedDpiX, 96));
 }
 
 }  // namespace

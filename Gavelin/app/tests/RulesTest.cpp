@@ -141,3 +141,16 @@ TEST(Application, HelpIsOfferedAndAboutStaysGreyUntilItsDialogExists)
     // About does nothing yet: no target takes it, so a menu or the start page cannot pretend to have run it.
     EXPECT_FALSE(RouteCommand(route, ID_APP_ABOUT));
 }
+
+TEST(Application, HtmlHelpStaysLoadedFromTheFirstHelpCommandToTheProgramsEnd)
+{
+    ASSERT_EQ(nullptr, GetModuleHandleW(L"hhctrl.ocx"));
+    CGavelinApp app;
+    CommandRoute route{&app};
+    // No help file lies beside the test program: the help opens nothing, the library is loaded all the same.
+    EXPECT_TRUE(RouteCommand(route, ID_HELP_CONTENTS));
+    EXPECT_NE(nullptr, GetModuleHandleW(L"hhctrl.ocx"));
+    EXPECT_TRUE(RouteCommand(route, ID_HELP_CONTENTS));
+    app.ExitInstance();
+    EXPECT_EQ(nullptr, GetModuleHandleW(L"hhctrl.ocx"));
+}
