@@ -1,6 +1,6 @@
 #pragma once
 // What the host list tests share: a store in a scratch registry key, the view's site over it, a frame that keeps
-// the program's messages it receives, the kit's power module, and helpers that pump the test thread's messages.
+// the menus opened on it, the kit's power module, and helpers that pump the test thread's messages.
 
 #include "views/GavelinView.h"
 #include "testing/StandInViewSite.h"
@@ -61,11 +61,9 @@ inline CHost KitHost(const std::wstring& name, DWORD address, const std::wstring
     return host;
 }
 
-// The frame the view lives in; keeps every message of the program's own range it receives, and the items of the
-// popup menus opened on it.
+// The frame the view lives in; keeps the items of the popup menus opened on it.
 class HostListFrame : public CFrameWnd {
 public:
-    std::vector<MSG> appMessages;
     // The command items of the menus opened on the frame since the last clear, with their state (MF_GRAYED,
     // MF_CHECKED) after the frame's update pass; submenus are opened as the user would, one after the other.
     std::map<UINT, UINT> menuItems;
@@ -85,10 +83,6 @@ protected:
             EndMenu();
             return 0;
         }
-        if (message >= WM_APP || message == WM_CLOSE || (message == WM_COMMAND && lParam == 0)) {
-            appMessages.push_back({m_hWnd, message, wParam, lParam, 0, {}});
-        }
-        if (message >= WM_APP || message == WM_CLOSE) return 0;
         return CFrameWnd::WindowProc(message, wParam, lParam);
     }
 
