@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,34 @@
 // array holds. A single-record read fills the caller's record only when the whole read succeeded.
 //
 // A store is used on the thread that owns it; every operation but Exists holds the store's (recursive) lock.
+
+// The parts of a host record that a host read fills. The host's key is always read: every selection filters on its
+// values, and they are all a run needs. The placements and the asset record cost more registry calls than the key
+// itself, so a caller that does not show them leaves them out. A part left out stays as a new record has it (no
+// placements; an empty AssetInfo, while AssetId and RefedAssetId hold what the key says: only the asset part finds out
+// that a record they name is gone, and clears them as the full read does). What is read, and whether the read fails,
+// is exactly what the full read gives for those parts.
+enum class HostParts : DWORD {
+    Key = 0x1,
+    Placements = 0x2,
+    Asset = 0x4,
+    All = Key | Placements | Asset,
+};
+
+constexpr HostParts operator|(HostParts a, HostParts b)
+{
+    return static_cast<HostParts>(static_cast<DWORD>(a) | static_cast<DWORD>(b));
+}
+
+constexpr bool HasPart(HostParts parts, HostParts part)
+{
+    return (static_cast<DWORD>(parts) & static_cast<DWORD>(part)) != 0;
+}
+
+// Receives the hosts of a host read one at a time, in the order the read appends them, each as soon as it is read (the
+// sink may take the record). A failure it returns ends the read with that failure.
+using HostSink = std::function<HRESULT(CHost& host)>;
+
 class CGavelinDB {
 public:
     virtual ~CGavelinDB() = default;
@@ -42,17 +71,33 @@ public:
 
     // Creates a host and sets its HostId (and, with asset records, AssetId, RefedAssetId and AssetInfo.AssetId).
     virtual HRESULT AddHost(CHost& host) = 0;
-    // "folder path/display name"; a path without "/" names a top-level host. Names compare without regard to case.
-    virtual HRESULT GetHostsByPath(const wchar_t* path, std::vector<CHost>& hosts) = 0;
-    virtual HRESULT GetHosts(std::vector<CHost>& hosts) = 0;
+
+    // The host reads. Each comes in two forms: Get... appends the hosts to an array, Read... hands each host to a sink
+    // as soon as it is read, so that a caller can act on the first hosts while the rest are still being read. Both
+    // read the given parts of every host (E_INVALIDARG without the key); the array forms read everything unless told
+    // otherwise, as their callers have always had it.
+    //
+    // "folder path/display name"; a path without "/" names a top-level host. Names compare without regard to case. The
+    // array form appends nothing when the read fails; the sink has had the hosts found before the failure.
+    HRESULT GetHostsByPath(const wchar_t* path, std::vector<CHost>& hosts, HostParts parts = HostParts::All);
+    virtual HRESULT ReadHostsByPath(const wchar_t* path, HostParts parts, const HostSink& sink) = 0;
+    HRESULT GetHosts(std::vector<CHost>& hosts, HostParts parts = HostParts::All);
+    virtual HRESULT ReadHosts(HostParts parts, const HostSink& sink) = 0;
     // The hosts directly in that folder (GUID_NULL: the top level only).
-    virtual HRESULT GetHostsInFolder(const GUID& folderId, std::vector<CHost>& hosts) = 0;
+    HRESULT GetHostsInFolder(const GUID& folderId, std::vector<CHost>& hosts, HostParts parts = HostParts::All);
+    virtual HRESULT ReadHostsInFolder(const GUID& folderId, HostParts parts, const HostSink& sink) = 0;
     // The hosts in any group of the mask; 0 selects none.
-    virtual HRESULT GetHostsByGroupMask(DWORD groupMask, std::vector<CHost>& hosts) = 0;
+    HRESULT GetHostsByGroupMask(DWORD groupMask, std::vector<CHost>& hosts, HostParts parts = HostParts::All);
+    virtual HRESULT ReadHostsByGroupMask(DWORD groupMask, HostParts parts, const HostSink& sink) = 0;
     // In the order of the ids; the first id that cannot be read ends the operation.
-    virtual HRESULT GetHostsByIds(const std::vector<GUID>& hostIds, std::vector<CHost>& hosts) = 0;
-    virtual HRESULT GetHostsInNetwork(const GUID& networkId, std::vector<CHost>& hosts) = 0;
-    virtual HRESULT GetHostsInGroup(const GUID& groupId, std::vector<CHost>& hosts) = 0;
+    HRESULT GetHostsByIds(const std::vector<GUID>& hostIds, std::vector<CHost>& hosts,
+                          HostParts parts = HostParts::All);
+    virtual HRESULT ReadHostsByIds(const std::vector<GUID>& hostIds, HostParts parts, const HostSink& sink) = 0;
+    HRESULT GetHostsInNetwork(const GUID& networkId, std::vector<CHost>& hosts, HostParts parts = HostParts::All);
+    virtual HRESULT ReadHostsInNetwork(const GUID& networkId, HostParts parts, const HostSink& sink) = 0;
+    HRESULT GetHostsInGroup(const GUID& groupId, std::vector<CHost>& hosts, HostParts parts = HostParts::All);
+    virtual HRESULT ReadHostsInGroup(const GUID& groupId, HostParts parts, const HostSink& sink) = 0;
+
     // Rewrites each host fully; may set new asset ids into the caller's records.
     virtual HRESULT UpdateHosts(std::vector<CHost>& hosts) = 0;
     // Writes only IPAddress, BroadcastAddress and PowerStatus of each host.

@@ -37,13 +37,13 @@ public:
     HRESULT GetFolderPath(const GUID& folderId, std::wstring& path) override;
 
     HRESULT AddHost(CHost& host) override;
-    HRESULT GetHostsByPath(const wchar_t* path, std::vector<CHost>& hosts) override;
-    HRESULT GetHosts(std::vector<CHost>& hosts) override;
-    HRESULT GetHostsInFolder(const GUID& folderId, std::vector<CHost>& hosts) override;
-    HRESULT GetHostsByGroupMask(DWORD groupMask, std::vector<CHost>& hosts) override;
-    HRESULT GetHostsByIds(const std::vector<GUID>& hostIds, std::vector<CHost>& hosts) override;
-    HRESULT GetHostsInNetwork(const GUID& networkId, std::vector<CHost>& hosts) override;
-    HRESULT GetHostsInGroup(const GUID& groupId, std::vector<CHost>& hosts) override;
+    HRESULT ReadHostsByPath(const wchar_t* path, HostParts parts, const HostSink& sink) override;
+    HRESULT ReadHosts(HostParts parts, const HostSink& sink) override;
+    HRESULT ReadHostsInFolder(const GUID& folderId, HostParts parts, const HostSink& sink) override;
+    HRESULT ReadHostsByGroupMask(DWORD groupMask, HostParts parts, const HostSink& sink) override;
+    HRESULT ReadHostsByIds(const std::vector<GUID>& hostIds, HostParts parts, const HostSink& sink) override;
+    HRESULT ReadHostsInNetwork(const GUID& networkId, HostParts parts, const HostSink& sink) override;
+    HRESULT ReadHostsInGroup(const GUID& groupId, HostParts parts, const HostSink& sink) override;
     HRESULT UpdateHosts(std::vector<CHost>& hosts) override;
     HRESULT UpdateHostStatus(const std::vector<CHost>& hosts) override;
     HRESULT DeleteHosts(const std::vector<GUID>& hostIds) override;
@@ -103,7 +103,7 @@ private:
 
     // Record readers (GavelinRegistryDBRecords.cpp): the output changes only when every step succeeded.
     HRESULT ReadFolder(HKEY folders, const GUID& folderId, CFolder& folder);
-    HRESULT ReadHost(HKEY hosts, const GUID& hostId, CHost& host, ReadCache& cache);
+    HRESULT ReadHost(HKEY hosts, const GUID& hostId, HostParts parts, CHost& host, ReadCache& cache);
     HRESULT ReadPlacements(HKEY hostKey, std::vector<CExternalProgramOrder>& placements, ReadCache& cache);
     HRESULT LookupExternalProgram(const GUID& programId, CExternalProgram& program, ReadCache& cache);
     HRESULT ReadHostAsset(CHost& host, ReadCache& cache);
@@ -127,7 +127,8 @@ private:
     HRESULT FindChildren(const GUID& parentFolderId, std::vector<CFolder>& children);
     HRESULT BuildFolderPath(HKEY folders, const GUID& folderId, std::wstring& path);
     HRESULT WriteFolderChecked(const CFolder& folder);
-    HRESULT SelectHosts(const std::function<bool(const CHost&)>& filter, std::vector<CHost>& hosts);
+    // Reads the given parts of every host in the store's order and hands those that pass the filter to the sink.
+    HRESULT SelectHosts(const std::function<bool(const CHost&)>& filter, HostParts parts, const HostSink& sink);
     HRESULT ReadHostNames(HostNameIndex& names);
     HRESULT CreateAssetRecord(CAssetInfo& info, GUID& assetId);
     HRESULT DeleteHostKeys(CRegKeyEx& hosts, const GUID& hostId, const GUID& assetId);

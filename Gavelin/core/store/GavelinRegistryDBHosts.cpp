@@ -15,20 +15,26 @@ void CGavelinRegistryDB::DeleteRecordQuietly(const wchar_t* listName, const GUID
     list.RecurseDeleteKey(GuidToString(id).c_str());
 }
 
-HRESULT CGavelinRegistryDB::SelectHosts(const std::function<bool(const CHost&)>& filter, std::vector<CHost>& hosts)
+HRESULT CGavelinRegistryDB::SelectHosts(const std::function<bool(const CHost&)>& filter, HostParts parts,
+                                        const HostSink& sink)
 {
+    if (!HasPart(parts, HostParts::Key)) return E_INVALIDARG;
     CRegKeyEx list;
     HRESULT hr = OpenList(kHostsList, KEY_READ, list);
     if (FAILED(hr)) return hr;
+    // The ids first: a host added or deleted while the hosts are read (the GUI may write while the console reads)
+    // must not shift the enumeration and have a host read twice or passed over.
     std::vector<GUID> ids;
     hr = EnumRecordIds(list, ids);
     if (FAILED(hr)) return hr;
     ReadCache cache;
     for (const GUID& id : ids) {
         CHost host;
-        hr = ReadHost(list.Get(), id, host, cache);
+        hr = ReadHost(list.Get(), id, parts, host, cache);
         if (FAILED(hr)) return hr;
-        if (!filter || filter(host)) hosts.push_back(std::move(host));
+        if (filter && !filter(host)) continue;
+        hr = sink(host);
+        if (FAILED(hr)) return hr;
     }
     return S_OK;
 }
@@ -135,14 +141,10 @@ HRESULT CGavelinRegistryDB::AddHost(CHost& host)
     return S_OK;
 }
 
-HRESULT CGavelinRegistryDB::GetHostsByPath(const wchar_t* path, std::vector<CHost>& hosts)
+HRESULT CGavelinRegistryDB::ReadHostsByPath(const wchar_t* path, HostParts parts, const HostSink& sink)
 {
     ScopedLock lock(m_lock);
     if (!path) return E_POINTER;
-    std::vector<CHost> all;
-    HRESULT hr = SelectHosts(nullptr, all);
-    if (FAILED(hr)) return hr;
-
     const std::wstring text(path);
     const size_t slash = text.rfind(L'/');
     const std::wstring displayName = slash == std::wstring::npos ? text : text.substr(slash + 1);
@@ -153,48 +155,47 @@ HRESULT CGavelinRegistryDB::GetHostsByPath(const wchar_t* path, std::vector<CHos
     const bool foldersOpen = SUCCEEDED(OpenList(kFoldersList, KEY_READ, folders));
     // Hosts with the same name in the same folder (possible after an import) share one path walk.
     std::map<GUID, std::pair<HRESULT, std::wstring>, GuidLess> paths;
-    for (auto& host : all) {
-        if (!EqualsIgnoreAsciiCase(host.DisplayName, displayName)) continue;
+    auto inFolderPath = [&](const CHost& host) {
+        if (!EqualsIgnoreAsciiCase(host.DisplayName, displayName)) return false;
         auto found = paths.find(host.FolderId);
         if (found == paths.end()) {
-            std::wstring hostPath;
-            if (IsNullGuid(host.FolderId)) {
-                hr = S_OK;
-                hostPath = L"/";
-            } else {
+            HRESULT hr = S_OK;
+            std::wstring hostPath = L"/";
+            if (!IsNullGuid(host.FolderId)) {
+                hostPath.clear();
                 hr = foldersOpen ? BuildFolderPath(folders.Get(), host.FolderId, hostPath)
                                  : HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
             }
             found = paths.emplace(host.FolderId, std::make_pair(hr, std::move(hostPath))).first;
         }
         // A host whose folder path cannot be built is in no folder the path can name.
-        if (FAILED(found->second.first)) continue;
-        if (EqualsIgnoreAsciiCase(found->second.second, folderPath)) hosts.push_back(std::move(host));
-    }
-    return S_OK;
+        return SUCCEEDED(found->second.first) && EqualsIgnoreAsciiCase(found->second.second, folderPath);
+    };
+    return SelectHosts(inFolderPath, parts, sink);
 }
 
-HRESULT CGavelinRegistryDB::GetHosts(std::vector<CHost>& hosts)
+HRESULT CGavelinRegistryDB::ReadHosts(HostParts parts, const HostSink& sink)
 {
     ScopedLock lock(m_lock);
-    return SelectHosts(nullptr, hosts);
+    return SelectHosts(nullptr, parts, sink);
 }
 
-HRESULT CGavelinRegistryDB::GetHostsInFolder(const GUID& folderId, std::vector<CHost>& hosts)
+HRESULT CGavelinRegistryDB::ReadHostsInFolder(const GUID& folderId, HostParts parts, const HostSink& sink)
 {
     ScopedLock lock(m_lock);
-    return SelectHosts([&](const CHost& host) { return GuidEquals(host.FolderId, folderId) != FALSE; }, hosts);
+    return SelectHosts([&](const CHost& host) { return GuidEquals(host.FolderId, folderId) != FALSE; }, parts, sink);
 }
 
-HRESULT CGavelinRegistryDB::GetHostsByGroupMask(DWORD groupMask, std::vector<CHost>& hosts)
+HRESULT CGavelinRegistryDB::ReadHostsByGroupMask(DWORD groupMask, HostParts parts, const HostSink& sink)
 {
     ScopedLock lock(m_lock);
-    return SelectHosts([&](const CHost& host) { return (host.GroupFlag & groupMask) != 0; }, hosts);
+    return SelectHosts([&](const CHost& host) { return (host.GroupFlag & groupMask) != 0; }, parts, sink);
 }
 
-HRESULT CGavelinRegistryDB::GetHostsByIds(const std::vector<GUID>& hostIds, std::vector<CHost>& hosts)
+HRESULT CGavelinRegistryDB::ReadHostsByIds(const std::vector<GUID>& hostIds, HostParts parts, const HostSink& sink)
 {
     ScopedLock lock(m_lock);
+    if (!HasPart(parts, HostParts::Key)) return E_INVALIDARG;
     if (hostIds.empty()) return S_OK;
     CRegKeyEx list;
     HRESULT hr = OpenList(kHostsList, KEY_READ, list);
@@ -202,16 +203,18 @@ HRESULT CGavelinRegistryDB::GetHostsByIds(const std::vector<GUID>& hostIds, std:
     ReadCache cache;
     for (const GUID& id : hostIds) {
         CHost host;
-        hr = ReadHost(list.Get(), id, host, cache);
+        hr = ReadHost(list.Get(), id, parts, host, cache);
         if (FAILED(hr)) return hr;
-        hosts.push_back(std::move(host));
+        hr = sink(host);
+        if (FAILED(hr)) return hr;
     }
     return S_OK;
 }
 
-HRESULT CGavelinRegistryDB::GetHostsInNetwork(const GUID& networkId, std::vector<CHost>& hosts)
+HRESULT CGavelinRegistryDB::ReadHostsInNetwork(const GUID& networkId, HostParts parts, const HostSink& sink)
 {
     ScopedLock lock(m_lock);
+    if (!HasPart(parts, HostParts::Key)) return E_INVALIDARG;
     CRegKeyEx networks;
     HRESULT hr = OpenList(kNetworksList, KEY_READ, networks);
     if (FAILED(hr)) return hr;
@@ -219,19 +222,20 @@ HRESULT CGavelinRegistryDB::GetHostsInNetwork(const GUID& networkId, std::vector
     hr = ReadNetwork(networks.Get(), networkId, network);
     if (FAILED(hr)) return hr;
     const DWORD subnet = network.NetworkAddress & network.SubnetMask;
-    return SelectHosts([&](const CHost& host) { return (host.IPAddress & host.SubnetMask) == subnet; }, hosts);
+    return SelectHosts([&](const CHost& host) { return (host.IPAddress & host.SubnetMask) == subnet; }, parts, sink);
 }
 
-HRESULT CGavelinRegistryDB::GetHostsInGroup(const GUID& groupId, std::vector<CHost>& hosts)
+HRESULT CGavelinRegistryDB::ReadHostsInGroup(const GUID& groupId, HostParts parts, const HostSink& sink)
 {
     ScopedLock lock(m_lock);
+    if (!HasPart(parts, HostParts::Key)) return E_INVALIDARG;
     CRegKeyEx groups;
     HRESULT hr = OpenList(kGroupsList, KEY_READ, groups);
     if (FAILED(hr)) return hr;
     CGroup group;
     hr = ReadGroup(groups.Get(), groupId, group);
     if (FAILED(hr)) return hr;
-    return SelectHosts([&](const CHost& host) { return (host.GroupFlag & group.GroupFlag) != 0; }, hosts);
+    return SelectHosts([&](const CHost& host) { return (host.GroupFlag & group.GroupFlag) != 0; }, parts, sink);
 }
 
 HRESULT CGavelinRegistryDB::UpdateHosts(std::vector<CHost>& hosts)

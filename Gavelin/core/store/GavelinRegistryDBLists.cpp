@@ -199,7 +199,7 @@ HRESULT CGavelinRegistryDB::DeleteExternalProgram(const GUID& programId)
 {
     ScopedLock lock(m_lock);
     std::vector<CHost> hosts;
-    HRESULT hr = SelectHosts(nullptr, hosts);
+    HRESULT hr = GetHosts(hosts);
     if (FAILED(hr)) return hr;
     const std::wstring hostsPath = GetKeyPath(kHostsList);
     for (auto& host : hosts) {

@@ -90,8 +90,9 @@ HRESULT CGavelinRegistryDB::ReadFolder(HKEY folders, const GUID& folderId, CFold
     return S_OK;
 }
 
-HRESULT CGavelinRegistryDB::ReadHost(HKEY hosts, const GUID& hostId, CHost& host, ReadCache& cache)
+HRESULT CGavelinRegistryDB::ReadHost(HKEY hosts, const GUID& hostId, HostParts parts, CHost& host, ReadCache& cache)
 {
+    if (!HasPart(parts, HostParts::Key)) return E_INVALIDARG;
     CRegKeyEx key;
     HRESULT hr = OpenRecord(hosts, hostId, KEY_READ, key);
     if (FAILED(hr)) return hr;
@@ -110,10 +111,12 @@ HRESULT CGavelinRegistryDB::ReadHost(HKEY hosts, const GUID& hostId, CHost& host
     if (FAILED(hr)) return hr;
 
     // Read at both versions, so that the hosts moved from the 2010 edition keep their programs.
-    hr = ReadPlacements(key.Get(), read.ExternalProgramOrders, cache);
-    if (FAILED(hr)) return hr;
+    if (HasPart(parts, HostParts::Placements)) {
+        hr = ReadPlacements(key.Get(), read.ExternalProgramOrders, cache);
+        if (FAILED(hr)) return hr;
+    }
 
-    if (HasAssets()) {
+    if (HasAssets() && HasPart(parts, HostParts::Asset)) {
         hr = ReadHostAsset(read, cache);
         if (FAILED(hr)) return hr;
     }
