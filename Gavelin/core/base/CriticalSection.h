@@ -13,6 +13,9 @@ public:
     // Takes the lock only when that needs no wait.
     bool TryLock() { return TryEnterCriticalSection(&m_section) != FALSE; }
     void Unlock() { LeaveCriticalSection(&m_section); }
+    // Lets the lock go, waits until the condition is woken, and takes the lock again. The calling thread must hold
+    // the lock exactly once: a second hold would stay taken while it waits.
+    void Wait(CONDITION_VARIABLE& condition) { SleepConditionVariableCS(&condition, &m_section, INFINITE); }
 
 private:
     CRITICAL_SECTION m_section;

@@ -96,10 +96,32 @@ HRESULT CActionManager::AddAction(DWORD type, const std::vector<CHost>& hosts, c
         const size_t needed = m_items.size() + added.size();
         if (needed > m_items.capacity()) m_items.reserve(std::max(needed, m_items.capacity() + m_items.capacity() / 2));
         for (auto& item : added) m_items.push_back(std::move(item));
+        if (m_queueOpen && !added.empty()) WakeAllConditionVariable(&m_queueChanged);
         return S_OK;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+}
+
+void CActionManager::OpenQueue()
+{
+    ScopedLock lock(m_itemLock);
+    m_queueOpen = true;
+}
+
+void CActionManager::CloseQueue(bool runWaiting)
+{
+    ScopedLock lock(m_itemLock);
+    m_queueOpen = false;
+    if (!runWaiting) m_takeNoMore = true;
+    WakeAllConditionVariable(&m_queueChanged);
+}
+
+bool CActionManager::WaitForClosedQueue()
+{
+    ScopedLock lock(m_itemLock);
+    while (m_queueOpen) m_itemLock.Wait(m_queueChanged);
+    return !m_takeNoMore;
 }
 
 void CActionManager::SetListener(CActionListener* listener)
@@ -186,6 +208,9 @@ HRESULT CActionManager::Wait(DWORD timeoutMs)
 
 HRESULT CActionManager::Stop()
 {
+    // A run whose queue is still open would wait for items that no one is going to add. Closed before the thread
+    // lock is taken, since the two locks are never held together.
+    CloseQueue();
     ScopedLock lock(m_threadLock);
     if (!m_controllerThread.IsValid()) return S_OK;
     if (WaitForSingleObject(m_controllerThread.Get(), 0) == WAIT_TIMEOUT) Cancel();
@@ -277,8 +302,8 @@ void CActionManager::RunWorkers()
     }
     if (workers.empty()) {
         // Without a worker the run would end with every item still waiting and nothing failed, which the front
-        // ends would report as success.
-        FailWaitingItems(wanted == 0 ? E_INVALIDARG : startFailure);
+        // ends would report as success. Items may still come while the queue is open.
+        if (WaitForClosedQueue()) FailWaitingItems(wanted == 0 ? E_INVALIDARG : startFailure);
         return;
     }
 
@@ -306,17 +331,21 @@ void CActionManager::RunWorker()
 HRESULT CActionManager::TakeNextWaitingItem(UINT& position, CActionItem& item)
 {
     ScopedLock lock(m_itemLock);
-    if (position >= m_items.size()) return E_INVALIDARG;
-    for (UINT i = position; i < m_items.size(); ++i) {
-        if (m_items[i].State != ActionItemWaiting) continue;
-        item = m_items[i];
-        CountState(m_items[i].State, -1);
-        m_items[i].State = ActionItemRunning;
-        CountState(ActionItemRunning, +1);
-        position = i;
-        return S_OK;
+    for (;;) {
+        if (m_takeNoMore) return S_FALSE;
+        for (UINT i = position; i < m_items.size(); ++i) {
+            if (m_items[i].State != ActionItemWaiting) continue;
+            item = m_items[i];
+            CountState(m_items[i].State, -1);
+            m_items[i].State = ActionItemRunning;
+            CountState(ActionItemRunning, +1);
+            position = i;
+            return S_OK;
+        }
+        if (!m_queueOpen) return position >= m_items.size() ? E_INVALIDARG : S_FALSE;
+        // Waiting lets the lock go, so the caller of AddAction can come in.
+        m_itemLock.Wait(m_queueChanged);
     }
-    return S_FALSE;
 }
 
 void CActionManager::ExecuteItem(CActionItem& item, UINT index)

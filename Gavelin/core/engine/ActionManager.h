@@ -54,6 +54,13 @@ public:
     // Appends one waiting item per host, in array order. parameter null gives an empty text. E_OUTOFMEMORY adds
     // nothing.
     HRESULT AddAction(DWORD type, const std::vector<CHost>& hosts, const wchar_t* parameter);
+    // Lets items come while the run goes on, so that a run can start on the first items while the rest are still
+    // being read: from OpenQueue until CloseQueue a worker that finds no waiting item waits for one instead of ending.
+    // Open the queue before Start; the run ends only after CloseQueue (Stop closes it too).
+    void OpenQueue();
+    // No more items will come: the workers run what is waiting and end. With runWaiting false no item starts any
+    // more: the waiting ones stay Waiting, without an event, and the running ones finish.
+    void CloseQueue(bool runWaiting = true);
     // Null detaches. Taken under the item lock, so no callback is running when this returns.
     void SetListener(CActionListener* listener);
 
@@ -88,8 +95,11 @@ private:
     void RunController();
     void RunWorkers();
     void RunWorker();
-    // S_OK with the item set Running and copied out, S_FALSE when none is waiting at or after *position.
+    // S_OK with the item set Running and copied out, S_FALSE when none is waiting at or after *position (while the
+    // queue is open, once it has been closed).
     HRESULT TakeNextWaitingItem(UINT& position, CActionItem& item);
+    // Returns once the queue is closed: true when its waiting items are still to run.
+    bool WaitForClosedQueue();
     void ExecuteItem(CActionItem& item, UINT index);
     // Stores the outcome, sends ItemUpdated and ItemFinished (EndTime set in between, in the worker's copy only) and
     // writes the log line.
@@ -117,6 +127,9 @@ private:
     CActionListener* m_listener = nullptr;
     UINT m_startedCount = 0;
     UINT m_failedCount = 0;
+    bool m_queueOpen = false;       // OpenQueue until CloseQueue
+    bool m_takeNoMore = false;      // CloseQueue without running the waiting items
+    CONDITION_VARIABLE m_queueChanged = CONDITION_VARIABLE_INIT;  // items added, or the queue closed
 
     CriticalSection m_threadLock;  // the controller thread; never taken together with the item lock
     ScopedHandle m_controllerThread;

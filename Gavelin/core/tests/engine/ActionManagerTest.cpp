@@ -459,4 +459,134 @@ TEST_F(ActionManagerTest, DestructorStopsARunThatIsStillGoing)
     EXPECT_EQ(Calls(m_pluginLog, L"GVMShutdownW").size(), 1u);
 }
 
+// Items that come while the run goes on: the run waits for them until the queue is closed, runs each once and, with
+// one worker, in queue order; the items given so far are run before the queue is closed.
+TEST_F(ActionManagerTest, AnOpenQueueRunsItemsThatComeWhileTheRunGoesOn)
+{
+    for (DWORD workers : {1u, 2u}) {
+        SCOPED_TRACE(workers);
+        CTestPluginLog log(m_scratch.Path(Format(L"open-queue-%lu.log", workers)));
+        m_config.ActionThreads = workers;
+        auto manager = NewManager();
+        RecordingListener listener(*manager);
+        CriticalSection lock;
+        UINT finished = 0;
+        UINT wanted = 0;
+        ScopedHandle reached(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        listener.m_onEvent = [&](ActionEvent event, UINT) {
+            ScopedLock hold(lock);
+            if (event == ActionEventItemFinished && ++finished >= wanted) SetEvent(reached.Get());
+        };
+        manager->SetListener(&listener);
+        manager->OpenQueue();
+        ASSERT_EQ(manager->Start(), S_OK);
+        const auto hosts = ModuleHosts(12, L"");
+        for (UINT i = 0; i < hosts.size(); ++i) {
+            ASSERT_EQ(manager->AddAction(ActionTypeShutdown, {hosts[i]}, nullptr), S_OK);
+            if (i % 4 != 3) continue;
+            {
+                ScopedLock hold(lock);
+                wanted = i + 1;
+                if (finished < wanted) ResetEvent(reached.Get());
+            }
+            ASSERT_EQ(WaitForSingleObject(reached.Get(), 30000), WAIT_OBJECT_0) << "item " << i << " never ran";
+            EXPECT_TRUE(manager->IsRunning()) << "the run waits for more items";
+        }
+        manager->CloseQueue();
+        ASSERT_EQ(manager->Wait(), S_OK);
+        EXPECT_FALSE(manager->IsRunning());
+
+        std::vector<std::wstring> called;
+        for (const auto& call : log.Events(L"call")) called.push_back(call.Get(L"HOSTNAME"));
+        std::vector<std::wstring> expected;
+        for (const auto& host : hosts) expected.push_back(host.HostName);
+        if (workers > 1) std::sort(called.begin(), called.end());
+        EXPECT_EQ(called, expected);
+        for (UINT i = 0; i < hosts.size(); ++i) {
+            CActionItem item;
+            ASSERT_EQ(manager->GetActionItem(i, item), S_OK);
+            EXPECT_EQ(item.State, static_cast<DWORD>(ActionItemSucceeded)) << i;
+        }
+        const auto events = listener.Events();
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.front().event, ActionEventRunStarted);
+        EXPECT_EQ(events.back().event, ActionEventRunFinished);
+    }
+}
+
+TEST_F(ActionManagerTest, ClosingTheQueueWithoutItsWaitingItemsStartsNoOtherItem)
+{
+    m_config.ActionThreads = 1;
+    auto manager = NewManager();
+    RecordingListener listener(*manager);
+    ScopedHandle running(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    listener.m_onEvent = [&](ActionEvent event, UINT index) {
+        if (event == ActionEventItemUpdated && index == 0) SetEvent(running.Get());
+    };
+    manager->SetListener(&listener);
+    manager->OpenQueue();
+    ASSERT_EQ(manager->AddAction(ActionTypeShutdown, ModuleHosts(3, L"WAITCANCEL=1&CANCELRESULT=0x80004004"), nullptr),
+              S_OK);
+    ASSERT_EQ(manager->Start(), S_OK);
+    ASSERT_EQ(WaitForSingleObject(running.Get(), 30000), WAIT_OBJECT_0);
+    manager->CloseQueue(false);
+    ASSERT_EQ(manager->AddAction(ActionTypeShutdown, ModuleHosts(1, L"", L"late"), nullptr), S_OK);
+    // The held item ends with the cancel; the waiting ones would end Cancelled, were they taken.
+    manager->Cancel();
+    ASSERT_EQ(manager->Wait(), S_OK);
+
+    CActionItem first;
+    ASSERT_EQ(manager->GetActionItem(0, first), S_OK);
+    EXPECT_EQ(first.State, static_cast<DWORD>(ActionItemFailed));
+    EXPECT_EQ(first.Result, E_ABORT);
+    for (UINT i = 1; i < 4; ++i) {
+        CActionItem item;
+        ASSERT_EQ(manager->GetActionItem(i, item), S_OK);
+        EXPECT_EQ(item.State, static_cast<DWORD>(ActionItemWaiting)) << i;
+        EXPECT_TRUE(listener.ItemEvents(i).empty()) << i;
+    }
+    EXPECT_EQ(Calls(m_pluginLog, L"GVMShutdownW").size(), 1u);
+    EXPECT_EQ(listener.Events().back().event, ActionEventRunFinished);
+}
+
+TEST_F(ActionManagerTest, AQueueLeftOpenNeitherHoldsStopNorTheDestructor)
+{
+    m_config.ActionThreads = 1;
+    for (bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destructor" : "Stop");
+        auto manager = NewManager();
+        RecordingListener listener(*manager);
+        manager->SetListener(&listener);
+        manager->OpenQueue();
+        ASSERT_EQ(manager->AddAction(ActionTypeShutdown, ModuleHosts(2, L""), nullptr), S_OK);
+        ASSERT_EQ(manager->Start(), S_OK);
+        if (destroy) {
+            manager->SetListener(nullptr);
+            manager.reset();
+            continue;
+        }
+        EXPECT_EQ(manager->Stop(), S_OK);
+        EXPECT_FALSE(manager->IsRunning());
+        EXPECT_EQ(listener.Events().back().event, ActionEventRunFinished);
+    }
+}
+
+TEST_F(ActionManagerTest, ARunWithoutWorkersFailsTheItemsThatCameWhileItsQueueWasOpen)
+{
+    m_config.ActionThreads = 0;
+    auto manager = NewManager();
+    manager->OpenQueue();
+    ASSERT_EQ(manager->Start(), S_OK);
+    ASSERT_EQ(manager->AddAction(ActionTypeShutdown, ModuleHosts(3, L""), nullptr), S_OK);
+    manager->CloseQueue();
+    ASSERT_EQ(manager->Wait(), S_OK);
+    for (UINT i = 0; i < 3; ++i) {
+        CActionItem item;
+        ASSERT_EQ(manager->GetActionItem(i, item), S_OK);
+        EXPECT_EQ(item.State, static_cast<DWORD>(ActionItemFailed)) << i;
+        EXPECT_EQ(item.Result, E_INVALIDARG) << i;
+    }
+    EXPECT_TRUE(Calls(m_pluginLog, L"GVMShutdownW").empty());
+}
+
 } // namespace
