@@ -10,6 +10,7 @@
 #include "ConsoleText.h"
 
 #include <atomic>
+#include <new>
 #include <vector>
 
 namespace {
@@ -71,23 +72,78 @@ HRESULT CGavelinConsole::RunConsole(int argc, const wchar_t* const* argv)
         m_manager = std::move(manager);
     }
 
-    hr = ParseCommandLine(argc, argv);
-    if (hr == 1) return S_OK;
-    if (hr != S_OK) return hr;
-
-    PrintVersionBanner();
-    return RunQueuedItems();
+    // The whole command line before the first host is read: a "/?" anywhere means that nothing runs, and the
+    // switches hold for every line, also for those printed while later options are still being read.
+    std::vector<Target> targets;
+    ConsoleSwitches switches{m_output.Silent, m_output.Unicode};
+    try {
+        hr = ParseConsoleCommandLine(argc, argv, switches,
+                                     [&targets](DWORD type, ConsoleTargetKind kind, const wchar_t* target) {
+                                         targets.push_back(MakeTarget(type, kind, target));
+                                         return S_OK;
+                                     });
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    if (hr == 1) {
+        // Help. The options before the "/?" are queued as ever, so that a store that cannot be read still ends the
+        // program with its failure instead of the help; nothing runs.
+        hr = ParseCommandLine(argc, argv);
+        return hr == 1 ? S_OK : hr;
+    }
+    m_output.Silent = switches.Silent;
+    m_output.Unicode = switches.Unicode;
+    return RunTargets(targets);
 }
 
-HRESULT CGavelinConsole::RunQueuedItems()
+HRESULT CGavelinConsole::RunTargets(const std::vector<Target>& targets)
 {
-    ResetEvent(m_runIdle.Get());
+    // Reading ten thousand hosts takes seconds; acting on each one as it is read gives the first result in a
+    // fraction of that, and the run ends with the read. The items go into the queue in the order in which the
+    // whole read would have queued them, each host once.
+    //
+    // The banner comes where a run starts: with the first item. Until then a failure ends the program with nothing
+    // printed, as a failure of the command line always has. Once items have run, a failure of the read can no longer
+    // take them back: it ends the reading, the items that have started finish and print their lines, no other item
+    // starts, and the failure is the exit code.
     RunIdleSignal idle(m_runIdle.Get());
-    HRESULT hr = m_manager->Start();
-    if (FAILED(hr)) return hr;
+    m_manager->OpenQueue();
+    bool started = false;
+    HRESULT hr = S_OK;
+    for (const Target& target : targets) {
+        hr = ReadTargetHosts(target, [&](CHost& host) {
+            HRESULT queued = E_OUTOFMEMORY;
+            try {
+                queued = m_manager->AddAction(target.Type, {host}, nullptr);
+            } catch (const std::bad_alloc&) {
+            }
+            if (FAILED(queued) || started) return queued;
+            started = true;
+            return StartRun();
+        });
+        if (FAILED(hr)) break;
+    }
+    if (FAILED(hr)) {
+        m_manager->CloseQueue(false);
+        m_manager->Wait();
+        return hr;
+    }
+    m_manager->CloseQueue();
+    if (!started) {
+        hr = StartRun();
+        if (FAILED(hr)) return hr;
+    }
     hr = m_manager->Wait();
     if (FAILED(hr)) return hr;
     return ReadExitCode();
+}
+
+HRESULT CGavelinConsole::StartRun()
+{
+    PrintVersionBanner();
+    // From here a close event has a run to wait for.
+    ResetEvent(m_runIdle.Get());
+    return m_manager->Start();
 }
 
 HRESULT CGavelinConsole::ReadExitCode()
@@ -120,6 +176,19 @@ HRESULT CGavelinConsole::ParseCommandLine(int argc, const wchar_t* const* argv)
     return hr;
 }
 
+CGavelinConsole::Target CGavelinConsole::MakeTarget(DWORD type, ConsoleTargetKind kind, const wchar_t* text)
+{
+    Target target;
+    target.Type = type;
+    target.Kind = kind;
+    if (kind == ConsoleTargetKind::Group) {
+        target.Mask = GroupLettersToMask(text ? text : L"");
+    } else {
+        target.Path = text ? text : L"";
+    }
+    return target;
+}
+
 HRESULT CGavelinConsole::QueueTarget(DWORD type, ConsoleTargetKind kind, const wchar_t* target)
 {
     if (kind == ConsoleTargetKind::Group) return QueueGroupActions(type, GroupLettersToMask(target));
@@ -128,28 +197,50 @@ HRESULT CGavelinConsole::QueueTarget(DWORD type, ConsoleTargetKind kind, const w
 
 HRESULT CGavelinConsole::QueueHostActions(DWORD type, const wchar_t* target)
 {
-    return QueueStoreHosts(type, [target](CGavelinDB& store, std::vector<CHost>& hosts) {
-        return store.GetHostsByPath(target, hosts);
-    });
+    return QueueTargetHosts(MakeTarget(type, ConsoleTargetKind::Host, target));
 }
 
 HRESULT CGavelinConsole::QueueGroupActions(DWORD type, DWORD mask)
 {
-    return QueueStoreHosts(type, [mask](CGavelinDB& store, std::vector<CHost>& hosts) {
-        return store.GetHostsByGroupMask(mask, hosts);
-    });
+    Target target = MakeTarget(type, ConsoleTargetKind::Group, L"");
+    target.Mask = mask;
+    return QueueTargetHosts(target);
 }
 
-HRESULT CGavelinConsole::QueueStoreHosts(DWORD type, const HostQuery& query)
+HRESULT CGavelinConsole::QueueTargetHosts(const Target& target)
+{
+    std::vector<CHost> hosts;
+    HRESULT hr = ReadTargetHosts(target, [&hosts](CHost& host) {
+        try {
+            hosts.push_back(std::move(host));
+        } catch (const std::bad_alloc&) {
+            return E_OUTOFMEMORY;
+        }
+        return S_OK;
+    });
+    if (FAILED(hr)) return hr;
+    hr = m_manager->AddAction(target.Type, hosts, nullptr);
+    return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT CGavelinConsole::ReadTargetHosts(const Target& target, const HostSink& sink)
 {
     if (Config.DatabaseType != 0) return E_DATABASE_NOT_AVAILABLE;
-    // Each option opens the store anew and reads it as it is now; the console never initialises or writes it.
-    CGavelinRegistryDB store(kStoreVersion2015);
-    std::vector<CHost> hosts;
-    HRESULT hr = query(store, hosts);
-    if (FAILED(hr)) return hr;
-    hr = m_manager->AddAction(type, hosts, nullptr);
-    return FAILED(hr) ? hr : S_OK;
+    // Each option opens the store anew and reads it as it is now; the console never initialises or writes it. A run
+    // needs each host's own values alone, not its program placements or its asset information.
+    std::unique_ptr<CGavelinDB> store;
+    try {
+        store = OpenStore();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    if (target.Kind == ConsoleTargetKind::Group) return store->ReadHostsByGroupMask(target.Mask, HostParts::Key, sink);
+    return store->ReadHostsByPath(target.Path.c_str(), HostParts::Key, sink);
+}
+
+std::unique_ptr<CGavelinDB> CGavelinConsole::OpenStore()
+{
+    return std::make_unique<CGavelinRegistryDB>(kStoreVersion2015);
 }
 
 void CGavelinConsole::PrintUsage()

@@ -63,13 +63,28 @@ public:
     CAssetMasterDB AssetMaster;  // never loaded; the manager only hands it on
     CAppConfig Config{AppConfigVariant::Console};
 
+protected:
+    // The store that one action option reads, opened anew for it; tests put a store of their own in its place.
+    virtual std::unique_ptr<CGavelinDB> OpenStore();
+
 private:
-    using HostQuery = std::function<HRESULT(CGavelinDB& store, std::vector<CHost>& hosts)>;
+    // One action option of the command line: a host path, or a group mask.
+    struct Target {
+        DWORD Type = 0;
+        ConsoleTargetKind Kind = ConsoleTargetKind::Host;
+        std::wstring Path;
+        DWORD Mask = 0;
+    };
+    static Target MakeTarget(DWORD type, ConsoleTargetKind kind, const wchar_t* text);
 
     HRESULT QueueTarget(DWORD type, ConsoleTargetKind kind, const wchar_t* target);
-    // Reads the hosts from a store opened for this option alone and queues one item per host.
-    HRESULT QueueStoreHosts(DWORD type, const HostQuery& query);
-    HRESULT RunQueuedItems();
+    // Reads all of the target's hosts, then queues them: a read that fails queues nothing.
+    HRESULT QueueTargetHosts(const Target& target);
+    // Reads the target's hosts from a store opened for this option alone, handing each to the sink as it is read.
+    HRESULT ReadTargetHosts(const Target& target, const HostSink& sink);
+    // Runs the targets' items while their hosts are still being read.
+    HRESULT RunTargets(const std::vector<Target>& targets);
+    HRESULT StartRun();
     HRESULT ReadExitCode();
 
     CConsoleOutput m_output;

@@ -20,13 +20,6 @@
 
 namespace {
 
-size_t CountOf(const std::wstring& text, const std::wstring& part)
-{
-    size_t count = 0;
-    for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + part.size())) ++count;
-    return count;
-}
-
 // A scratch user with three hosts of group A whose power module waits for the run's cancel event, one worker (so one
 // item is held in the plug-in and two wait in the queue), the action log in a scratch folder, the output in a file.
 class GatedUser {

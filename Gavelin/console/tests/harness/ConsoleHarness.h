@@ -71,3 +71,11 @@ private:
 
 // Every byte of a file (empty when it cannot be opened); the file may be open for writing elsewhere.
 std::string ReadFileBytes(const std::wstring& path);
+
+// How often `part` occurs in `text` (result lines, state texts), without overlaps.
+inline size_t CountOf(const std::wstring& text, const std::wstring& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + part.size())) ++count;
+    return count;
+}
