@@ -1,6 +1,7 @@
 // Speed of the registry data store on stores of 1,000 and 5,000 hosts (3 program placements and 15 asset properties
 // each), built under a scratch key of HKEY_CURRENT_USER. Prints, per operation, the wall time and the number of
-// registry calls made through the key class.
+// registry calls made through the key class; each operation is a request phase (per host of the store) for
+// tools/bench.sh --requests. The host reads run whole and with the host keys alone, as a run reads its hosts.
 //
 //   GAVELIN_BUILD_DIR=<build> tools/bench.sh StoreBenchmark [host counts...]
 #include <windows.h>
@@ -17,6 +18,7 @@
 #include "store/GavelinRegistryDB.h"
 #include "benchstore/BenchmarkStore.h"
 
+#include "support/RequestPhase.h"
 #include "support/ScratchRegistry.h"
 
 namespace {
@@ -32,7 +34,9 @@ Figure Measure(const char* what, int hostCount, const std::function<HRESULT()>& 
     QueryPerformanceFrequency(&frequency);
     const unsigned long long callsBefore = RegistryFaultInjector::TotalCalls();
     QueryPerformanceCounter(&start);
+    BeginRequestPhase(what);
     const HRESULT hr = operation();
+    EndRequestPhase(what, static_cast<unsigned long long>(hostCount));
     QueryPerformanceCounter(&end);
     const unsigned long long calls = RegistryFaultInjector::TotalCalls() - callsBefore;
     const double ms = 1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) / static_cast<double>(frequency.QuadPart);
@@ -57,11 +61,20 @@ int Run(int hostCount)
 
     std::vector<CHost> hosts;
     Measure("GetHosts", hostCount, [&] { return store.GetHosts(hosts); });
+    std::vector<CHost> keys;
+    Measure("GetHosts, host keys only", hostCount, [&] { return store.GetHosts(keys, HostParts::Key); });
+    std::vector<CHost> group;
+    Measure("GetHostsByGroupMask, keys only", hostCount,
+            [&] { return store.GetHostsByGroupMask(0x1, group, HostParts::Key); });
     std::vector<CHost> found;
     // Folder 18 of the creation order is /Site3/Floor2; take one of its hosts from the middle of the store.
     const int middle = (hostCount / 2) / 50 * 50 + 18;
     const std::wstring path = L"/Site3/Floor2/" + data.Hosts[middle].DisplayName;
     Measure("GetHostsByPath", hostCount, [&] { return store.GetHostsByPath(path.c_str(), found); });
+    if (found.size() != 1) printf("    GetHostsByPath found %u hosts\n", static_cast<unsigned>(found.size()));
+    found.clear();
+    Measure("GetHostsByPath, keys only", hostCount,
+            [&] { return store.GetHostsByPath(path.c_str(), found, HostParts::Key); });
     if (found.size() != 1) printf("    GetHostsByPath found %u hosts\n", static_cast<unsigned>(found.size()));
 
     CHost extra = data.Hosts[0];
