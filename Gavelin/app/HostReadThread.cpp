@@ -9,11 +9,13 @@ CHostReadThread::~CHostReadThread()
     Abandon();
 }
 
-HRESULT CHostReadThread::Start(std::unique_ptr<CGavelinDB> store, CWorkerEvents<RunEvent>& events, UINT run)
+HRESULT CHostReadThread::Start(std::unique_ptr<CGavelinDB> store, HostParts parts, CWorkerEvents<RunEvent>& events,
+                               UINT run)
 {
     if (!store) return E_POINTER;
     if (IsReading()) return HRESULT_FROM_WIN32(ERROR_BUSY);
     m_store = std::move(store);
+    m_parts = parts;
     m_events = &events;
     m_run = run;
     m_cancelled = false;
@@ -28,7 +30,7 @@ unsigned __stdcall CHostReadThread::ThreadProc(void* argument)
 {
     auto* self = static_cast<CHostReadThread*>(argument);
     try {
-        self->m_result = self->m_store->GetHosts(self->m_hosts);
+        self->m_result = self->m_store->GetHosts(self->m_hosts, self->m_parts);
     } catch (const std::bad_alloc&) {
         self->m_result = E_OUTOFMEMORY;
     } catch (...) {

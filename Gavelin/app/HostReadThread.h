@@ -11,8 +11,9 @@
 #include "ui/WorkerEvents.h"
 
 // Reads every host of a store on a thread of its own and tells a window's event queue when it is done. A store of ten
-// thousand hosts takes half a minute to read, which the window's thread must not spend with its messages waiting.
-// The thread uses a store object of its own, since a store is used only on the thread that owns it.
+// thousand hosts takes seconds to read even by the host keys alone, which the window's thread must not spend with
+// its messages waiting. The thread uses a store object of its own, since a store is used only on the thread that owns
+// it.
 class CHostReadThread {
 public:
     CHostReadThread() = default;
@@ -21,10 +22,10 @@ public:
     CHostReadThread(const CHostReadThread&) = delete;
     CHostReadThread& operator=(const CHostReadThread&) = delete;
 
-    // Starts reading all hosts from `store`, which the thread owns from now on; at the end the thread posts
-    // RunEventHostsRead to `events` under the run's serial number. Fails while a read is going (its result not taken
-    // yet).
-    HRESULT Start(std::unique_ptr<CGavelinDB> store, CWorkerEvents<RunEvent>& events, UINT run);
+    // Starts reading the given parts of all hosts from `store`, which the thread owns from now on; at the end the
+    // thread posts RunEventHostsRead to `events` under the run's serial number. Fails while a read is going (its
+    // result not taken yet).
+    HRESULT Start(std::unique_ptr<CGavelinDB> store, HostParts parts, CWorkerEvents<RunEvent>& events, UINT run);
     // From Start until the result is taken (or thrown away).
     bool IsReading() const { return m_thread.IsValid(); }
     // Once its event has arrived: the hosts in the store's order, or the read's failure; E_ABORT after Cancel. Ends
@@ -39,6 +40,7 @@ private:
     static unsigned __stdcall ThreadProc(void* argument);
 
     std::unique_ptr<CGavelinDB> m_store;
+    HostParts m_parts = HostParts::All;
     ScopedHandle m_thread;
     CWorkerEvents<RunEvent>* m_events = nullptr;
     UINT m_run = 0;

@@ -255,13 +255,15 @@ void CMainFrame::OnRefreshAllHosts()
     m_refreshManager = std::make_unique<CActionManager>(&m_services.Settings, &m_services.Plugins.ModuleManager,
                                                         &m_services.Plugins.SenderManager,
                                                         &m_services.Plugins.ControllerManager, &m_services.AssetMaster);
-    // Reading ten thousand hosts takes half a minute: a thread of its own reads them, with a store object of its
-    // own, and the run is queued when they arrive. The run counts as going from now on.
+    // Reading ten thousand hosts takes seconds: a thread of its own reads them, with a store object of its own, and
+    // the run is queued when they arrive. The run counts as going from now on.
     std::unique_ptr<CGavelinDB> store = m_doc.CreateThreadStore();
     if (!store) return;
     // Each run has its own serial number: events of an earlier run still on their way are dropped.
     m_runSerial = m_runEvents.BeginRun();
-    m_refreshHostRead.Start(std::move(store), m_runEvents, m_runSerial);
+    // A status check needs each host's own values alone, not its program placements or its asset information
+    // (an asset update merges what the module answers into the item's copy, which nothing writes back).
+    m_refreshHostRead.Start(std::move(store), HostParts::Key, m_runEvents, m_runSerial);
 }
 
 bool CMainFrame::OnRefreshHostsRead()

@@ -217,6 +217,34 @@ TEST(MainFrame, HostsOfABackgroundRunAreReadOffTheWindowsThreadAndAStopMeanwhile
     EXPECT_TRUE(frame.IsRefreshRunning());
 }
 
+TEST(MainFrame, ABackgroundRunReadsTheHostKeysAlone)
+{
+    FrameFixture fixture(3);
+    CMainFrame& frame = *fixture.frame;
+    // One host's program placements cannot be read (a placement key that no GUID names): a whole read fails on it,
+    // a read of the host keys does not look there.
+    CGavelinRegistryDB store(kStoreVersion2015, [](CGavelinData& data) { return LoadTestGroups(data, 2); });
+    std::vector<CHost> hosts;
+    ASSERT_EQ(S_OK, store.GetHosts(hosts));
+    ASSERT_EQ(3u, hosts.size());
+    const std::wstring placement = L"Software\\Tanwick\\Gavelin 2015\\Settings\\Hosts\\" +
+                                   GuidToString(hosts[1].HostId) + L"\\ExternalProgramOrders\\stray";
+    HKEY key = nullptr;
+    ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, placement.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                             nullptr, &key, nullptr));
+    RegCloseKey(key);
+    hosts.clear();
+    ASSERT_EQ(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), store.GetHosts(hosts));
+
+    // The host list re-reads its hosts whole at the end of the run and reports that it cannot: its box is closed.
+    DialogDriver::OpenedDialogRecorder errors(IDD_ERROR_MESSAGE, IDC_ERROR_MESSAGE);
+    frame.OnCommand(ID_REFRESH_ALL_HOSTS);
+    fixture.PumpUntilRunsFinished(1);
+    hosts.clear();
+    ASSERT_EQ(S_OK, store.GetHosts(hosts, HostParts::Key));
+    for (const CHost& host : hosts) EXPECT_EQ(static_cast<DWORD>(PowerStatusUnknown), host.PowerStatus);
+}
+
 namespace {
 
 CMainFrame* g_menuOwner = nullptr;
