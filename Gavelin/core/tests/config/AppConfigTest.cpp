@@ -356,12 +356,15 @@ TEST_F(AppConfigTest, SnapshotsTakenWhileTheGuiAssignsAreNeverTorn)
     const CAppConfig two = Uniform(2);
     CAppConfig shared = one;
     std::atomic<bool> stop{false};
+    std::atomic<int> taken{0};
     std::thread gui([&] {
+        // Only while snapshots are being taken: on a busy machine this thread could otherwise do all its work before
+        // the first snapshot, and the test would compare nothing.
+        while (taken.load() == 0) std::this_thread::yield();
         for (int i = 0; i < 3000 && !stop; ++i) shared = (i % 2) ? one : two;
         stop = true;
     });
     int torn = 0;
-    int taken = 0;
     while (!stop && taken < 3000) {
         const CAppConfig snapshot(shared);
         if (!IsUniform(snapshot)) ++torn;
@@ -369,7 +372,7 @@ TEST_F(AppConfigTest, SnapshotsTakenWhileTheGuiAssignsAreNeverTorn)
     }
     stop = true;
     gui.join();
-    EXPECT_EQ(torn, 0) << "of " << taken << " snapshots";
+    EXPECT_EQ(torn, 0) << "of " << taken.load() << " snapshots";
     EXPECT_GT(taken, 0);
 }
 
