@@ -58,9 +58,11 @@ public:
     static std::wstring CommandPrompt(UINT id);
     static std::wstring CommandTip(UINT id);
 
+    // The status text: the first pane of the status bar (a view's own text, a menu prompt, the idle prompt).
+    void SetMessageText(const std::wstring& text);
+
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    void SetMessageText(const std::wstring& text);
 
     struct Bar {
         CControlBar* bar;

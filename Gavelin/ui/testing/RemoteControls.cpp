@@ -191,6 +191,17 @@ std::vector<std::wstring> ReadTabs(HWND tabs)
     return titles;
 }
 
+std::wstring ReadStatusText(HWND statusBar, int pane)
+{
+    LRESULT length = 0;
+    if (!SendTo(statusBar, SB_GETTEXTLENGTHW, pane, nullptr, length)) return std::wstring();
+    const size_t characters = LOWORD(length) + 1;
+    RemoteBuffer buffer(statusBar, characters * sizeof(wchar_t));
+    LRESULT got = 0;
+    if (!buffer.IsValid() || !SendTo(statusBar, SB_GETTEXTW, pane, buffer.Address(), got)) return std::wstring();
+    return ReadRemoteText(buffer, 0, characters);
+}
+
 bool ReadIpAddress(HWND control, DWORD& address, int& filledFields)
 {
     RemoteBuffer buffer(control, sizeof(DWORD));

@@ -24,6 +24,8 @@ std::vector<std::vector<std::wstring>> ReadList(HWND list, int columns);
 // Makes exactly these rows of a list view selected (the first of them focused), as a user's clicks would; false when
 // a row is out of range or a message failed.
 bool SelectListRows(HWND list, const std::vector<int>& rows);
+// The text of a pane of a status bar.
+std::wstring ReadStatusText(HWND statusBar, int pane);
 // The texts of a tab control's tabs.
 std::vector<std::wstring> ReadTabs(HWND tabs);
 // An IP address control's address (host byte order) and how many of its fields are filled; false when it did not
