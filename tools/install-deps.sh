@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need. Safe to run again; runs as root or through sudo.
+# tools/install-deps.sh --screenshots also installs what tools/screenshots.sh needs beyond them (Chromium).
 set -euo pipefail
+
+screenshots=0
+[ "${1:-}" = "--screenshots" ] && screenshots=1
 
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
@@ -14,10 +18,17 @@ PACKAGES=(
   googletest picojson-dev locales python3 openssl iproute2
 )
 
+# Headless Chromium takes the start page's screenshot.
+[ "$screenshots" = 1 ] && PACKAGES+=(chromium)
+
 missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
+# Node.js and npm: the start page's jQuery comes from its npm package, and the page is tested with jsdom. Asked for
+# by command, not by package: a machine may have them from another source that does not name them the same way.
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 
 if [ ${#missing[@]} -gt 0 ]; then
   if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -1,11 +1,14 @@
 #include "MainFrame.h"
 
 #include "views/EmptyView.h"
+#include "views/GavelinHtmlView.h"
 #include "views/GavelinView.h"
+#include "views/GavelinViewSite.h"
 
 std::unique_ptr<CView> CreateFrameView(int index, CGavelinViewSite& site)
 {
     if (index == 0) return std::make_unique<CGavelinView>(site);
-    // The start page (1) and the action log (3) come in their own views.
+    if (index == 1) return std::make_unique<CGavelinHtmlView>(site.GetConfig());
+    // The action log (3) comes in a view of its own.
     return std::make_unique<CEmptyView>();
 }

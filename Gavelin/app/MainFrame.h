@@ -32,8 +32,8 @@ class CView;
 class CGavelinViewSite;
 class IHostList;
 
-// Creates the view of an index of the main window's view array: 0 host list (on the site), 1 start page, 2 empty
-// view, 3 action log. Views not built yet are the empty view.
+// Creates the view of an index of the main window's view array: 0 host list (on the site), 1 start page (on the
+// site's settings), 2 empty view, 3 action log. Views not built yet are the empty view.
 std::unique_ptr<CView> CreateFrameView(int index, CGavelinViewSite& site);
 
 // What the main window takes from the application: the settings, the plug-ins, the asset master data, the autorun

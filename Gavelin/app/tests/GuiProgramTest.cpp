@@ -22,6 +22,8 @@
 #include "testing/GuiDriver.h"
 #include "TestData.h"
 
+#include "fakebrowser/FakeWebBrowser.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -46,9 +48,90 @@ void ClearProductKeys()
     }
 }
 
+// The web browser's class in this prefix, and the class of the tests' fake browser server that it can be treated as.
+constexpr wchar_t kBrowserClassKey[] = L"Software\\Classes\\CLSID\\{8856F961-340A-11D0-A96B-00C04FD705A2}\\TreatAs";
+constexpr wchar_t kFakeBrowserClassKey[] = L"Software\\Classes\\CLSID\\{6D1C3B2A-9E47-4F0B-8C35-1A2B3C4D5E6F}";
+
+void RemoveFakeBrowser()
+{
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kBrowserClassKey);
+    RegDeleteTreeW(HKEY_LOCAL_MACHINE, kFakeBrowserClassKey);
+}
+
+// While it lives, every program of this prefix that creates the web browser control gets the tests' fake
+// (FakeWebBrowser.dll): this platform's control shows no document. The browser's own registration stays untouched;
+// the programs are told to treat its class as the fake's. Only the serial program tests use it, and every one of them
+// removes it first, should an earlier run have been stopped before it could.
+class FakeBrowserInPrefix {
+public:
+    FakeBrowserInPrefix()
+    {
+        const std::wstring server = BuildPath(L"Gavelin/ui/tests/FakeWebBrowser.dll");
+        const std::wstring model = L"Apartment";
+        const std::wstring fakeClass = L"{6D1C3B2A-9E47-4F0B-8C35-1A2B3C4D5E6F}";
+        m_ok = SetValue(std::wstring(kFakeBrowserClassKey) + L"\\InprocServer32", nullptr, server) &&
+               SetValue(std::wstring(kFakeBrowserClassKey) + L"\\InprocServer32", L"ThreadingModel", model) &&
+               SetValue(kBrowserClassKey, nullptr, fakeClass);
+    }
+    ~FakeBrowserInPrefix() { RemoveFakeBrowser(); }
+    FakeBrowserInPrefix(const FakeBrowserInPrefix&) = delete;
+    FakeBrowserInPrefix& operator=(const FakeBrowserInPrefix&) = delete;
+
+    bool IsRegistered() const { return m_ok; }
+
+private:
+    static bool SetValue(const std::wstring& path, const wchar_t* name, const std::wstring& value)
+    {
+        HKEY key = nullptr;
+        if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr) !=
+            ERROR_SUCCESS) {
+            return false;
+        }
+        const LONG result = RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                                           static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+        RegCloseKey(key);
+        return result == ERROR_SUCCESS;
+    }
+
+    bool m_ok = false;
+};
+
+struct ClassSearch {
+    const wchar_t* className;
+    HWND found;
+};
+
+BOOL CALLBACK FindByClass(HWND window, LPARAM context)
+{
+    auto* search = reinterpret_cast<ClassSearch*>(context);
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    if (wcscmp(name, search->className) != 0) return TRUE;
+    search->found = window;
+    return FALSE;
+}
+
+HWND FindDescendantOfClass(HWND parent, const wchar_t* className)
+{
+    ClassSearch search = {className, nullptr};
+    EnumChildWindows(parent, FindByClass, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[64] = {};
+    GetClassNameW(window, name, 64);
+    return name;
+}
+
 class GuiProgram : public ::testing::Test {
 protected:
-    void SetUp() override { ClearProductKeys(); }
+    void SetUp() override
+    {
+        ClearProductKeys();
+        RemoveFakeBrowser();
+    }
     void TearDown() override { ClearProductKeys(); }
 
     static HRESULT Groups(CGavelinData& data) { return LoadTestGroups(data, 26); }
@@ -610,4 +693,98 @@ TEST_F(GuiProgram, WithoutTheAssetMasterFileShowsTheErrorBoxAndEnds)
     EXPECT_TRUE(program.WaitForExit(kWait, code));
     EXPECT_EQ(0u, code);
     EXPECT_EQ(nullptr, GuiDriver::FindWindowWithProperty(program.ProcessId(), GuiDriver::kMainWindowProperty));
+}
+
+TEST_F(GuiProgram, TheProductNodeShowsTheStartPage)
+{
+    GuiDriver::Program program;
+    HWND main = Start(program);
+    ASSERT_NE(nullptr, main);
+    HWND tree = GuiDriver::FindControl(main, IDW_FOLDER_TREE);
+    ASSERT_NE(nullptr, tree);
+    GuiDriver::SelectTreeNode(tree, {L"Gavelin"});
+    // The visible view carries the first pane's id: the start page now. This platform's browser control shows no
+    // document in it (no HTML engine here), so the view stays empty.
+    EXPECT_TRUE(WaitFor([&] {
+        HWND view = GuiDriver::FindControl(main, IDW_PANE_FIRST);
+        return view && IsWindowVisible(view) && ClassOf(view) == L"GavelinHtmlView";
+    }));
+    GuiDriver::SelectTreeNode(tree, {L"Gavelin", L"すべてのホスト"});
+    EXPECT_TRUE(WaitFor([&] { return ClassOf(GuiDriver::FindControl(main, IDW_PANE_FIRST)) != L"GavelinHtmlView"; }));
+    EXPECT_EQ(0u, Exit(program, main));
+}
+
+TEST_F(GuiProgram, TheStartPagesLinksReachTheirCommandsThroughTheBrowser)
+{
+    FakeBrowserInPrefix fake;
+    ASSERT_TRUE(fake.IsRegistered());
+    CAppConfig settings;
+    settings.ShowNews = 1;
+    settings.NewsUrl = L"http://127.0.0.1:9/news.rdf";
+    ASSERT_EQ(S_OK, settings.SaveToRegistry());
+
+    GuiDriver::Program program;
+    HWND main = Start(program);
+    ASSERT_NE(nullptr, main);
+    HWND tree = GuiDriver::FindControl(main, IDW_FOLDER_TREE);
+    HWND status = GuiDriver::FindControl(main, IDW_STATUS_BAR);
+    ASSERT_NE(nullptr, tree);
+    GuiDriver::SelectTreeNode(tree, {L"Gavelin"});
+    HWND view = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        view = GuiDriver::FindControl(main, IDW_PANE_FIRST);
+        return view && IsWindowVisible(view) && ClassOf(view) == L"GavelinHtmlView";
+    }));
+    HWND browser = FindDescendantOfClass(view, kFakeBrowserWindowClass);
+    ASSERT_NE(nullptr, browser);
+    EXPECT_TRUE(IsWindowVisible(browser));
+
+    // The page of the program's resources, silent, as a themed dialog; loaded, it was asked for the news.
+    std::map<std::wstring, std::wstring> report;
+    ASSERT_TRUE(WaitFor([&] {
+        report = ReadFakeBrowserReport(browser);
+        return report[L"loaded"] == L"1" && report[L"scriptcalls"] != L"0";
+    }));
+    EXPECT_EQ(L"res://gavelin.exe/WELCOME.HTML", report[L"location"]);
+    EXPECT_EQ(L"1", report[L"silent"]);
+    EXPECT_EQ(L"4024000D", report[L"hostinfo"]);
+    EXPECT_EQ(L"getRss10(http://127.0.0.1:9/news.rdf,rssFeed)", report[L"script"]);
+
+    // The mouse over a link shows its command's tip in the status bar, and nothing over any other.
+    ASSERT_TRUE(SendFakeBrowserCommand(browser, FakeBrowserCommand::ChangeStatusText, L"app:showallhost"));
+    EXPECT_EQ(L"すべてのホストを表示", GuiDriver::ReadStatusText(status, 0));
+    ASSERT_TRUE(SendFakeBrowserCommand(browser, FakeBrowserCommand::ChangeStatusText, L"http://127.0.0.1/news/1"));
+    EXPECT_EQ(L"", GuiDriver::ReadStatusText(status, 0));
+
+    // A right click never reaches the browser (the ping posted after it counts once the click has been handled).
+    PostMessageW(FindDescendantOfClass(browser, L"Internet Explorer_Server"), WM_RBUTTONDOWN, MK_RBUTTON,
+                 MAKELPARAM(5, 5));
+    PostMessageW(FindDescendantOfClass(browser, L"Internet Explorer_Server"), WM_RBUTTONUP, 0, MAKELPARAM(5, 5));
+    PostMessageW(browser, kFakeBrowserPing, 0, 0);
+    ASSERT_TRUE(WaitFor([&] { return ReadFakeBrowserReport(browser)[L"pings"] == L"1"; }));
+    EXPECT_EQ(L"0", ReadFakeBrowserReport(browser)[L"rbuttons"]);
+
+    // "app:config" goes to the settings command and the page stays where it is (the settings sheet itself is not
+    // built yet: nothing opens).
+    ASSERT_TRUE(SendFakeBrowserCommand(browser, FakeBrowserCommand::ClickLink, L"app:config"));
+    report = ReadFakeBrowserReport(browser);
+    EXPECT_EQ(L"res://gavelin.exe/WELCOME.HTML", report[L"location"]);
+    EXPECT_EQ(L"1", report[L"navigations"]);
+    EXPECT_EQ(L"1", report[L"loaded"]);
+
+    // "app:showallhost" selects the all-hosts node, whose host list takes the view's place.
+    ASSERT_TRUE(SendFakeBrowserCommand(browser, FakeBrowserCommand::ClickLink, L"app:showallhost"));
+    EXPECT_TRUE(WaitFor([&] {
+        return GuiDriver::ReadSelectedTreePath(tree) == std::vector<std::wstring>{L"Gavelin", L"すべてのホスト"};
+    }));
+    EXPECT_FALSE(IsWindowVisible(view));
+
+    // Back on the start page, "app:showactionlog" selects the action log.
+    GuiDriver::SelectTreeNode(tree, {L"Gavelin"});
+    ASSERT_TRUE(SendFakeBrowserCommand(browser, FakeBrowserCommand::ClickLink, L"app:showactionlog"));
+    EXPECT_TRUE(WaitFor([&] {
+        return GuiDriver::ReadSelectedTreePath(tree) == std::vector<std::wstring>{L"Gavelin", L"ログ", L"アクションログ"};
+    }));
+    EXPECT_EQ(L"1", ReadFakeBrowserReport(browser)[L"navigations"]);
+    EXPECT_EQ(0u, Exit(program, main));
 }

@@ -12,7 +12,10 @@
 #include "ui/View.h"
 #include "TestData.h"
 #include "TestFrame.h"
+#include "views/GavelinHtmlView.h"
 #include "views/SplashWnd.h"
+
+#include "fakebrowser/FakeWebBrowser.h"
 
 #include <commctrl.h>
 
@@ -405,4 +408,50 @@ TEST(MainFrame, TheTrayIconIsAskedForAgainFromTheMessageLoopWhileTheShellIsBusy)
             EXPECT_EQ(L"通知領域にアイコンを追加できません。", errors.texts[0]) << c.what;
         }
     }
+}
+
+TEST(MainFrame, TheRootNodeShowsTheStartPageWhoseLinksReachTheFramesCommands)
+{
+    TestFrame fixture;  // OLE first: the fake browser is registered in this thread's apartment
+    CFakeWebBrowserServer browsers;
+    ASSERT_EQ(S_OK, browsers.Registration());
+    {
+        CGavelinRegistryDB store(kStoreVersion2015, [](CGavelinData& data) { return LoadTestGroups(data, 2); });
+        ASSERT_EQ(S_OK, store.Initialize());
+    }
+    fixture.settings.ShowNews = 1;
+    fixture.settings.NewsUrl = L"http://127.0.0.1:8080/news.rdf";
+    fixture.Open();
+    ASSERT_EQ(1u, browsers.Browsers().size());
+    FakeWebBrowser browser = browsers.Browsers()[0];
+    CView* startPage = fixture.frame->GetView(1);
+    ASSERT_NE(nullptr, dynamic_cast<CGavelinHtmlView*>(startPage));
+    // The frame's creation of its views navigates the start page, hidden until the root node is chosen.
+    EXPECT_EQ(std::vector<std::wstring>{L"res://gavelin.exe/WELCOME.HTML"}, browser.Record().Navigations);
+    CGavelinTreeCtrl& tree = fixture.frame->Tree();
+    fixture.Select(tree.FindTopNode(TreeNodeRoot));
+    EXPECT_EQ(startPage, fixture.frame->GetActiveView());
+    EXPECT_TRUE(IsWindowVisible(browser.Window()));
+
+    // New settings while the page still loads ask nothing and report nothing; once loaded, the page is asked.
+    DialogDriver::OpenedDialogRecorder errors(IDD_ERROR_MESSAGE, IDC_ERROR_MESSAGE);
+    fixture.frame->ApplySettings();
+    EXPECT_TRUE(browser.Record().ScriptCalls.empty());
+    browser.CompleteDocument();
+    fixture.frame->ApplySettings();
+    ASSERT_EQ(2u, browser.Record().ScriptCalls.size());
+    EXPECT_EQ((std::vector<std::wstring>{L"rssFeed", L"http://127.0.0.1:8080/news.rdf"}),
+              browser.Record().ScriptCalls[1].Arguments);
+    EXPECT_TRUE(errors.texts.empty());
+
+    // The links select their nodes through the frame's commands; the page stays where it is.
+    browser.ClickLink(L"app:showallhost");
+    EXPECT_TRUE(PumpUntil([&] { return tree.GetSelectedNode() == tree.FindTopNode(TreeNodeAllHosts); }));
+    EXPECT_EQ(fixture.frame->GetView(0), fixture.frame->GetActiveView());
+    fixture.Select(tree.FindTopNode(TreeNodeRoot));
+    browser.ClickLink(L"app:showactionlog");
+    EXPECT_TRUE(PumpUntil([&] { return tree.GetSelectedNode() == tree.FindLogFolderNode(kLogFolderId); }));
+    EXPECT_EQ(fixture.frame->GetView(3), fixture.frame->GetActiveView());
+    EXPECT_EQ(L"res://gavelin.exe/WELCOME.HTML", browser.Record().Location);
+    EXPECT_EQ(1u, browser.Record().Navigations.size());
 }

@@ -169,7 +169,10 @@ private:
 
 class CFakeEventPoint : public IConnectionPoint, public RefCounted<CFakeEventPoint> {
 public:
-    CFakeEventPoint(State state, IConnectionPointContainer* container) : m_state(std::move(state)), m_container(container) {}
+    CFakeEventPoint(State state, IConnectionPointContainer* container)
+        : m_state(std::move(state)), m_container(container)
+    {
+    }
     virtual ~CFakeEventPoint() = default;
     FAKE_UNKNOWN_METHODS
 
