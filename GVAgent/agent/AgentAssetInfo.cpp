@@ -3,7 +3,6 @@
 #include "AssetInfoJsonBuilder.h"
 #include "GVAgentSvrConfig.h"
 
-#include "base/CriticalSection.h"
 #include "base/RegKeyEx.h"
 
 namespace {
@@ -47,11 +46,6 @@ void AddAgentRegistryValues(CAssetInfoJsonBuilder& builder)
 
 HRESULT CollectAssetInfoJson(std::wstring& json)
 {
-    // One collection at a time: a WMI provider that runs inside the process (as Wine's does) is not safe for queries
-    // from several threads at once, and crashed the agent under a burst of asset requests. Asset requests are rare
-    // and a collection takes a fraction of a second, so nobody waits long.
-    static CriticalSection* lock = new CriticalSection;
-    ScopedLock hold(*lock);
     CWmiWin32OpSys osWmi;
     HRESULT hr = osWmi.Connect(kThisComputer, nullptr, nullptr);
     if (FAILED(hr)) return hr;

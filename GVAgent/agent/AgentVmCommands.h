@@ -13,6 +13,6 @@ HRESULT AgentVmResultFromReturnValue(DWORD returnValue);
 // The result of a start: 0 and 4096 are success, every other value its code.
 HRESULT AgentVmStartResult(DWORD returnValue);
 
-// Receives the command's option string, runs the command and, for CMD_VM_STATE, sends the reply text. The result is
-// what goes back in PT_RESULT.
+// Receives the command's option string (bounded like every command's text), runs the command and, for CMD_VM_STATE,
+// sends the reply text. The result is what goes back in PT_RESULT; an empty VMNAME is E_INVALIDARG.
 HRESULT RunVmCommand(CAgentChannel& channel, DWORD commandCode);

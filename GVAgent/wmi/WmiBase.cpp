@@ -35,11 +35,20 @@ void CWmiBase::Disconnect()
     m_locator.Reset();
     m_hasIdentity = false;
     m_identity = {};
+    m_turn.reset();
 }
 
 HRESULT CWmiBase::Connect(const wchar_t* server, const wchar_t* user, const wchar_t* password)
 {
     Disconnect();
+    m_turn.emplace();
+    HRESULT hr = ConnectInTurn(server, user, password);
+    if (FAILED(hr)) Disconnect();
+    return hr;
+}
+
+HRESULT CWmiBase::ConnectInTurn(const wchar_t* server, const wchar_t* user, const wchar_t* password)
+{
     ComPtr<IWbemLocator> locator;
     HRESULT hr = locator.CreateInstance(CLSID_WbemLocator, IID_IWbemLocator);
     if (FAILED(hr)) return hr;
@@ -70,10 +79,7 @@ HRESULT CWmiBase::Connect(const wchar_t* server, const wchar_t* user, const wcha
         m_hasIdentity = true;
     }
     hr = SetSecurity(services.Get());
-    if (FAILED(hr)) {
-        Disconnect();
-        return hr;
-    }
+    if (FAILED(hr)) return hr;
     m_locator = std::move(locator);
     m_services = std::move(services);
     return S_OK;

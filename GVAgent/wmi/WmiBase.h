@@ -2,12 +2,18 @@
 // Access to one WMI namespace, here or on a server: connection with optional credentials, the security blanket on the
 // services and on every enumerator, WQL queries, class objects, method calls and property reads. Derived classes
 // name the namespace and the class they serve.
+//
+// A connected object holds the process's WMI turn (WmiTurn.h) until it disconnects or is destroyed: other threads
+// wait for it meanwhile. Objects it hands out (enumerators, instances) are to be released before it disconnects.
 
 #include <wbemidl.h>
+
+#include "WmiTurn.h"
 
 #include "base/ComPtr.h"
 #include "base/ScopedVariant.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,8 +35,10 @@ public:
 
     // Connects to the namespace on `server` (null or empty: "localhost"; "." is this computer too). With a user name
     // the connection and every later call run under that account (domain\user allowed); without, under the caller's.
-    // An earlier connection is released first.
+    // An earlier connection is released first. The object waits for the WMI turn and keeps it while connected; a
+    // failed connection gives it back.
     HRESULT Connect(const wchar_t* server, const wchar_t* user, const wchar_t* password);
+    // Releases the connection, then the turn.
     void Disconnect();
     bool IsConnected() const { return static_cast<bool>(m_services); }
 
@@ -84,6 +92,8 @@ protected:
     CWmiBase(std::wstring ns, std::wstring className);
 
 private:
+    HRESULT ConnectInTurn(const wchar_t* server, const wchar_t* user, const wchar_t* password);
+
     std::wstring m_namespace;
     std::wstring m_className;
     std::wstring m_serverPath;
@@ -95,6 +105,8 @@ private:
     SEC_WINNT_AUTH_IDENTITY_W m_identity = {};
     bool m_hasIdentity = false;
     DWORD m_enumTimeoutMs = kDefaultEnumTimeoutMs;
+    // Declared before the interfaces, so that it is given back after them.
+    std::optional<CWmiTurn> m_turn;
     ComPtr<IWbemLocator> m_locator;
     ComPtr<IWbemServices> m_services;
 };

@@ -16,7 +16,7 @@ CWmiMsvmComputerSystemV2::CWmiMsvmComputerSystemV2() : CWmiMsvmComputerSystem(L"
 
 HRESULT CWmiMsvmComputerSystem::FindVm(const wchar_t* name, ComPtr<IWbemClassObject>& vm)
 {
-    if (!name) return E_INVALIDARG;
+    if (!name || !*name) return E_INVALIDARG;
     const std::wstring query =
         L"select * from " + ClassName() + L" where ElementName=" + QuoteWqlString(name);
     return QueryFirst(query, vm);

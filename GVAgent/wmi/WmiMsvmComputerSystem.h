@@ -38,7 +38,7 @@ public:
     CWmiMsvmComputerSystem();
 
     // The first machine the server returns with that display name: S_OK with it, S_FALSE and none when there is
-    // none. E_INVALIDARG for a null name.
+    // none. E_INVALIDARG for a null or empty name.
     HRESULT FindVm(const wchar_t* name, ComPtr<IWbemClassObject>& vm);
     // WBEM_E_NOT_FOUND when no machine has that name. `info` changes only when every property was read.
     HRESULT GetVmInfo(const wchar_t* name, VmSystemInfo& info);

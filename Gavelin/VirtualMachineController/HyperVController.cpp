@@ -9,6 +9,7 @@ HRESULT ReadHyperVMachine(const CVMCHostVirtParam& param, std::unique_ptr<CWmiMs
 {
     // WMI would take an empty server for this computer.
     if (param.SERVER.empty()) return static_cast<HRESULT>(WBEM_E_INVALID_PARAMETER);
+    if (param.VMNAME.empty()) return E_INVALIDARG;
     const wchar_t* user = param.UID.empty() ? nullptr : param.UID.c_str();
     const wchar_t* password = param.UID.empty() ? nullptr : param.PWD.c_str();
     HRESULT hr = ConnectHyperV(param.SERVER.c_str(), user, password, system);

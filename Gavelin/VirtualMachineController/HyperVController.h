@@ -9,8 +9,8 @@
 #include <memory>
 
 // Connects to the options' server and reads the machine. An empty SERVER is refused with WBEM_E_INVALID_PARAMETER
-// before anything connects: the controller serves remote servers only. WBEM_E_NOT_FOUND when no machine has the
-// name; every other failure as WMI gave it.
+// before anything connects: the controller serves remote servers only; an empty VMNAME is E_INVALIDARG, also before
+// anything connects. WBEM_E_NOT_FOUND when no machine has the name; every other failure as WMI gave it.
 HRESULT ReadHyperVMachine(const CVMCHostVirtParam& param, std::unique_ptr<CWmiMsvmComputerSystem>& system,
                           VmSystemInfo& info);
 

@@ -12,6 +12,9 @@ struct CFakeWmiServer::State {
     mutable std::mutex lock;
     std::map<std::wstring, FakeWmiHost> hosts;  // by upper-case name
     std::vector<FakeWmiCall> calls;
+    // The platform's locator class, for servers whose root\cimv2 is this computer's; null when there was none.
+    ComPtr<IClassFactory> platformLocators;
+    HRESULT platformResult = E_FAIL;
 
     void Record(FakeWmiCall call)
     {
@@ -695,11 +698,27 @@ private:
                                   ? call.User.empty()
                                   : EqualsIgnoreAsciiCase(call.User, host.User) && call.Password == host.Password;
         if (!admitted) return E_ACCESSDENIED;
+        if (host.PlatformCimv2 && EqualsIgnoreAsciiCase(call.Namespace, L"root\\cimv2"))
+            return ConnectPlatform(services);
         bool known = false;
         for (const std::wstring& ns : host.Namespaces) known = known || EqualsIgnoreAsciiCase(ns, call.Namespace);
         if (!known) return kInvalidNamespace;
         *services = new FakeServices(m_state, call.Server, call.Namespace);
         return S_OK;
+    }
+
+    // This computer's root\cimv2 through the platform's own locator.
+    HRESULT ConnectPlatform(IWbemServices** services)
+    {
+        if (!m_state->platformLocators) return m_state->platformResult;
+        ComPtr<IWbemLocator> locator;
+        HRESULT hr = m_state->platformLocators->CreateInstance(nullptr, IID_IWbemLocator, locator.ReceiveVoid());
+        if (FAILED(hr)) return hr;
+        BSTR path = SysAllocString(L"root\\cimv2");
+        if (!path) return E_OUTOFMEMORY;
+        hr = locator->ConnectServer(path, nullptr, nullptr, nullptr, 0, nullptr, nullptr, services);
+        SysFreeString(path);
+        return hr;
     }
 
     std::shared_ptr<State> m_state;
@@ -758,6 +777,9 @@ bool ReadWqlLiteral(const std::wstring& text, size_t& position, std::wstring& va
 
 CFakeWmiServer::CFakeWmiServer() : m_state(std::make_shared<State>())
 {
+    // Once the fake is registered, creating the locator gives the fake: take the platform's class first.
+    m_state->platformResult = CoGetClassObject(CLSID_WbemLocator, CLSCTX_INPROC_SERVER, nullptr, IID_IClassFactory,
+                                               m_state->platformLocators.ReceiveVoid());
     auto* factory = new FakeLocatorFactory(m_state);
     m_registration = CoRegisterClassObject(CLSID_WbemLocator, static_cast<IClassFactory*>(factory),
                                            CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &m_cookie);

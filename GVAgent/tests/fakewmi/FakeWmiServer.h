@@ -3,7 +3,8 @@
 // in the multithreaded apartment), so code under test that creates the locator as usual talks to this fake instead.
 // It serves just what the Hyper-V code asks for: the operating system's version in root\cimv2, Msvm_ComputerSystem
 // instances in the virtualization namespaces with their query, and the RequestStateChange method. Every call is
-// recorded, and the answers come from a table of servers.
+// recorded, and the answers come from a table of servers. A server of the table may hand root\cimv2 over to this
+// computer's own WMI (the platform's locator, taken before the fake replaced it), for tests that need both at once.
 //
 // Register it from a thread in the multithreaded apartment; code under test must run in that apartment too.
 
@@ -33,6 +34,9 @@ struct FakeWmiHost {
     std::wstring Password;
     // Every Msvm_ComputerSystem instance, in the order queries return them.
     std::vector<FakeVm> Vms;
+    // root\cimv2 is this computer's own WMI, connected without credentials whatever the server's name: the operating
+    // system's version, and every class an asset collection reads, come from the platform.
+    bool PlatformCimv2 = false;
     // Failures to inject: of every query and of every method call.
     HRESULT QueryResult = S_OK;
     HRESULT MethodResult = S_OK;

@@ -10,12 +10,18 @@
 #include "protocol/AgentPacket.h"
 #include "service/ServiceLog.h"
 #include "support/RecordingEventSink.h"
+#include "support/RunTogether.h"
 
 #include "base/ScopedSocket.h"
+#include "base/Text.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <latch>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -102,12 +108,19 @@ protected:
     // The command's result and reply text; a transport failure fails the test.
     DWORD Run(DWORD command, const wchar_t* options, std::wstring& reply)
     {
-        CGVAgentClient client;
-        EXPECT_EQ(client.Connect(L"127.0.0.1", m_port, L"secret"), S_OK);
         DWORD result = 0xDEADBEEF;
-        reply.clear();
-        EXPECT_EQ(client.ExecuteTextQuery(command, options, result, reply), S_OK);
+        EXPECT_EQ(Exchange(command, options, CGVAgentClient::kDefaultTimeoutMs, result, reply), S_OK);
         return result;
+    }
+    // One exchange on a connection of its own, safe from any thread: the transport's result.
+    HRESULT Exchange(DWORD command, const wchar_t* options, DWORD timeoutMs, DWORD& result, std::wstring& reply)
+    {
+        CGVAgentClient client;
+        client.SetTimeout(timeoutMs);
+        reply.clear();
+        HRESULT hr = client.Connect(L"127.0.0.1", m_port, L"secret");
+        if (FAILED(hr)) return hr;
+        return client.ExecuteTextQuery(command, options, result, reply);
     }
 
     WinsockInit m_winsock;
@@ -155,6 +168,96 @@ TEST_F(AgentVmCommandsTest, CommandsAnswerForTheMachineOnThisHost)
         ASSERT_EQ(methods.size(), 1u) << c.what;
         EXPECT_EQ(methods[0].RequestedState, c.requested) << c.what;
     }
+}
+
+TEST_F(AgentVmCommandsTest, MachineNamesAreCheckedBeforeWmiIsAsked)
+{
+    const std::wstring prefix = L"VMTYPE=HYPERV&VMNAME=";
+    const size_t kBound = kMaxAgentCommandText;
+    struct Case {
+        const char* what;
+        DWORD command;
+        std::wstring options;
+        DWORD result;
+        bool asked;  // whether WMI was reached
+    } cases[] = {
+        {"an empty name", CMD_VM_CHECK, prefix, 0x80070057, false},
+        {"no name at all", CMD_VM_STATE, L"VMTYPE=HYPERV", 0x80070057, false},
+        {"an empty name to start", CMD_VM_START, prefix, 0x80070057, false},
+        {"a text one beyond the bound", CMD_VM_CHECK, prefix + std::wstring(kBound + 1 - prefix.size(), L'x'),
+         0x80070057, false},
+        {"a text of two million characters", CMD_VM_START, prefix + std::wstring(2000000, L'x'), 0x80070057, false},
+        {"a text at the bound is looked up", CMD_VM_CHECK, prefix + std::wstring(kBound - prefix.size(), L'x'),
+         0x80041002, true},
+        {"a one-character name is looked up", CMD_VM_START, prefix + L"x", 0x80041002, true},
+    };
+    for (const Case& c : cases) {
+        m_fake.ClearCalls();
+        std::wstring reply;
+        EXPECT_EQ(Run(c.command, c.options.c_str(), reply), c.result) << c.what;
+        EXPECT_EQ(m_fake.Calls(FakeWmiCallKind::Connect).empty(), !c.asked) << c.what;
+        EXPECT_EQ(m_fake.Calls(FakeWmiCallKind::Query).size(), c.asked ? 2u : 0u) << c.what;
+    }
+}
+
+TEST_F(AgentVmCommandsTest, MixedAssetAndMachineRequestsFromManyThreadsAreAllAnswered)
+{
+    // This computer's own WMI answers root\cimv2, for the asset requests and for the machine requests' choice of
+    // namespace alike, so both kinds reach the WMI that runs inside this process under Wine at the same time.
+    FakeWmiHost host;
+    host.PlatformCimv2 = true;
+    host.Namespaces = {L"root\\virtualization", L"root\\virtualization\\v2"};
+    host.Vms = {{L"B2", L"Off VM", L"", 3, 0}};
+    m_fake.SetHost(L".", host);
+
+    constexpr int kThreads = 12;
+    constexpr int kRequestsPerThread = 2;
+    // Generous: the requests take turns at WMI, and the last waits for all the others.
+    constexpr DWORD kTimeoutMs = 20000;
+    std::atomic<int> answered{0};
+    std::vector<std::string> failures(kThreads);
+    // Every connection is open (and its exchange thread in the agent waiting) before the first request goes out, so
+    // that the requests reach WMI as close together as the agent lets them.
+    std::latch connected(kThreads);
+    RunTogether(kThreads, 4 * kTimeoutMs, [&](int i) {
+        CGVAgentClient clients[kRequestsPerThread];
+        HRESULT connects[kRequestsPerThread];
+        for (int j = 0; j < kRequestsPerThread; ++j) {
+            clients[j].SetTimeout(kTimeoutMs);
+            connects[j] = clients[j].Connect(L"127.0.0.1", m_port, L"secret");
+        }
+        connected.arrive_and_wait();
+        for (int j = 0; j < kRequestsPerThread; ++j) {
+            // The machine requests first, all at once; the asset requests meet the stragglers.
+            const bool asset = j == 1;
+            DWORD result = 0xDEADBEEF;
+            std::wstring reply;
+            HRESULT hr = connects[j];
+            if (SUCCEEDED(hr)) {
+                hr = asset ? clients[j].ExecuteTextQuery(CMD_GET_PROPERTY, L"", result, reply)
+                           : clients[j].ExecuteTextQuery(CMD_VM_STATE, L"VMTYPE=HYPERV&VMNAME=Off+VM", result, reply);
+            }
+            const bool right =
+                hr == S_OK && result == 0 &&
+                (asset ? reply.find(L"tanwick.gavelin.v3.OsName") != std::wstring::npos : reply == L"3");
+            if (right) {
+                ++answered;
+            } else {
+                failures[i] += FormatA("%s: 0x%08lX 0x%08lX; ", asset ? "asset" : "machine",
+                                       static_cast<unsigned long>(hr), static_cast<unsigned long>(result));
+            }
+        }
+    });
+    std::string all;
+    for (const std::string& failure : failures) all += failure;
+    EXPECT_EQ(answered.load(), kThreads * kRequestsPerThread) << all;
+
+    // Still serving.
+    CGVAgentClient client;
+    ASSERT_EQ(client.Connect(L"127.0.0.1", m_port, L"secret"), S_OK);
+    DWORD result = 0xDEADBEEF;
+    EXPECT_EQ(client.ExecuteCommand(CMD_NOOP, result), S_OK);
+    EXPECT_EQ(result, 0u);
 }
 
 TEST_F(AgentVmCommandsTest, TheLocalComputerIsAskedWithoutCredentials)

@@ -164,7 +164,7 @@ TEST_F(HyperVWmiTest, MachinesAreFoundByTheirExactDisplayName)
         {L"Twin", S_OK, L"66666666-6666-6666-6666-666666666666", 3},  // the first the server returns
         {L"Bob' or ElementName='Web01", kWbemNotFound, nullptr, 0},
         {L"Nobody", kWbemNotFound, nullptr, 0},
-        {L"", kWbemNotFound, nullptr, 0},
+        {L"", E_INVALIDARG, nullptr, 0},  // no name is no machine to look for
     };
     for (const Case& c : cases) {
         VmSystemInfo info;

@@ -4,12 +4,15 @@
 #include "wmi/WmiWin32BaseBoard.h"
 #include "wmi/WmiWin32OpSys.h"
 #include "wmi/WmiWin32Processor.h"
+#include "support/RunTogether.h"
 
 #include "base/RegKeyEx.h"
 #include "base/ScopedComInit.h"
 #include "base/Text.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 namespace {
 
@@ -259,6 +262,24 @@ TEST_F(WmiBaseTest, UnknownMethodFails)
     EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
     hr = wmi.SpawnMethodInParameters(L"No_Such_Class", L"GetStringValue", in);
     EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
+}
+
+TEST(WmiTurns, ConnectionsFromManyThreadsTakeTurns)
+{
+    // WMI runs inside this process under Wine: threads that connect and read at once crash it unless they take turns.
+    constexpr int kThreads = 12;
+    constexpr int kRounds = 5;
+    std::atomic<int> read{0};
+    RunTogether(kThreads, 60000, [&](int) {
+        ScopedComInit com(COINIT_MULTITHREADED);
+        for (int round = 0; round < kRounds; ++round) {
+            CWmiWin32OpSys os;
+            OsInfo info;
+            if (os.Connect(L".", nullptr, nullptr) == S_OK && os.GetOsInfo(info) == S_OK && !info.Version.empty())
+                ++read;
+        }
+    });
+    EXPECT_EQ(read.load(), kThreads * kRounds);
 }
 
 } // namespace

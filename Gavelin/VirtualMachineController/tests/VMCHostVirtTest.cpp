@@ -2,6 +2,7 @@
 // tests' fake WMI server; the setup dialog with its connection test driven under the test display.
 
 #include "fakewmi/FakeWmiTest.h"
+#include "support/RunTogether.h"
 #include "support/TestPaths.h"
 
 #include "plugin/VirtualMachineController.h"
@@ -275,6 +276,14 @@ TEST_F(VMCHostVirtTest, BadArgumentsAndAnEmptyServerAreRefusedBeforeAnyConnectio
     EXPECT_EQ(Startup(L"SERVER=&VMNAME=Off"), static_cast<HRESULT>(WBEM_E_INVALID_PARAMETER));
     EXPECT_EQ(state, 77u);
     EXPECT_TRUE(m_fake.Calls().empty()) << "an empty server would have been this computer";
+
+    // A machine without a name is no machine to look for.
+    EXPECT_EQ(GetState(L"SERVER=hyperv01&VMNAME=", state), E_INVALIDARG);
+    EXPECT_EQ(GetState(L"SERVER=hyperv01", state), E_INVALIDARG);
+    EXPECT_EQ(Startup(L"SERVER=hyperv01&VMNAME="), E_INVALIDARG);
+    EXPECT_EQ(state, 77u);
+    EXPECT_TRUE(m_fake.Calls().empty()) << "an empty name was looked up";
+    EXPECT_EQ(GetState(L"SERVER=hyperv01&VMNAME=Off", state), S_OK) << "the same server with a name";
     EXPECT_EQ(GetState(L"SERVER=elsewhere&VMNAME=Off", state), HRESULT_FROM_WIN32(RPC_S_SERVER_UNAVAILABLE));
 }
 
@@ -295,6 +304,36 @@ TEST_F(VMCHostVirtTest, CallsRunSideBySideOnTheirOwnThreads)
     }
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(right.load(), kThreads);
+}
+
+TEST_F(VMCHostVirtTest, FifteenWorkersAtOnceTakeTurnsAtThisProcesssWmi)
+{
+    // The server's root\cimv2 is this computer's own WMI, which runs inside this process under Wine: every call's
+    // choice of namespace reaches it, from as many threads as a host's run has workers.
+    FakeWmiHost host;
+    host.PlatformCimv2 = true;
+    host.Namespaces = {L"root\\virtualization", L"root\\virtualization\\v2"};
+    host.Vms = {{L"A1", L"Paused", L"", 32768, 4096}, {L"B2", L"Off", L"", 3, 0}};
+    m_fake.SetHost(L"hyperv-here", host);
+
+    constexpr int kWorkers = 15;
+    constexpr int kCallsPerWorker = 2;
+    std::atomic<int> right{0};
+    RunTogether(kWorkers, 60000, [&](int i) {
+        for (int j = 0; j < kCallsPerWorker; ++j) {
+            ModuleTarget target = {};
+            if ((i + j) % 2) {
+                PluginRequest request = {kPluginRequestSize};
+                if (m_controller.Startup(&target, L"SERVER=hyperv-here&VMNAME=Off", &request) == S_OK) ++right;
+                continue;
+            }
+            DWORD state = 0;
+            HRESULT hr = m_controller.GetState(&target, L"SERVER=hyperv-here&VMNAME=Paused", &state);
+            if (hr == S_OK && state == VmStatePaused) ++right;
+        }
+    });
+    EXPECT_EQ(right.load(), kWorkers * kCallsPerWorker);
+    EXPECT_EQ(m_fake.Calls(FakeWmiCallKind::ExecMethod).size(), static_cast<size_t>(kWorkers * kCallsPerWorker / 2));
 }
 
 // Drives the setup dialog from another thread: fills its four edits, presses the connection test, reads the message
