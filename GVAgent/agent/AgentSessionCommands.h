@@ -5,8 +5,8 @@
 
 #include <string>
 
-// The longest command line the process-creation call takes.
-constexpr size_t kMaxAgentCommandLine = 32767;
+// The longest command line the process-creation call takes: 32,767 characters with its terminator.
+constexpr size_t kMaxAgentCommandLine = 32766;
 
 // A message box with that title and text in every active session (an OK box, closed by itself after 1000 s).
 HRESULT AgentSendMessage(const std::wstring& caption, const std::wstring& message);

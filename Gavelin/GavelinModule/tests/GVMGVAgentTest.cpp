@@ -261,10 +261,13 @@ TEST_F(GVMGVAgentTest, OverlongTextsAreRefusedBeforeAnythingRuns)
         HRESULT expected;
     };
     const Case cases[] = {
+        // A process start takes 32,767 characters with the terminator.
         {"command line beyond what a process start takes", L"GVMCreateProcessW",
          L"CMDLINE=" + std::wstring(32768, L'a'), E_INVALIDARG},
+        {"a command line that leaves no room for the terminator", L"GVMCreateProcessW",
+         L"CMDLINE=" + std::wstring(32767, L'a'), E_INVALIDARG},
         {"option text beyond the bound", L"GVMSendMessageW", L"MESSAGE=" + std::wstring(70000, L'm'), E_INVALIDARG},
-        {"the longest command line is taken", L"GVMCreateProcessW", L"CMDLINE=" + std::wstring(32767, L'a'), S_OK},
+        {"the longest command line is taken", L"GVMCreateProcessW", L"CMDLINE=" + std::wstring(32766, L'a'), S_OK},
     };
     for (const Case& c : cases) {
         AgentPlatformRecorder::Reset();
