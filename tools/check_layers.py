@@ -90,6 +90,8 @@ LAYERS = {
     'Gavelin/MagicPacketSender/tests': ('sender tests', ['directhop', 'relayhop', 'webhop', 'config', 'agenttestsupport']),
     'Gavelin/GavelinModule/tests': ('agentclient tests', ['agentclient', 'agent', 'agenttestsupport', 'xml', 'plugin']),
     'Gavelin/VirtualMachineController/tests': ('VMCHostVirt tests', ['VMCHostVirt', 'fakewmi', 'testsupport']),
+    # The delivered files as a whole.
+    'tests': ('deliverables tests', ['plugin', 'testsupport']),
 }
 
 SOURCE_SUFFIXES = ('.h', '.hpp', '.c', '.cpp')
@@ -149,7 +151,7 @@ def check(root):
         rdir = os.path.dirname(rel[f])
         folder = layer_folder(rdir)
         if folder is None:
-            if rdir.split('/')[0] in ('Gavelin', 'GVAgent', 'MPRelayAgent'):
+            if rdir.split('/')[0] in ('Gavelin', 'GVAgent', 'MPRelayAgent', 'tests'):
                 unplaced.add(rdir)
             continue
         layer = LAYERS[folder][0]

@@ -361,7 +361,7 @@ TEST_F(GVMGVAgentTest, InformationAndMessagesOfThePlugIn)
     PLUGININFOW info = {};
     info.Size = sizeof(info);
     ASSERT_EQ(getInfo(&info), S_OK);
-    EXPECT_STREQ(info.FileName, L"GVMGVAgent.dll");
+    EXPECT_STREQ(info.FileName, L"GVAgentGvm.dll");
     EXPECT_STREQ(info.DisplayName, L"Gavelin Agent");
     struct Case {
         DWORD code;

@@ -6,6 +6,3 @@
 #define IDS_PLUGIN_COPYRIGHT 1002
 #define IDS_PLUGIN_DISPLAYNAME 1003
 #define IDS_PLUGIN_DESCRIPTION 1004
-
-// The maker's copyright line, string 1002 of every plug-in.
-#define GAVELIN_PLUGIN_COPYRIGHT "Copyright (C) Tanwick"

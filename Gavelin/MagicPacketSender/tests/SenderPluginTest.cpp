@@ -4,23 +4,15 @@
 #include "SenderTestSupport.h"
 
 #include "config/MagicPacketSenderSetting.h"
+#include "support/ResourceStrings.h"
+
+#include "GavelinVersion.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-// A string of a module's string table in one language, found without the thread's language choice.
-std::wstring StringInLanguage(HMODULE module, UINT id, WORD language)
-{
-    HRSRC found = FindResourceExW(module, RT_STRING, MAKEINTRESOURCEW(id / 16 + 1), language);
-    if (!found) return L"<no block>";
-    const WCHAR* block = static_cast<const WCHAR*>(LockResource(LoadResource(module, found)));
-    if (!block) return L"<no block>";
-    for (UINT i = 0; i < id % 16; ++i) block += 1 + *block;
-    return std::wstring(block + 1, *block);
-}
 
 constexpr WORD kJapanese = MAKELANGID(LANG_JAPANESE, SUBLANG_DEFAULT);
 constexpr WORD kEnglish = MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US);
@@ -58,8 +50,8 @@ TEST(ShippedSenders, AllThreeLoadWithTheirIdentities)
         EXPECT_EQ(PluginInfoText(info.DisplayName), c.displayName);
         EXPECT_EQ(PluginInfoText(info.Description), c.description);
         EXPECT_EQ(PluginInfoText(info.Copyright), L"Copyright (C) Tanwick");
-        EXPECT_EQ(info.VersionMajor, 3u);
-        EXPECT_EQ(info.VersionMinor, 0u);
+        EXPECT_EQ(info.VersionMajor, static_cast<DWORD>(GAVELIN_VERSION_MAJOR));
+        EXPECT_EQ(info.VersionMinor, static_cast<DWORD>(GAVELIN_VERSION_MINOR));
 
         HMODULE module = sender->Module.Get();
         EXPECT_EQ(StringInLanguage(module, 1004, kEnglish), c.englishDescription);

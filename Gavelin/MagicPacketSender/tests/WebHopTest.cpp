@@ -8,6 +8,8 @@
 
 #include "base/Text.h"
 
+#include "GavelinVersion.h"
+
 #include <gtest/gtest.h>
 
 #include <wininet.h>
@@ -131,7 +133,9 @@ TEST_F(WebHopTest, PostsTheFormAsSpecified)
     EXPECT_EQ(request.Body, kWakeForm);
     EXPECT_EQ(request.Header("content-type"), "application/x-www-form-urlencoded");
     EXPECT_EQ(request.Header("content-length"), std::to_string(strlen(kWakeForm)));
-    EXPECT_EQ(request.Header("user-agent"), "MPSMWebHop/3.00");
+    // The plug-in's version: major and two-digit minor.
+    EXPECT_EQ(request.Header("user-agent"),
+              FormatA("MPSMWebHop/%d.%02d", GAVELIN_VERSION_MAJOR, GAVELIN_VERSION_MINOR));
     EXPECT_EQ(request.Header("pragma"), "no-cache");
     EXPECT_EQ(request.Header("host"), "127.0.0.1:" + std::to_string(m_server.Port()));
     EXPECT_EQ(request.Header("authorization"), "") << "no credentials unless asked for";

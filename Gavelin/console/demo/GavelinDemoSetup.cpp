@@ -23,7 +23,7 @@ namespace {
 const wchar_t* const kDirectSenderId = L"{F42E9D52-2ABB-4940-9958-68B955423380}";
 const wchar_t* const kRelaySenderId = L"{B96BC5E8-9252-4624-8E91-42CE34354FA7}";
 const wchar_t* const kWebSenderId = L"{9E5F6271-3554-4CEC-8FFA-2BF9E20C4AA7}";
-const wchar_t* const kAgentModuleId = L"{0E2D6F5C-4B1A-4C55-9A1B-6B0C3E7D2A14}";
+const wchar_t* const kAgentModuleId = L"{7D22660E-5E7D-4CDF-A42B-B4EE09BBD269}";
 
 GUID Id(const wchar_t* text)
 {

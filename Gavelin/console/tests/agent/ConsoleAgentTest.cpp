@@ -18,7 +18,7 @@
 
 namespace {
 
-const wchar_t* const kAgentModuleId = L"{0E2D6F5C-4B1A-4C55-9A1B-6B0C3E7D2A14}";
+const wchar_t* const kAgentModuleId = L"{7D22660E-5E7D-4CDF-A42B-B4EE09BBD269}";
 
 class ConsoleAgentTest : public testing::Test {
 protected:
