@@ -42,7 +42,7 @@ LAYERS = {
     # The GUI: the window layer, the program's resource ids, the dialogs and the main window's windows.
     'Gavelin/ui': ('ui', ['base']),
     'Gavelin/res': ('res', []),
-    'Gavelin/dialogs': ('dialogs', ['ui', 'res', 'config', 'engine']),
+    'Gavelin/dialogs': ('dialogs', ['ui', 'res', 'config', 'engine', 'store']),
     'Gavelin/views': ('views', ['ui', 'res', 'dialogs', 'engine', 'store']),
     'Gavelin/app': ('app', ['views', 'dialogs', 'engine', 'store', 'xml', 'power']),
     'Gavelin/app/benchmarks': ('app benchmarks', ['app', 'testsupport']),
@@ -51,7 +51,7 @@ LAYERS = {
     'Gavelin/ui/testing': ('uitesting', ['ui']),
     'Gavelin/ui/tests': ('ui tests', ['ui', 'uitesting', 'fakebrowser']),
     'Gavelin/ui/tests/fakebrowser': ('fakebrowser', ['base']),
-    'Gavelin/dialogs/tests': ('dialogs tests', ['dialogs', 'uitesting']),
+    'Gavelin/dialogs/tests': ('dialogs tests', ['dialogs', 'uitesting', 'testsupport']),
     'Gavelin/views/testing': ('viewstesting', ['views']),
     'Gavelin/views/benchmarks': ('views benchmarks', ['views', 'viewstesting', 'testsupport']),
     'Gavelin/views/tests': ('views tests', ['views', 'viewstesting', 'uitesting', 'testsupport', 'testpluginkit',

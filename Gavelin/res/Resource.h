@@ -60,6 +60,12 @@
 #define IDD_GROUPING_ITEM_SELECT 237
 #define IDD_ACTION 201
 
+// The selection dialogs (SelectDialogs.rc); their trees are IDW_FOLDER_TREE
+#define IDD_FOLDER_SELECT 228
+#define IDD_GROUP_SELECT 229
+#define IDD_HOST_SELECT 236
+#define IDC_GROUP_LIST 1049
+
 // Controls
 #define IDC_COMMENT 1015
 #define IDC_ERROR_DETAILS_BUTTON 1022

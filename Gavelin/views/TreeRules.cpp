@@ -1,6 +1,7 @@
 #include "TreeRules.h"
 
 #include "GavelinTreeItem.h"
+#include "dialogs/RecordCaption.h"
 #include "res/Resource.h"
 
 #include <ole2.h>
@@ -38,20 +39,7 @@ int TreeNodeImage(DWORD kind)
 
 std::wstring NamedNodeCaption(const std::wstring& format, const std::wstring& name, const std::wstring& comment)
 {
-    if (comment.empty()) return name;
-    // The names are the user's: they are put in as text, never read as a format.
-    std::wstring caption;
-    const std::wstring* next[] = {&name, &comment};
-    size_t used = 0;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == L'%' && i + 1 < format.size() && format[i + 1] == L's' && used < 2) {
-            caption += *next[used++];
-            ++i;
-        } else {
-            caption += format[i];
-        }
-    }
-    return caption;
+    return NamedRecordCaption(format, name, comment);
 }
 
 int TreeContextSubmenu(DWORD kind)
