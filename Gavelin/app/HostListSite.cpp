@@ -79,3 +79,9 @@ void CHostListSite::LinkedActionsDone(LPARAM trigger)
     // The frame then puts the computer to sleep (trigger 1), once it has answered the message that started it all.
     PostMessageW(m_frame.m_hWnd, WM_LINKED_ACTIONS_DONE, 0, trigger);
 }
+
+UINT_PTR CHostListSite::Delay(CWindow& window, DWORD milliseconds, std::function<void()> then)
+{
+    if (WaitHook) WaitHook(milliseconds);
+    return CGavelinViewSite::Delay(window, milliseconds, std::move(then));
+}

@@ -25,6 +25,10 @@ public:
     void RequestFirstListing() override;
     void CloseProgram() override;
     void LinkedActionsDone(LPARAM trigger) override;
+    UINT_PTR Delay(CWindow& window, DWORD milliseconds, std::function<void()> then) override;
+
+    // Test hook: told of each wait the host list begins (the start-up power-on's delay), as it begins.
+    std::function<void(DWORD milliseconds)> WaitHook;
 
 private:
     CMainFrame& m_frame;

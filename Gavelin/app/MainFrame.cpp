@@ -78,7 +78,18 @@ bool CMainFrame::LoadFrame()
         return false;
     }
     (void)menu.Release();
+    // The program's first window is its main window from here on, as the document template makes it. Only then does
+    // the host list get its first update: with "/autorun" that update begins the start-up power-on, during which a
+    // second start must find this window by its property, a resident program shows its tray icon, and the progress
+    // dialog is owned by the main window and shows its progress on the main window's taskbar button.
+    if (CGuiApp* app = CGuiApp::Get(); app && !GetAppMainWindow()) app->m_mainWindow = m_hWnd;
+    if (CView* hostList = GetView(0)) hostList->OnInitialUpdate();
     return true;
+}
+
+void CMainFrame::SetHostListWaitHook(std::function<void(DWORD milliseconds)> hook)
+{
+    m_hostListSite->WaitHook = std::move(hook);
 }
 
 bool CMainFrame::CreateBars()
@@ -158,7 +169,8 @@ int CMainFrame::OnCreate()
         m_views.push_back(std::move(view));
     }
     m_hostList = dynamic_cast<IHostList*>(m_views[0].get());
-    for (auto& view : m_views) view->OnInitialUpdate();
+    // The host list's first update waits for the finished window (LoadFrame).
+    for (size_t index = 1; index < m_views.size(); ++index) m_views[index]->OnInitialUpdate();
     SetActiveView(m_views[0].get());
     SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
 

@@ -30,6 +30,7 @@ class CGavelinDoc;
 class CPluginManagerSet;
 class CView;
 class CGavelinViewSite;
+class CHostListSite;
 class IHostList;
 
 // Creates the view of an index of the main window's view array: 0 host list (on the site), 1 start page (on the
@@ -56,7 +57,8 @@ public:
     CMainFrame(CGavelinDoc& document, const CFrameServices& services);
     ~CMainFrame() override;
 
-    // Creates the window (hidden) with its bars and views.
+    // Creates the window (hidden) with its bars and views, makes it the application's main window when there is none
+    // yet, and then gives the host list its first update (with "/autorun", the start-up power-on).
     bool LoadFrame();
 
     CView* GetView(int index) const;
@@ -89,6 +91,8 @@ public:
     // answers FALSE loses the notice that run events are waiting, as a full message queue would.
     void SetHostList(IHostList* hostList) { m_hostList = hostList; }
     void SetRunNoticeHook(std::function<bool()> hook) { m_runNoticeHook = std::move(hook); }
+    // Told of each wait the host list begins (the start-up power-on's delay), as it begins.
+    void SetHostListWaitHook(std::function<void(DWORD milliseconds)> hook);
     // The shell's notification-area call, which tests replace.
     using ShellNotifyIconFunction = BOOL(WINAPI*)(DWORD, PNOTIFYICONDATAW);
     static ShellNotifyIconFunction s_shellNotifyIcon;
@@ -178,7 +182,7 @@ private:
     CStaticBar m_captionBar;
     CProgressStatusBar m_statusBar;
     CGavelinTreeCtrlBar m_folderBar;
-    std::unique_ptr<CGavelinViewSite> m_hostListSite;
+    std::unique_ptr<CHostListSite> m_hostListSite;
     std::vector<std::unique_ptr<CView>> m_views;
     IHostList* m_hostList = nullptr;
     std::wstring m_title;

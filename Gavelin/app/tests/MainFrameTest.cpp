@@ -8,7 +8,9 @@
 #include "store/GavelinRegistryDB.h"
 #include "support/ScratchRegistry.h"
 #include "testing/DialogDriver.h"
+#include "ui/Dialog.h"
 #include "ui/DpiInfo.h"
+#include "ui/GuiApp.h"
 #include "ui/View.h"
 #include "TestData.h"
 #include "TestFrame.h"
@@ -27,7 +29,8 @@ namespace {
 struct FrameFixture : TestFrame {
     GUID folderId = GUID_NULL;
 
-    explicit FrameFixture(int hosts, bool splash = false)
+    // `prepare` sets the fixture up before the frame opens.
+    explicit FrameFixture(int hosts, bool splash = false, const std::function<void(FrameFixture&)>& prepare = {})
     {
         CSplashWnd::s_showSplash = splash;
         {
@@ -42,9 +45,11 @@ struct FrameFixture : TestFrame {
                 host.DisplayName = host.HostName = L"pc-" + std::to_wstring(i);
                 host.PowerCheckMethod = PowerCheckNone;
                 host.PowerStatus = PowerStatusOn;
+                host.GroupFlag = 0x1;
                 EXPECT_EQ(S_OK, store.AddHost(host));
             }
         }
+        if (prepare) prepare(*this);
         Open();
     }
 
@@ -407,6 +412,82 @@ TEST(MainFrame, TheTrayIconIsAskedForAgainFromTheMessageLoopWhileTheShellIsBusy)
         if (c.reported) {
             EXPECT_EQ(L"通知領域にアイコンを追加できません。", errors.texts[0]) << c.what;
         }
+    }
+}
+
+namespace {
+
+// What a second start, the resident program's user and the progress dialog find of the frame at one moment.
+struct StartupState {
+    bool seen = false;
+    bool property = false;     // a second start finds the window by it
+    bool mainWindow = false;   // the application's main window (the progress dialog's owner and taskbar button)
+    bool trayIcon = false;
+    HWND dialogOwner = nullptr;
+
+    void Take(CMainFrame& frame)
+    {
+        seen = true;
+        property = GetPropW(frame.m_hWnd, kSingleInstanceName) == reinterpret_cast<HANDLE>(1);
+        mainWindow = frame.m_hWnd && GetAppMainWindow() == frame.m_hWnd;
+        trayIcon = frame.IsTrayIconAdded();
+    }
+};
+
+}  // namespace
+
+// "/autorun": the host list's first update begins the start-up power-on (its wait, or with no delay its progress
+// dialog) only once the window is complete: a second start finds it by its property, it is the application's main
+// window (which owns the dialog), and a resident program has its tray icon.
+TEST(MainFrame, AnAutorunStartBeginsTheStartupPowerOnOnlyOnceTheWindowIsCompleteAndKnown)
+{
+    const struct Case {
+        const char* what;
+        DWORD delaySeconds;
+    } cases[] = {
+        {"a wait first", 30},
+        {"no wait: the progress dialog at once", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CGuiApp app;
+        ScriptedShell shell({});
+        StartupState waitBegins, dialogOpens;
+        CMainFrame* opening = nullptr;
+        CDialog::SetInitHook([&](CDialog& dialog) {
+            if (dialogOpens.seen || !opening) return;
+            dialogOpens.Take(*opening);
+            dialogOpens.dialogOwner = GetWindow(dialog.m_hWnd, GW_OWNER);
+        });
+        FrameFixture fixture(2, false, [&](FrameFixture& f) {
+            f.autorun = true;
+            f.settings.StayTasktray = 1;
+            f.settings.LogonLinkedActionGroupPowerOn = 0x1;
+            f.settings.AutorunDelay = c.delaySeconds;
+            // No plug-ins: every power-on fails, and the dialog closes all the same.
+            f.settings.IgnoreError = 1;
+            f.beforeLoad = [&](CMainFrame& frame) {
+                opening = &frame;
+                frame.SetHostListWaitHook([&](DWORD) {
+                    if (!waitBegins.seen) waitBegins.Take(frame);
+                });
+            };
+        });
+        CDialog::SetInitHook({});
+        CMainFrame& frame = *fixture.frame;
+        const StartupState& began = c.delaySeconds ? waitBegins : dialogOpens;
+        ASSERT_TRUE(began.seen);
+        EXPECT_TRUE(began.property);
+        EXPECT_TRUE(began.mainWindow);
+        EXPECT_TRUE(began.trayIcon);
+        if (c.delaySeconds == 0) {
+            EXPECT_EQ(frame.m_hWnd, began.dialogOwner);
+        } else {
+            EXPECT_FALSE(dialogOpens.seen) << "the dialog waits for the delay";
+        }
+        // Closed as the application would: it is no longer the main window, so no quit message is left behind.
+        app.m_mainWindow = nullptr;
+        fixture.Close();
     }
 }
 

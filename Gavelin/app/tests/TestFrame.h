@@ -51,6 +51,8 @@ struct TestFrame {
     CPluginManagerSet plugins;
     CAssetMasterDB assets;
     bool autorun = false;
+    // What a test does to the frame between its construction and its window's creation.
+    std::function<void(CMainFrame&)> beforeLoad;
     std::unique_ptr<CGavelinDoc> document;
     std::unique_ptr<CMainFrame> frame;
 
@@ -74,6 +76,7 @@ struct TestFrame {
         document->OnNewDocument();
         frame = std::make_unique<CMainFrame>(*document,
                                              CFrameServices{settings, plugins, assets, autorun, WriteAutorunEntry});
+        if (beforeLoad) beforeLoad(*frame);
         EXPECT_TRUE(frame->LoadFrame());
         ShowWindow(frame->m_hWnd, SW_SHOW);
     }
