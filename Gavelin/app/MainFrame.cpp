@@ -9,6 +9,7 @@
 #include "views/HostList.h"
 #include "base/ResourceString.h"
 #include "dialogs/ErrorMessageBox.h"
+#include "dialogs/ExternalProgramListDlg.h"
 #include "engine/ActionManager.h"
 #include "power/LocalPower.h"
 #include "res/Resource.h"
@@ -548,6 +549,7 @@ const CCommandTableBase* CMainFrame::GetCommandTable() const
         {ID_REFRESH_STOP, &F::OnStopRefresh, &F::IsRefreshGoing},
         {ID_SHOW_ALL_HOSTS, &F::OnShowAllHosts},
         {ID_SHOW_ACTION_LOG, &F::OnShowActionLog},
+        {ID_EXTERNAL_PROGRAMS, &F::OnExternalPrograms},
         // The group and all-groups commands of each power action reach the host list from any view, on an empty
         // list too; the selected-hosts command (each range's first id) stays with the active view.
         {CommandRange{ID_POWER_ON_SELECTED + 1, ID_POWER_ON_SELECTED + 27}, &F::OnGroupPowerCommand},
@@ -564,6 +566,12 @@ void CMainFrame::OnStopShutdownTimer(UINT)
 {
     // The timer's thread then posts Stopped, which updates the tray icon.
     m_shutdownTimer.Stop();
+}
+
+void CMainFrame::OnExternalPrograms(UINT)
+{
+    CExternalProgramListDlg dialog(m_doc.GetStore(), m_hWnd);
+    dialog.DoModal();
 }
 
 void CMainFrame::OnRefreshTree(UINT)

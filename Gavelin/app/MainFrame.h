@@ -131,6 +131,7 @@ private:
     void OnStopRefresh(UINT);
     void OnShowAllHosts(UINT);
     void OnShowActionLog(UINT);
+    void OnExternalPrograms(UINT);
     bool IsShutdownTimerRunning(UINT) const;
     bool IsWindowHidden(UINT) const;
     bool IsWindowShown(UINT) const;
