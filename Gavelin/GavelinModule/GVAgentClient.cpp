@@ -24,6 +24,23 @@ HRESULT CheckValueLength(const AgentPacket& packet)
 
 } // namespace
 
+DWORD CGVAgentClient::ReplyTimeoutMs(DWORD timeoutMs, DWORD announcedBytes)
+{
+    if (timeoutMs == INFINITE) return INFINITE;
+    ULONGLONG total = static_cast<ULONGLONG>(timeoutMs) + static_cast<ULONGLONG>(AgentChunkCount(announcedBytes)) *
+                                                              kReplyMsPerChunk;
+    return total < INFINITE ? static_cast<DWORD>(total) : INFINITE - 1;
+}
+
+DWORD CGVAgentClient::OperationTimeoutMs() const
+{
+    if (m_replyDeadline == 0) return m_timeoutMs;
+    ULONGLONG now = GetTickCount64();
+    if (now >= m_replyDeadline) return 0;
+    ULONGLONG left = m_replyDeadline - now;
+    return left < m_timeoutMs ? static_cast<DWORD>(left) : m_timeoutMs;
+}
+
 HRESULT CGVAgentClient::Connect(const wchar_t* host, USHORT port, const wchar_t* keyCode)
 {
     m_keyCode = keyCode ? keyCode : L"";
@@ -42,7 +59,9 @@ HRESULT CGVAgentClient::SendPacket(const AgentPacket& packet)
     const char* bytes = reinterpret_cast<const char*>(&packet);
     int total = 0;
     while (total < static_cast<int>(sizeof(packet))) {
-        int sent = m_socket.Send(bytes + total, static_cast<int>(sizeof(packet)) - total, 0, m_timeoutMs);
+        DWORD timeoutMs = OperationTimeoutMs();
+        if (timeoutMs == 0) return HRESULT_FROM_WIN32(WSAETIMEDOUT);
+        int sent = m_socket.Send(bytes + total, static_cast<int>(sizeof(packet)) - total, 0, timeoutMs);
         if (sent == SOCKET_ERROR) return LastSocketError();
         total += sent;
     }
@@ -52,7 +71,9 @@ HRESULT CGVAgentClient::SendPacket(const AgentPacket& packet)
 HRESULT CGVAgentClient::ReceiveAnyPacket(AgentPacket& packet, size_t& received)
 {
     received = 0;
-    int n = m_socket.Receive(&packet, static_cast<int>(sizeof(packet)), 0, m_timeoutMs);
+    DWORD timeoutMs = OperationTimeoutMs();
+    if (timeoutMs == 0) return HRESULT_FROM_WIN32(WSAETIMEDOUT);
+    int n = m_socket.Receive(&packet, static_cast<int>(sizeof(packet)), 0, timeoutMs);
     if (n == SOCKET_ERROR) return LastSocketError();
     received = static_cast<size_t>(n);
     return S_OK;
@@ -235,7 +256,11 @@ HRESULT CGVAgentClient::ExecuteTextQuery(DWORD commandCode, const wchar_t* text,
         return S_OK;
     }
     std::wstring replyText;
-    hr = ReceiveDataText(commandCode, AgentPacketValue(packet), replyText);
+    DWORD announced = AgentPacketValue(packet);
+    DWORD replyMs = ReplyTimeoutMs(m_timeoutMs, announced);
+    m_replyDeadline = replyMs == INFINITE ? 0 : GetTickCount64() + replyMs;
+    hr = ReceiveDataText(commandCode, announced, replyText);
+    m_replyDeadline = 0;
     if (FAILED(hr)) return hr;
     hr = ReceiveResultPacket(result);
     if (FAILED(hr)) return hr;

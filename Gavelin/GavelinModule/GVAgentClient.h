@@ -29,6 +29,10 @@ public:
 
     // Bounds each packet's whole receive and each send (tests shorten it).
     void SetTimeout(DWORD timeoutMs) { m_timeoutMs = timeoutMs; }
+    // The whole of a reply text announced as `announcedBytes` must arrive within this: the packet time-out and a
+    // round trip's allowance per chunk, so a peer that trickles chunks cannot hold the caller for long.
+    static DWORD ReplyTimeoutMs(DWORD timeoutMs, DWORD announcedBytes);
+    static constexpr DWORD kReplyMsPerChunk = 20;
     // An event that ends every wait with WSAEINTR (not owned).
     void SetCancelEvent(HANDLE cancelEvent) { m_socket.SetCancelEvent(cancelEvent); }
 
@@ -51,8 +55,12 @@ private:
     HRESULT ReceivePacket(AgentPacket& packet, DWORD expectedType);
     HRESULT ReceiveAnyPacket(AgentPacket& packet, size_t& received);
     HRESULT Authenticate(DWORD commandCode);
+    // The packet time-out, cut to what is left of the reply's deadline while a reply text is on its way; 0 once that
+    // has passed.
+    DWORD OperationTimeoutMs() const;
 
     CTimeoutSocket m_socket;
     DWORD m_timeoutMs = kDefaultTimeoutMs;
+    ULONGLONG m_replyDeadline = 0;  // tick count; 0 while no reply text is on its way
     std::wstring m_keyCode;
 };

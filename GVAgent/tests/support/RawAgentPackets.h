@@ -14,3 +14,12 @@ bool ReceiveAgentPacket(SOCKET s, AgentPacket& packet, DWORD timeoutMs = 5000);
 AgentPacket MakeAuthPacket(const std::string& keyCode, const AgentPacket& challenge, DWORD commandCode);
 // The chunk inside a PT_DATA packet.
 AgentDataChunk ChunkOf(const AgentPacket& packet);
+
+// The agent's first steps, played by a test: request in, a challenge of that many bytes out, the authentication in.
+bool ServeChallenge(SOCKET s, DWORD challengeBytes = 16);
+// Receives the client's text chunk by chunk, acknowledging each.
+bool ReceiveClientText(SOCKET s, DWORD commandCode);
+// A whole text query as an agent that trickles its reply: challenge, ready, the client's text, then a reply
+// announced as `announcedBytes` whose chunks leave one every `intervalMs`, each once the last was acknowledged.
+// Ends when the client stops acknowledging.
+void ServeTricklingReply(SOCKET s, DWORD commandCode, DWORD announcedBytes, DWORD intervalMs);

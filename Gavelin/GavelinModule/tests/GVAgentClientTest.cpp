@@ -17,32 +17,6 @@ namespace {
 
 constexpr DWORD kQuickTimeoutMs = 1000;
 
-// The agent's first steps: request in, a challenge of that many bytes out, the authentication in.
-bool ServeChallenge(SOCKET s, DWORD challengeBytes = 16)
-{
-    AgentPacket request;
-    if (!ReceiveAgentPacket(s, request) || request.PacketType != PT_REQUEST) return false;
-    BYTE challenge[256];
-    for (int i = 0; i < 256; ++i) challenge[i] = static_cast<BYTE>(i * 7 + 1);
-    if (!SendAgentPacket(s, MakeAgentPacket(PT_CHALLENGE, request.CommandCode, challenge, challengeBytes))) {
-        return false;
-    }
-    AgentPacket auth;
-    return ReceiveAgentPacket(s, auth) && auth.PacketType == PT_AUTH;
-}
-
-// Receives the client's text chunk by chunk, acknowledging each.
-bool ReceiveClientText(SOCKET s, DWORD commandCode)
-{
-    for (;;) {
-        AgentPacket packet;
-        if (!ReceiveAgentPacket(s, packet) || packet.PacketType != PT_DATA) return false;
-        AgentDataChunk chunk = ChunkOf(packet);
-        if (!SendAgentPacket(s, MakeAgentValuePacket(PT_DATA_ACK, commandCode, chunk.ChunkIndex))) return false;
-        if (chunk.ChunkIndex == chunk.LastChunkIndex) return true;
-    }
-}
-
 class GVAgentClientTest : public testing::Test {
 protected:
     HRESULT Execute(USHORT port, DWORD commandCode, DWORD& result)

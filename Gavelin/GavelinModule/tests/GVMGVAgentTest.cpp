@@ -10,6 +10,8 @@
 #include "protocol/AgentPacket.h"
 #include "service/ServiceLog.h"
 #include "support/AgentPlatformRecorder.h"
+#include "support/LoopbackPeer.h"
+#include "support/RawAgentPackets.h"
 #include "support/TestPaths.h"
 #include "xml/AssetMasterDBLoader.h"
 
@@ -19,6 +21,7 @@
 #include "base/Module.h"
 #include "base/ScopedBstr.h"
 #include "base/ScopedComInit.h"
+#include "base/ScopedHandle.h"
 #include "base/ScopedSocket.h"
 #include "base/ScopedVariant.h"
 #include "base/Text.h"
@@ -128,7 +131,7 @@ protected:
     }
 
     HRESULT Call(const wchar_t* name, const std::wstring& options, const wchar_t* input = nullptr,
-                 std::wstring* output = nullptr)
+                 std::wstring* output = nullptr, HANDLE cancelEvent = nullptr)
     {
         OperationExport operation = Export(name);
         if (!operation) return E_FAIL;
@@ -138,6 +141,7 @@ protected:
         request.Size = sizeof(request);
         request.InputText = input;
         request.OutputLength = &length;
+        request.CancelEvent = cancelEvent;
         HRESULT hr = operation(&target, options.c_str(), &request);
         if (request.OutputText) {
             if (output) *output = request.OutputText;
@@ -337,6 +341,49 @@ TEST_F(GVMGVAgentTest, WrongKeyIsRefusedBeforeAnyCommandRuns)
             EXPECT_TRUE(m_dispatcher->Codes().empty()) << name;
             EXPECT_TRUE(AgentPlatformRecorder::Calls().empty()) << name;
         }
+    }
+}
+
+TEST_F(GVMGVAgentTest, TricklingReplyEndsAtCancelOrAtItsDeadline)
+{
+    // Whoever answers at the host's address may trickle a reply a chunk at a time, each well within the packet
+    // time-out. The run's Cancel ends the item within a second; without it the reply fails at a deadline that suits
+    // its size (3,000 bytes: 15 chunks), long before the 15 s the chunks would take.
+    constexpr DWORD kAnnounced = 3000;
+    constexpr DWORD kIntervalMs = 1000;
+    struct Case {
+        const char* name;
+        bool cancel;
+        HRESULT expected;
+        ULONGLONG atLeastMs, belowMs;  // after the cancel, or after the start
+    } cases[] = {
+        {"cancel", true, HRESULT_FROM_WIN32(WSAEINTR), 0, 1000},
+        {"deadline", false, HRESULT_FROM_WIN32(WSAETIMEDOUT), 5000, 5000 + 15 * 20 + 1500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CScriptedPeer agent([](SOCKET s) { ServeTricklingReply(s, CMD_GET_PROPERTY, kAnnounced, kIntervalMs); });
+        ScopedHandle cancel(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        ULONGLONG cancelledAt = 0;
+        std::thread canceller;
+        if (c.cancel) {
+            canceller = std::thread([&] {
+                Sleep(1500);
+                cancelledAt = GetTickCount64();
+                SetEvent(cancel.Get());
+            });
+        }
+        ULONGLONG start = GetTickCount64();
+        std::wstring output;
+        HRESULT hr = Call(L"GVMGetPropertyW", Format(L"USEIPADDR=1&PORT=%u&KEY=secret", agent.Port()), nullptr,
+                          &output, cancel.Get());
+        ULONGLONG end = GetTickCount64();
+        if (canceller.joinable()) canceller.join();
+        EXPECT_EQ(hr, c.expected);
+        ULONGLONG took = end - (c.cancel ? cancelledAt : start);
+        EXPECT_GE(took, c.atLeastMs);
+        EXPECT_LT(took, c.belowMs);
+        EXPECT_TRUE(output.empty());
     }
 }
 
