@@ -50,6 +50,8 @@ protected:
     void TearDown() override
     {
         if (m_server) m_server->Stop();
+        // Failures a test armed and did not use up must not reach the next test's server.
+        TcpServerFaultInjector::Clear();
         ConfigureServiceLog(ServiceLogSettings());
     }
 
@@ -430,9 +432,11 @@ TEST_F(AgentServerTest, FirstPacketHasAShortDeadlineOfItsOwn)
 
 TEST_F(AgentServerTest, FailedAcceptsAndThreadStartsDoNotStopTheServer)
 {
+    // The failures are armed before the server starts, so that its first two accepts take them: armed while an
+    // accept already waits, they were taken only after the next connection, and the count below raced the log.
+    TcpServerFaultInjector::FailAccepts(2);
     StartServer(L"secret");
     // A failed accept leaves the connection waiting; it is taken after a short pause.
-    TcpServerFaultInjector::FailAccepts(2);
     DWORD result = 1;
     EXPECT_EQ(Noop(L"secret", result), S_OK);
     EXPECT_EQ(result, 0u);
@@ -453,7 +457,6 @@ TEST_F(AgentServerTest, FailedAcceptsAndThreadStartsDoNotStopTheServer)
     ASSERT_EQ(failures.size(), 2u);
     EXPECT_EQ(failures[0].type, EVENTLOG_ERROR_TYPE);
     EXPECT_EQ(failures[0].text.substr(0, 24), L"クライアント通信用スレッドの作成に失敗しました。");
-    TcpServerFaultInjector::Clear();
 }
 
 TEST_F(AgentServerTest, OldestUnauthenticatedConnectionMakesRoom)
