@@ -1,0 +1,43 @@
+#pragma once
+#include "HexEdit.h"
+#include "MacAddressRules.h"
+
+#include "ui/ScopedGdi.h"
+#include "ui/Window.h"
+
+// MAC address input: a bordered edit of a dialog template, taken over, shows six two-digit hexadecimal boxes
+// (CHexEdit, ids 1 to 6) separated by colons, in its parent's font.
+class CMacAddressCtrl : public CWindow {
+public:
+    ~CMacAddressCtrl() override;
+
+    // Takes over the dialog's edit and creates the boxes.
+    bool Attach(HWND edit);
+
+    // Each box gets "%02X" of its byte.
+    void SetAddress(const BYTE address[6]);
+    // Each box's byte (ParseHexBox); a null output does nothing.
+    void GetAddress(BYTE address[6]) const;
+    // Whether every box is empty.
+    bool IsBlank() const;
+    // Empties every box.
+    void Clear();
+
+    const MacBoxLayout& GetLayout() const { return m_layout; }
+    HWND GetBox(int index) const { return m_boxes[index].m_hWnd; }
+    // The box (1 to 6) the control last handed the focus to, 0 before the first; whether the window really has the
+    // focus is the system's to say, which tests on a shared display cannot rely on.
+    int GetLastFocusedBox() const { return m_lastFocusedBox; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void OnPaint();
+    void FocusBox(int id);
+
+    CHexEdit m_boxes[6];
+    ScopedFont m_font;
+    MacBoxLayout m_layout;
+    int m_lastFocusedBox = 0;
+};
