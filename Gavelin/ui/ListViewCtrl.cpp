@@ -232,6 +232,11 @@ int CListViewCtrl::GetRowImage(int row) const
     return item.iImage;
 }
 
+void CListViewCtrl::DeleteRow(int row)
+{
+    SendMessageW(m_hWnd, LVM_DELETEITEM, row, 0);
+}
+
 void CListViewCtrl::DeleteAllRows()
 {
     SetRedraw(false);

@@ -101,6 +101,8 @@ public:
     void SetCellText(int row, int column, const std::wstring& text);
     std::wstring GetCellText(int row, int column) const;
     int GetRowImage(int row) const;
+    // Deletes one row and its data; the rows below it move up.
+    void DeleteRow(int row);
     // Deletes every row (and its data) at once: the list would redraw and rearrange after each single deletion.
     void DeleteAllRows();
 

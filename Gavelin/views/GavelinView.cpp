@@ -7,6 +7,7 @@
 
 #include "dialogs/ErrorMessageBox.h"
 #include "dialogs/GroupingItemSelectDlg.h"
+#include "dialogs/HostPropertySheet.h"
 
 #include "ui/CommandTable.h"
 #include "ui/DpiInfo.h"
@@ -28,6 +29,9 @@
 namespace {
 
 constexpr UINT kReadFailureMessage = 13021;
+constexpr UINT kCreateFailureMessage = 13005;
+constexpr UINT kDeleteFailureMessage = 13011;
+constexpr UINT kUpdateFailureMessage = 13034;
 // How often a cancelled linked-action run that outlived its bound is looked at until it has ended.
 constexpr DWORD kCancelledRunPollMs = 1000;
 
@@ -618,6 +622,10 @@ const CCommandTableBase* CGavelinView::GetCommandTable() const
         {ID_SUSPEND_SELECTED, &V::OnPowerCommand, &V::IsEnabledByRule},
         {ID_HIBERNATE_SELECTED, &V::OnPowerCommand, &V::IsEnabledByRule},
         {CommandRange{kPowerCommandFirst, kPowerCommandLast}, &V::OnPowerCommand},
+        {ID_HOST_NEW, &V::OnNewHost, &V::IsEnabledByRule},
+        {ID_HOST_DUPLICATE, &V::OnDuplicateHost, &V::IsEnabledByRule},
+        {ID_HOST_PROPERTIES, &V::OnHostProperties, &V::IsEnabledByRule},
+        {ID_HOST_DELETE, &V::OnDeleteHosts, &V::IsEnabledByRule},
     };
     return &table;
 }
@@ -742,15 +750,134 @@ void CGavelinView::OnContextMenu(POINT point)
                    nullptr);
 }
 
+// ---- Host editing
+
+bool CGavelinView::RunHostSheet(std::vector<CHost>& hosts, bool showHostValues, UINT captionId)
+{
+    HostSheetContext context;
+    context.Store = m_site.GetStore();
+    context.CurrentFolderId = m_site.GetCurrentFolderId();
+    context.Plugins = &m_site.GetPlugins();
+    // The sheet and its pages show the general page's font, whatever the system's sheet font is.
+    std::wstring faceName;
+    WORD pointSize = 0;
+    CHostPropertySheet::GetTemplateFont(IDD_HOST_GENERAL, faceName, pointSize);
+    CHostPropertySheet sheet(hosts, showHostValues ? TRUE : FALSE, captionId, m_hWnd, context, faceName, pointSize);
+    return sheet.DoModal() == IDOK;
+}
+
+bool CGavelinView::ReadSelectedHosts(HostRowMap& rows, std::vector<CHost>& hosts)
+{
+    GetSelectedItems(rows);
+    std::vector<GUID> ids;
+    GetItemHostIds(rows, ids);
+    CGavelinDB* store = m_site.GetStore();
+    HRESULT hr = store ? store->GetHostsByIds(ids, hosts) : E_DATABASE_NOT_AVAILABLE;
+    if (FAILED(hr)) {
+        ReportReadFailure(hr);
+        return false;
+    }
+    return true;
+}
+
+void CGavelinView::AddNewHost(CHost& host)
+{
+    CGavelinDB* store = m_site.GetStore();
+    HRESULT hr = store ? store->AddHost(host) : E_DATABASE_NOT_AVAILABLE;
+    if (FAILED(hr)) {
+        ShowErrorMessage(m_hWnd, kCreateFailureMessage, hr);
+        return;
+    }
+    SetItems({host});
+}
+
+void CGavelinView::OnNewHost(UINT)
+{
+    std::vector<CHost> hosts(1);
+    if (!RunHostSheet(hosts, false, IDS_CREATE_HOST)) return;
+    AddNewHost(hosts[0]);
+}
+
+void CGavelinView::OnDuplicateHost(UINT)
+{
+    HostRowMap rows;
+    std::vector<CHost> hosts;
+    if (!ReadSelectedHosts(rows, hosts)) return;
+    // The row's host is gone from the store (another program deleted it): there is nothing to copy.
+    if (hosts.empty()) {
+        ReportReadFailure(HRESULT_FROM_WIN32(ERROR_NOT_FOUND));
+        return;
+    }
+    std::vector<CHost> copy{DuplicateHostRecord(hosts[0])};
+    if (!RunHostSheet(copy, true, IDS_CREATE_HOST)) return;
+    AddNewHost(copy[0]);
+}
+
+void CGavelinView::OnHostProperties(UINT)
+{
+    HostRowMap rows;
+    std::vector<CHost> hosts;
+    if (List().GetSelectedCount() == 0 || !ReadSelectedHosts(rows, hosts) || hosts.empty()) return;
+    if (!RunHostSheet(hosts, true, IDS_HOST_PROPERTIES)) return;
+    CWaitCursor wait;
+    CGavelinDB* store = m_site.GetStore();
+    HRESULT hr = store ? store->UpdateHosts(hosts) : E_DATABASE_NOT_AVAILABLE;
+    if (FAILED(hr)) {
+        ShowErrorMessage(m_hWnd, kUpdateFailureMessage, hr);
+        return;
+    }
+    UpdateItems(rows, hosts);
+}
+
+void CGavelinView::OnDeleteHosts(UINT)
+{
+    HostRowMap rows;
+    GetSelectedItems(rows);
+    if (rows.empty()) return;
+    std::vector<GUID> ids;
+    GetItemHostIds(rows, ids);
+    if (AppMessageBox(m_hWnd, IDS_DELETE_HOSTS_QUESTION, MB_YESNO | MB_ICONQUESTION) != IDYES) {
+        return;
+    }
+    CWaitCursor wait;
+    CGavelinDB* store = m_site.GetStore();
+    HRESULT hr = store ? store->DeleteHosts(ids) : E_DATABASE_NOT_AVAILABLE;
+    if (FAILED(hr)) {
+        ShowErrorMessage(m_hWnd, kDeleteFailureMessage, hr);
+        // The store may have deleted some of them before it failed: the list shows what it holds now.
+        if (store) Refresh();
+        return;
+    }
+    DeleteRows(rows);
+}
+
+void CGavelinView::DeleteRows(const HostRowMap& rows)
+{
+    std::vector<int> numbers;
+    for (const auto& entry : rows) numbers.push_back(entry.second);
+    CListViewCtrl list = List();
+    list.SetRedraw(false);
+    for (int row : RowsToDelete(numbers)) list.DeleteRow(row);
+    list.SetRedraw(true);
+    UpdateWindow(m_hWnd);
+}
+
 // ---- Messages
 
 bool CGavelinView::OnReflectedMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result)
 {
-    if (message == WM_NOTIFY && reinterpret_cast<const NMHDR*>(lParam)->code == NM_CUSTOMDRAW) {
+    if (message != WM_NOTIFY) return false;
+    switch (reinterpret_cast<const NMHDR*>(lParam)->code) {
+    case NM_CUSTOMDRAW:
         result = CDRF_DODEFAULT;
         return true;
+    case NM_DBLCLK:
+        OnHostProperties(ID_HOST_PROPERTIES);
+        result = 0;
+        return true;
+    default:
+        return false;
     }
-    return false;
 }
 
 LRESULT CGavelinView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

@@ -107,6 +107,10 @@ private:
     void OnGroupByItem(UINT);
     void OnGroupingOrder(UINT id);
     void OnPowerCommand(UINT id);
+    void OnNewHost(UINT);
+    void OnDuplicateHost(UINT);
+    void OnHostProperties(UINT);
+    void OnDeleteHosts(UINT);
     // The rule of the host list's menus (GetHostCommandEnabled) for this list now.
     bool IsEnabledByRule(UINT id) const;
     bool IsListStyle(UINT id) const;
@@ -142,6 +146,13 @@ private:
     Row* RowData(int row) const { return List().GetRowDataAs<Row>(row); }
     std::vector<std::wstring> RowTexts(const CHost& host) const;
     void ReportReadFailure(HRESULT hr);
+    // Runs the host sheet on the hosts; TRUE when the user confirmed it.
+    bool RunHostSheet(std::vector<CHost>& hosts, bool showHostValues, UINT captionId);
+    // Reads the selected rows' hosts; FALSE after the failure has been reported.
+    bool ReadSelectedHosts(HostRowMap& rows, std::vector<CHost>& hosts);
+    void AddNewHost(CHost& host);
+    // Deletes the rows, from the highest number to the lowest.
+    void DeleteRows(const HostRowMap& rows);
 
     static int CALLBACK CompareGroups(int first, int second, void* view);
 

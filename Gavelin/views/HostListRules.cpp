@@ -10,6 +10,7 @@
 #include "model/Group.h"
 
 #include <algorithm>
+#include <functional>
 #include <cwchar>
 #include <numeric>
 
@@ -227,4 +228,22 @@ bool GetHostCommandEnabled(UINT id, const HostCommandContext& context, bool& ena
     default:
         return false;
     }
+}
+
+CHost DuplicateHostRecord(const CHost& host)
+{
+    CHost copy = host;
+    copy.HostName.clear();
+    copy.DisplayName.clear();
+    copy.PowerStatus = PowerStatusUnknown;
+    copy.HostId = GUID_NULL;
+    copy.AssetId = GUID_NULL;
+    return copy;
+}
+
+std::vector<int> RowsToDelete(std::vector<int> rows)
+{
+    std::sort(rows.begin(), rows.end(), std::greater<int>());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+    return rows;
 }

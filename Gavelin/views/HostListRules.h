@@ -99,3 +99,11 @@ struct HostCommandContext {
 // an id without a rule of the list: the group and all-group power commands, which stay enabled on an empty list too,
 // and every command that is not the list's.
 bool GetHostCommandEnabled(UINT id, const HostCommandContext& context, bool& enabled);
+
+// The host a duplicate starts from: a copy of everything but the names, the own ids (host and asset record, GUID_NULL
+// until the store gives new ones) and the power state, which is unknown.
+CHost DuplicateHostRecord(const CHost& host);
+
+// The rows to delete, each once and from the highest number to the lowest, so that the numbers of those not yet
+// deleted stay valid.
+std::vector<int> RowsToDelete(std::vector<int> rows);

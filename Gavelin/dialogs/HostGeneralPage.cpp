@@ -1,0 +1,163 @@
+#include "HostGeneralPage.h"
+
+#include "DialogIcon.h"
+#include "ErrorMessageBox.h"
+#include "HostPropertySheet.h"
+#include "HostSheetRules.h"
+#include "ModuleAboutDlg.h"
+#include "res/Resource.h"
+
+#include "ui/GuiApp.h"
+
+#include "plugin/PluginManagerSet.h"
+#include "store/GavelinDB.h"
+#include "model/ResultCodes.h"
+
+#include <commctrl.h>
+
+namespace {
+
+constexpr UINT kTextLimit = 256;
+constexpr UINT kFolderPathFailure = 13017;
+constexpr UINT kMacNotFound = 13022;
+constexpr UINT kNoHostName = 14001;
+constexpr UINT kNoDisplayName = 14000;
+
+}  // namespace
+
+CHostGeneralPage::CHostGeneralPage(CHostPropertySheet& sheet, UINT templateId)
+    : CHostPropertyPage(templateId, sheet)
+{
+    // One host only: the several-hosts page binds its own table.
+    if (sheet.GetHosts().size() == 1) BindFields(Fields(), std::span<CHost>(sheet.GetHosts()));
+}
+
+FieldTable<CHost> CHostGeneralPage::Fields()
+{
+    // The host name is checked before the name: an empty sheet asks for the host name first.
+    return {
+        TextField(IDC_HOST_NAME, &CHost::HostName).Limit(kTextLimit).Check(HasText, kNoHostName),
+        TextField(IDC_DISPLAY_NAME, &CHost::DisplayName).Limit(kTextLimit).Check(HasText, kNoDisplayName),
+        TextField(IDC_COMMENT, &CHost::Comment).Limit(kTextLimit),
+        IpAddressField(IDC_IP_ADDRESS, &CHost::IPAddress),
+        IpAddressField(IDC_SUBNET_MASK, &CHost::SubnetMask),
+        IpAddressField(IDC_BROADCAST_ADDRESS, &CHost::BroadcastAddress),
+    };
+}
+
+void CHostGeneralPage::FillModules()
+{
+    std::vector<CPluginLibrary*> plugins;
+    if (CPluginManagerSet* set = Context().Plugins) {
+        std::vector<CGavelinModule*> modules;
+        set->ModuleManager.GetAll(modules);
+        plugins.assign(modules.begin(), modules.end());
+    }
+    m_modules.Fill(m_hWnd, IDC_MODULE, plugins);
+}
+
+BOOL CHostGeneralPage::OnInitDialog()
+{
+    m_icon = SetDialogIcon(m_hWnd, IDC_HOST_ICON, IDI_ACTION_RUNNING);
+    for (int id : {IDC_COMMENT, IDC_HOST_NAME, IDC_DISPLAY_NAME}) LimitItemText(id, kTextLimit);
+    if (Hosts().size() != 1) return FALSE;
+    const CHost& host = Hosts()[0];
+    m_folderId = Context().CurrentFolderId;
+    FillModules();
+    m_modules.SelectNone();
+    SetIpAddress(IDC_BROADCAST_ADDRESS, 0xFFFFFFFF);
+    m_mac.Attach(GetItem(IDC_MAC_ADDRESS));
+    if (ShowHostValues()) {
+        m_folderId = host.FolderId;
+        CDialog::OnInitDialog();
+        m_mac.SetAddress(host.MACAddress);
+        m_modules.Select(host.ModuleId, host.ModuleOption);
+    }
+    ShowFolderPath();
+    OnAddressChanged();
+    return TRUE;
+}
+
+void CHostGeneralPage::ShowFolderPath()
+{
+    std::wstring path;
+    CGavelinDB* store = Context().Store;
+    HRESULT hr = store ? store->GetFolderPath(m_folderId, path) : E_DATABASE_NOT_AVAILABLE;
+    if (FAILED(hr)) {
+        ShowErrorMessage(m_hWnd, kFolderPathFailure, hr);
+        path.clear();
+    }
+    SetItemText(IDC_FOLDER_PATH, path);
+}
+
+bool CHostGeneralPage::OnCommand(UINT id, UINT notifyCode, HWND control)
+{
+    switch (id) {
+    case IDC_MODULE_SETUP:
+        if (notifyCode != BN_CLICKED) return false;
+        OnModuleSetup();
+        return true;
+    case IDC_MODULE_ABOUT:
+        if (notifyCode != BN_CLICKED) return false;
+        OnModuleAbout();
+        return true;
+    case IDC_GET_MAC_ADDRESS:
+        if (notifyCode != BN_CLICKED) return false;
+        OnGetMacAddress();
+        return true;
+    case IDC_HOST_NAME:
+    case IDC_IP_ADDRESS:
+        if (notifyCode == EN_CHANGE) OnAddressChanged();
+        break;
+    default:
+        break;
+    }
+    return CHostPropertyPage::OnCommand(id, notifyCode, control);
+}
+
+void CHostGeneralPage::OnAddressChanged()
+{
+    const bool address = SendDlgItemMessageW(m_hWnd, IDC_IP_ADDRESS, IPM_ISBLANK, 0, 0) == 0;
+    EnableItem(IDC_GET_MAC_ADDRESS, address || GetWindowTextLengthW(GetItem(IDC_HOST_NAME)) > 0);
+}
+
+void CHostGeneralPage::OnGetMacAddress()
+{
+    CWaitCursor wait;
+    const std::wstring hostName = GetItemText(IDC_HOST_NAME);
+    DWORD address = 0;
+    // The address counts only with all four fields filled.
+    const bool complete = SendDlgItemMessageW(m_hWnd, IDC_IP_ADDRESS, IPM_GETADDRESS, 0,
+                                              reinterpret_cast<LPARAM>(&address)) == 4;
+    BYTE mac[6] = {};
+    if (!FindHostMac(GetMacQueries(), complete, address, hostName, mac)) {
+        ShowErrorMessage(m_hWnd, kMacNotFound, S_OK);
+        return;
+    }
+    m_mac.SetAddress(mac);
+}
+
+void CHostGeneralPage::OnModuleSetup()
+{
+    m_modules.RunSetup(m_hWnd);
+}
+
+void CHostGeneralPage::OnModuleAbout()
+{
+    PLUGININFOW info;
+    if (!m_modules.GetSelected(info)) return;
+    CModuleAboutDlg dialog(m_hWnd);
+    dialog.PluginInfo = &info;
+    dialog.DoModal();
+}
+
+BOOL CHostGeneralPage::OnApply()
+{
+    if (Hosts().size() != 1 || GetComboSelection(IDC_MODULE) < 0) return FALSE;
+    if (!CHostPropertyPage::OnApply()) return FALSE;  // the checks, then the names and addresses
+    CHost& host = Hosts()[0];
+    host.FolderId = m_folderId;
+    m_mac.GetAddress(host.MACAddress);
+    CPluginChoice::Apply(m_modules.Resolve(), host.ModuleId, host.ModuleOption);
+    return TRUE;
+}

@@ -1,0 +1,434 @@
+#include "HostListTestSupport.h"
+
+#include "dialogs/HostGeneralPage.h"
+#include "dialogs/HostGroupPage.h"
+#include "dialogs/HostOptionPage.h"
+#include "dialogs/HostPropertySheet.h"
+#include "dialogs/HostSheetRules.h"
+#include "dialogs/MacAddressCtrl.h"
+#include "res/Resource.h"
+#include "testing/FieldDriver.h"
+
+#include "store/GavelinRegistryDB.h"
+#include "model/Folder.h"
+#include "model/Group.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+
+using namespace DialogDriver;
+
+namespace {
+
+constexpr const wchar_t* kSecondModuleId = L"{5C1E0A77-3B2D-4E8F-9A61-7D0B2C4E8F12}";
+constexpr const wchar_t* kControllerId = L"{5C1E0A77-3B2D-4E8F-9A61-7D0B2C4E8F21}";
+constexpr const wchar_t* kUnloadedId = L"{0BADF00D-0000-4000-8000-000000000001}";
+
+GUID Id(const wchar_t* text)
+{
+    GUID id = GUID_NULL;
+    GuidFromString(text, &id);
+    return id;
+}
+
+std::vector<std::wstring> TabTitles(HWND sheet)
+{
+    HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet, PSM_GETTABCONTROL, 0, 0));
+    std::vector<std::wstring> titles;
+    const int count = static_cast<int>(SendMessageW(tabs, TCM_GETITEMCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+        wchar_t text[64] = {};
+        TCITEMW item = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 64;
+        SendMessageW(tabs, TCM_GETITEMW, i, reinterpret_cast<LPARAM>(&item));
+        titles.push_back(text);
+    }
+    return titles;
+}
+
+// An option string's pairs, in order: the order of pairs carries no meaning.
+std::vector<std::wstring> SplitOptions(const std::wstring& options)
+{
+    std::vector<std::wstring> pairs;
+    size_t start = 0;
+    while (start <= options.size() && !options.empty()) {
+        size_t end = options.find(L'&', start);
+        if (end == std::wstring::npos) end = options.size();
+        pairs.push_back(options.substr(start, end - start));
+        start = end + 1;
+    }
+    std::sort(pairs.begin(), pairs.end());
+    return pairs;
+}
+
+}  // namespace
+
+class HostSheetTest : public HostListTest {
+protected:
+    void SetUp() override
+    {
+        HostListTest::SetUp();
+        // The 26 groups, as the initial data brings them.
+        CGavelinData data;
+        for (int letter = 0; letter < 26; ++letter) {
+            CGroup group;
+            CreateGuid(group.GroupId);
+            group.GroupName = std::wstring(1, static_cast<wchar_t>(L'A' + letter));
+            group.GroupFlag = 1u << letter;
+            data.Groups.push_back(group);
+        }
+        ASSERT_EQ(S_OK, m_store->ImportAll(data));
+        m_context.Store = m_store.get();
+        m_context.Plugins = s_plugins;
+        CFolder folder;
+        folder.FolderName = L"本社";
+        ASSERT_EQ(S_OK, m_store->AddFolder(folder));
+        m_folder = folder.FolderId;
+        m_context.CurrentFolderId = m_folder;
+    }
+
+    // A sheet on the hosts, open and not modal.
+    std::unique_ptr<CHostPropertySheet> Open(std::vector<CHost>& hosts, BOOL showValues = TRUE)
+    {
+        auto sheet = std::make_unique<CHostPropertySheet>(hosts, showValues, IDS_HOST_PROPERTIES, nullptr, m_context);
+        EXPECT_TRUE(sheet->Create());
+        return sheet;
+    }
+    static HWND PageWindow(CHostPropertySheet& sheet, HostPage kind)
+    {
+        const std::vector<HostPage>& kinds = sheet.GetPageKinds();
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            if (kinds[i] == kind) SendMessageW(sheet.m_hWnd, PSM_SETCURSEL, i, 0);
+        }
+        return sheet.GetPage(kind)->m_hWnd;
+    }
+    static void PressOk(CHostPropertySheet& sheet) { SendMessageW(sheet.m_hWnd, PSM_PRESSBUTTON, PSBTN_OK, 0); }
+    // How an ended modeless sheet ended; -1 while it is open.
+    static INT_PTR Result(CHostPropertySheet& sheet)
+    {
+        if (!sheet.IsEnded()) return -1;
+        return SendMessageW(sheet.m_hWnd, PSM_GETRESULT, 0, 0) > 0 ? IDOK : IDCANCEL;
+    }
+    static CMacAddressCtrl* MacOf(HWND page)
+    {
+        return dynamic_cast<CMacAddressCtrl*>(CWindow::FromHandle(GetDlgItem(page, IDC_MAC_ADDRESS)));
+    }
+    static CHost SampleHost()
+    {
+        CHost host = KitHost(L"PC-01", 0xC0A80105, L"TEXT=a");
+        host.HostName = L"pc01.example";
+        host.Comment = L"経理";
+        host.SubnetMask = 0xFFFFFF00;
+        host.BroadcastAddress = 0xC0A801FF;
+        const BYTE mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+        memcpy(host.MACAddress, mac, 6);
+        host.GroupFlag = 0x3;
+        return host;
+    }
+
+    HostSheetContext m_context;
+    GUID m_folder = GUID_NULL;
+};
+
+TEST_F(HostSheetTest, PagesOfOneAndOfSeveralHostsWithOkAndCancelOnly)
+{
+    std::vector<CHost> one{SampleHost()};
+    auto sheet = Open(one);
+    EXPECT_EQ((std::vector<std::wstring>{L"全般", L"オプション", L"グループ"}), TabTitles(sheet->m_hWnd));
+    EXPECT_EQ(IDD_HOST_GENERAL, sheet->GetPage(HostPage::General)->m_templateId);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(sheet->m_hWnd, 0x3021)));  // Apply
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(sheet->m_hWnd, IDHELP)));
+    sheet.reset();
+
+    std::vector<CHost> two{SampleHost(), SampleHost()};
+    sheet = Open(two);
+    EXPECT_EQ((std::vector<std::wstring>{L"全般", L"オプション", L"グループ"}), TabTitles(sheet->m_hWnd));
+    EXPECT_EQ(IDD_HOST_MULTIPLE_GENERAL, sheet->GetPage(HostPage::MultipleGeneral)->m_templateId);
+    EXPECT_EQ(L"2 個のホスト", ItemText(PageWindow(*sheet, HostPage::MultipleGeneral), IDC_HOST_COUNT));
+}
+
+TEST_F(HostSheetTest, ANewHostStartsEmptyInTheCurrentFolderAndAsksForTheHostNameThenTheName)
+{
+    MessageBoxRecorder boxes;
+    std::vector<CHost> hosts(1);
+    auto sheet = Open(hosts, FALSE);
+    HWND page = PageWindow(*sheet, HostPage::General);
+    EXPECT_EQ(L"", ItemText(page, IDC_DISPLAY_NAME));
+    EXPECT_EQ(L"/本社", ItemText(page, IDC_FOLDER_PATH));
+    EXPECT_TRUE(SendDlgItemMessageW(page, IDC_IP_ADDRESS, IPM_ISBLANK, 0, 0));
+    EXPECT_TRUE(SendDlgItemMessageW(page, IDC_SUBNET_MASK, IPM_ISBLANK, 0, 0));
+    EXPECT_EQ(0xFFFFFFFFu, IpAddress(page, IDC_BROADCAST_ADDRESS));
+    EXPECT_EQ(L"未選択", ItemText(page, IDC_MODULE));
+    EXPECT_TRUE(MacOf(page)->IsBlank());
+    EXPECT_FALSE(IsEnabled(page, IDC_GET_MAC_ADDRESS));
+
+    // Refused: first the host name, then the name; the sheet stays open on the page.
+    PressOk(*sheet);
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ(L"ホスト名を入力してください。", boxes.boxes[0].text);
+    TypeInto(page, IDC_HOST_NAME, L"pc05");
+    EXPECT_TRUE(IsEnabled(page, IDC_GET_MAC_ADDRESS));
+    PressOk(*sheet);
+    ASSERT_EQ(2u, boxes.boxes.size());
+    EXPECT_EQ(L"名前を入力してください。", boxes.boxes[1].text);
+    EXPECT_FALSE(sheet->IsEnded());
+
+    TypeInto(page, IDC_DISPLAY_NAME, L"PC-05");
+    TypeIpAddress(page, IDC_IP_ADDRESS, 0x7F000005);
+    Type(MacOf(page)->GetBox(0), L"0A");
+    Type(MacOf(page)->GetBox(5), L"f");
+    PressOk(*sheet);
+    ASSERT_TRUE(sheet->IsEnded());
+    EXPECT_EQ(IDOK, Result(*sheet));
+    EXPECT_EQ(2u, boxes.boxes.size());
+    const CHost& host = hosts[0];
+    EXPECT_EQ(L"pc05", host.HostName);
+    EXPECT_EQ(L"PC-05", host.DisplayName);
+    EXPECT_EQ(m_folder, host.FolderId);
+    EXPECT_EQ(0x7F000005u, host.IPAddress);
+    EXPECT_EQ(0u, host.SubnetMask);
+    EXPECT_EQ(0xFFFFFFFFu, host.BroadcastAddress);
+    const BYTE mac[6] = {0x0A, 0, 0, 0, 0, 0x0F};
+    EXPECT_EQ(0, memcmp(mac, host.MACAddress, 6));
+    EXPECT_EQ(GUID_NULL, host.ModuleId);
+}
+
+TEST_F(HostSheetTest, OneHostShowsEveryFieldAndOkChangesOnlyWhatWasTyped)
+{
+    CHost original = SampleHost();
+    original.FolderId = m_folder;
+    std::vector<CHost> hosts{original};
+    auto sheet = Open(hosts);
+    HWND page = PageWindow(*sheet, HostPage::General);
+    EXPECT_EQ(std::vector<int>{}, FieldsNotShowing(page, CHostGeneralPage::Fields(), original));
+    BYTE mac[6] = {};
+    MacOf(page)->GetAddress(mac);
+    EXPECT_EQ(0, memcmp(original.MACAddress, mac, 6));
+    EXPECT_EQ(L"HostListKitModule", ItemText(page, IDC_MODULE));
+    EXPECT_TRUE(IsEnabled(page, IDC_GET_MAC_ADDRESS));
+
+    Clear(page, IDC_COMMENT);
+    TypeInto(page, IDC_COMMENT, L"総務");
+    PressOk(*sheet);
+    ASSERT_EQ(IDOK, Result(*sheet));
+    CHost expect = original;
+    expect.Comment = L"総務";
+    EXPECT_TRUE(expect == hosts[0]);
+
+    // Cancel writes nothing, whatever was typed.
+    std::vector<CHost> again{original};
+    sheet = Open(again);
+    page = PageWindow(*sheet, HostPage::General);
+    TypeInto(page, IDC_DISPLAY_NAME, L"X");
+    SendMessageW(sheet->m_hWnd, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+    EXPECT_TRUE(sheet->IsEnded());
+    EXPECT_EQ(IDCANCEL, Result(*sheet));
+    EXPECT_TRUE(original == again[0]);
+}
+
+TEST_F(HostSheetTest, APlugInThatIsNotLoadedKeepsItsIdAndOptionUntilAnotherIsChosen)
+{
+    CHost original = SampleHost();
+    original.ModuleId = Id(kUnloadedId);
+    original.ModuleOption = L"KEEP=1";
+    original.VirtualMachineControllerId = Id(kUnloadedId);
+    original.VirtualMachineControllerOption = L"VM=1";
+    std::vector<CHost> hosts{original};
+    auto sheet = Open(hosts);
+    HWND general = PageWindow(*sheet, HostPage::General);
+    EXPECT_EQ(kUnloadedId, ItemText(general, IDC_MODULE));
+    HWND options = PageWindow(*sheet, HostPage::Option);
+    EXPECT_EQ(kUnloadedId, ItemText(options, IDC_CONTROLLER));
+    PressOk(*sheet);
+    ASSERT_EQ(IDOK, Result(*sheet));
+    EXPECT_TRUE(original == hosts[0]);
+
+    // Its twin: "未選択" chosen clears them.
+    sheet = Open(hosts);
+    general = PageWindow(*sheet, HostPage::General);
+    SelectComboItem(general, IDC_MODULE, 0);
+    options = PageWindow(*sheet, HostPage::Option);
+    SelectComboItem(options, IDC_CONTROLLER, 0);
+    PressOk(*sheet);
+    EXPECT_EQ(GUID_NULL, hosts[0].ModuleId);
+    EXPECT_EQ(L"", hosts[0].ModuleOption);
+    EXPECT_EQ(GUID_NULL, hosts[0].VirtualMachineControllerId);
+    EXPECT_EQ(L"", hosts[0].VirtualMachineControllerOption);
+}
+
+TEST_F(HostSheetTest, SetupConfirmedGivesTheOptionAndAnotherPlugInWithoutSetupNone)
+{
+    const struct {
+        const char* name;
+        const wchar_t* option;
+        int choose;  // combo index to choose, -1 to keep the host's
+        bool setup;
+        const wchar_t* expect;  // null: the option as read; empty: none
+    } cases[] = {
+        {"setup confirmed", L"DIALOG=OK&TEXT=a", -1, true, L"CONFIRMED=1&DIALOG=OK&FLAG=0&TEXT=a"},
+        {"setup cancelled: kept", L"DIALOG=CANCEL&TEXT=a", -1, true, nullptr},
+        {"another module, no setup: none", L"TEXT=a", 2, false, L""},
+    };
+    for (const auto& c : cases) {
+        CHost original = KitHost(L"PC", 0x7F000001, c.option);
+        std::vector<CHost> hosts{original};
+        auto sheet = Open(hosts);
+        HWND page = PageWindow(*sheet, HostPage::General);
+        if (c.choose >= 0) SelectComboItem(page, IDC_MODULE, c.choose);
+        if (c.setup) Click(page, IDC_MODULE_SETUP);
+        PressOk(*sheet);
+        ASSERT_EQ(IDOK, Result(*sheet)) << c.name;
+        const std::wstring expect = c.expect ? c.expect : original.ModuleOption;
+        std::vector<std::wstring> got = SplitOptions(hosts[0].ModuleOption);
+        EXPECT_EQ(SplitOptions(expect), got) << c.name;
+    }
+}
+
+TEST_F(HostSheetTest, SeveralHostsWriteOnlyWhatWasEntered)
+{
+    CHost first = SampleHost(), second = SampleHost();
+    second.Comment = L"別";
+    second.SubnetMask = 0xFFFF0000;
+    second.DHCPClient = 1;
+    second.GroupFlag = 0x2;  // first in A and B, second in B only
+    second.PowerCheckMethod = 3;
+    std::vector<CHost> hosts{first, second};
+
+    // Untouched: nothing changes, the group page never shown keeps the groups.
+    auto sheet = Open(hosts);
+    HWND general = PageWindow(*sheet, HostPage::MultipleGeneral);
+    EXPECT_EQ(L"", ItemText(general, IDC_COMMENT));
+    EXPECT_EQ(CB_ERR, SendDlgItemMessageW(general, IDC_MODULE, CB_GETCURSEL, 0, 0));
+    HWND options = PageWindow(*sheet, HostPage::Option);
+    EXPECT_EQ(BST_INDETERMINATE, SendDlgItemMessageW(options, IDC_DHCP_CLIENT, BM_GETCHECK, 0, 0));
+    EXPECT_EQ(CB_ERR, SendDlgItemMessageW(options, IDC_POWER_CHECK_METHOD, CB_GETCURSEL, 0, 0));
+    PressOk(*sheet);
+    ASSERT_EQ(IDOK, Result(*sheet));
+    EXPECT_TRUE(first == hosts[0]);
+    EXPECT_TRUE(second == hosts[1]);
+
+    // Entered: a comment, a module without its setup, a power-check method; the indeterminate group A stays.
+    sheet = Open(hosts);
+    general = PageWindow(*sheet, HostPage::MultipleGeneral);
+    TypeInto(general, IDC_COMMENT, L"共通");
+    SelectComboItem(general, IDC_MODULE, 1);
+    options = PageWindow(*sheet, HostPage::Option);
+    SelectComboItem(options, IDC_POWER_CHECK_METHOD, 0);
+    HWND groups = PageWindow(*sheet, HostPage::Group);
+    auto* list = dynamic_cast<CHostGroupPage*>(sheet->GetPage(HostPage::Group));
+    EXPECT_EQ(2, list->GetList().GetCheck(0));
+    EXPECT_EQ(1, list->GetList().GetCheck(1));
+    EXPECT_EQ(0, list->GetList().GetCheck(2));
+    (void)groups;
+    PressOk(*sheet);
+    ASSERT_EQ(IDOK, Result(*sheet));
+    for (const CHost& host : hosts) {
+        EXPECT_EQ(L"共通", host.Comment);
+        EXPECT_EQ(L"", host.ModuleOption);
+        EXPECT_EQ(0u, host.PowerCheckMethod);
+    }
+    EXPECT_EQ(hosts[0].ModuleId, hosts[1].ModuleId);
+    EXPECT_NE(GUID_NULL, hosts[0].ModuleId);
+    EXPECT_EQ(0xFFFFFF00u, hosts[0].SubnetMask);
+    EXPECT_EQ(0xFFFF0000u, hosts[1].SubnetMask);
+    EXPECT_EQ(0u, hosts[0].DHCPClient);
+    EXPECT_EQ(1u, hosts[1].DHCPClient);
+    EXPECT_EQ(0x3u, hosts[0].GroupFlag);
+    EXPECT_EQ(0x2u, hosts[1].GroupFlag);
+}
+
+TEST_F(HostSheetTest, OptionsOfOneHost)
+{
+    CHost original = SampleHost();
+    original.PowerCheckMethod = 7;  // out of range: shown and written as 0
+    original.PowerOnMethod = 1;
+    original.UpdateAssetByModule = 1;
+    std::vector<CHost> hosts{original};
+    auto sheet = Open(hosts);
+    HWND page = PageWindow(*sheet, HostPage::Option);
+    EXPECT_EQ(L"電源状態の確認を行わない", ItemText(page, IDC_POWER_CHECK_METHOD));
+    EXPECT_EQ(L"VMコントローラーを使用する", ItemText(page, IDC_POWER_ON_METHOD));
+    EXPECT_EQ(L"未選択", ItemText(page, IDC_CONTROLLER));
+    EXPECT_EQ((std::vector<std::wstring>{L"未選択", L"HostListKitController"}), ComboItems(page, IDC_CONTROLLER));
+    EXPECT_EQ(BST_CHECKED, SendDlgItemMessageW(page, IDC_UPDATE_ASSET_BY_MODULE, BM_GETCHECK, 0, 0));
+    SelectComboItem(page, IDC_CONTROLLER, 1);
+    Click(page, IDC_DHCP_CLIENT);
+    PressOk(*sheet);
+    ASSERT_EQ(IDOK, Result(*sheet));
+    EXPECT_EQ(0u, hosts[0].PowerCheckMethod);
+    EXPECT_EQ(1u, hosts[0].PowerOnMethod);
+    EXPECT_EQ(1u, hosts[0].DHCPClient);
+    EXPECT_EQ(Id(kControllerId), hosts[0].VirtualMachineControllerId);
+    EXPECT_EQ(L"", hosts[0].VirtualMachineControllerOption);
+}
+
+TEST_F(HostSheetTest, GroupsOfOneHostHaveTwoStatesAndAreWrittenBack)
+{
+    std::vector<CHost> hosts{SampleHost()};  // A and B
+    auto sheet = Open(hosts);
+    PageWindow(*sheet, HostPage::Group);
+    auto* page = dynamic_cast<CHostGroupPage*>(sheet->GetPage(HostPage::Group));
+    const CGavelinGroupListBox& list = page->GetList();
+    EXPECT_EQ(26, SendMessageW(list.m_hWnd, LB_GETCOUNT, 0, 0));
+    EXPECT_EQ(1, list.GetCheck(0));
+    EXPECT_EQ(1, list.GetCheck(1));
+    EXPECT_EQ(0, list.GetCheck(25));
+    const_cast<CGavelinGroupListBox&>(list).SetCheck(0, 0);
+    const_cast<CGavelinGroupListBox&>(list).SetCheck(25, 1);
+    PressOk(*sheet);
+    EXPECT_EQ(0x2u | (1u << 25), hosts[0].GroupFlag);
+}
+
+namespace {
+
+bool g_nodeStatusAnswers = false;
+BOOL NoArp(DWORD, BYTE*)
+{
+    return FALSE;
+}
+HRESULT NodeStatus(DWORD address, BYTE mac[6])
+{
+    if (!g_nodeStatusAnswers || address != 0x7F000005) return E_FAIL;
+    const BYTE found[6] = {0xAA, 0xBB, 0xCC, 0x00, 0x11, 0x22};
+    memcpy(mac, found, 6);
+    return S_OK;
+}
+BOOL NoAdapter(const wchar_t*, BYTE*)
+{
+    return FALSE;
+}
+BOOL Vista()
+{
+    return TRUE;
+}
+const MacQueryTable kQueries = {NoArp, NodeStatus, NoAdapter, Vista};
+
+}  // namespace
+
+TEST_F(HostSheetTest, FetchingTheMacFillsTheBoxesOrReportsThatNoneWasFound)
+{
+    SetMacQueriesForTest(&kQueries);
+    std::vector<CHost> hosts(1);
+    auto sheet = Open(hosts, FALSE);
+    HWND page = PageWindow(*sheet, HostPage::General);
+    TypeIpAddress(page, IDC_IP_ADDRESS, 0x7F000005);
+    {
+        ErrorBoxRecorder errors;
+        g_nodeStatusAnswers = false;
+        Click(page, IDC_GET_MAC_ADDRESS);
+        ASSERT_EQ(1u, errors.texts.size());
+        EXPECT_EQ(L"MACアドレスの取得に失敗しました。", errors.texts[0]);
+        EXPECT_TRUE(MacOf(page)->IsBlank());
+    }
+    g_nodeStatusAnswers = true;
+    Click(page, IDC_GET_MAC_ADDRESS);
+    BYTE mac[6] = {};
+    MacOf(page)->GetAddress(mac);
+    EXPECT_EQ(0xAA, mac[0]);
+    EXPECT_EQ(0x22, mac[5]);
+    SetMacQueriesForTest(nullptr);
+}
