@@ -788,3 +788,174 @@ TEST_F(GuiProgram, TheStartPagesLinksReachTheirCommandsThroughTheBrowser)
     EXPECT_EQ(L"1", ReadFakeBrowserReport(browser)[L"navigations"]);
     EXPECT_EQ(0u, Exit(program, main));
 }
+
+namespace {
+
+// Types a MAC address into the general page's control, box by box, each box cleared first.
+void TypeMacAddress(const GuiDriver::RemoteDialog& page, const BYTE mac[6])
+{
+    GuiDriver::RemoteDialog boxes(page.Control(IDC_MAC_ADDRESS));
+    for (int i = 0; i < 6; ++i) {
+        boxes.Clear(i + 1);
+        wchar_t text[3] = {};
+        swprintf(text, 3, L"%02X", mac[i]);
+        boxes.Type(i + 1, text);
+    }
+}
+
+// A click on the first item of an owner-drawn check list, where its check box is.
+void ClickFirstListItem(HWND list)
+{
+    DWORD_PTR answer = 0;
+    const LPARAM at = MAKELPARAM(8, 6);
+    SendMessageTimeoutW(list, WM_LBUTTONDOWN, MK_LBUTTON, at, SMTO_ABORTIFHUNG, 5000, &answer);
+    SendMessageTimeoutW(list, WM_LBUTTONUP, 0, at, SMTO_ABORTIFHUNG, 5000, &answer);
+}
+
+std::vector<CHost> StoredHostsIn(const GUID& folder)
+{
+    CGavelinRegistryDB store(kStoreVersion2015, [](CGavelinData&) { return S_OK; });
+    std::vector<CHost> hosts;
+    EXPECT_EQ(S_OK, store.GetHostsInFolder(folder, hosts));
+    return hosts;
+}
+
+}  // namespace
+
+// A user's round of host editing in the real program: a host created in an empty folder with the new-host command
+// (Ctrl+N), powered on through the HTTP forwarder of its broadcast address with exactly the address and MAC address
+// typed; its MAC address changed in its properties and powered on again; a duplicate; a comment set on two hosts at
+// once, which leaves their groups alone; and both deleted after the question.
+TEST_F(GuiProgram, CreatesEditsDuplicatesAndDeletesHostsAsAUserWould)
+{
+    WinsockInit winsock;
+    CTestHttpServer recorder([](const HttpExchange&) {
+        HttpReply reply;
+        reply.Body = "sent";
+        return reply;
+    });
+    ASSERT_NE(0, recorder.Port());
+    CFolder folder;
+    {
+        CGavelinRegistryDB store(kStoreVersion2015, Groups);
+        ASSERT_EQ(S_OK, store.Initialize());
+        folder.FolderName = L"空のフォルダ";
+        ASSERT_EQ(S_OK, store.AddFolder(folder));
+    }
+    CAppConfig settings;
+    CMagicPacketSenderSetting forwarder;
+    forwarder.SenderId = kWebHopSenderId;
+    forwarder.BroadcastAddress = kForwardedBroadcast;
+    forwarder.DisplayName = L"forwarder";
+    forwarder.SenderOption = L"URL=http%3A%2F%2F127.0.0.1%3A" + std::to_wstring(recorder.Port()) + L"%2Fwol";
+    settings.MagicPacketSenders.assign(1, forwarder);
+    ASSERT_EQ(S_OK, settings.SaveToRegistry());
+
+    GuiDriver::Program program;
+    HWND main = Start(program);
+    ASSERT_NE(nullptr, main);
+    HWND tree = GuiDriver::FindControl(main, IDW_FOLDER_TREE);
+    ASSERT_NE(nullptr, tree);
+    GuiDriver::SelectTreeNode(tree, {L"Gavelin", L"フォルダ", L"空のフォルダ"});
+    std::vector<std::wstring> names;
+    HWND list = nullptr;
+    ASSERT_TRUE(WaitFor([&] {
+        list = GuiDriver::FindControl(main, IDW_PANE_FIRST);
+        return list && ClassOf(list) == L"SysListView32" && GuiDriver::ReadList(list, 1).empty();
+    }));
+    ASSERT_TRUE(GuiDriver::SendCommand(main, ID_SORT_BY_NAME));
+    ASSERT_TRUE(GuiDriver::SendCommand(main, ID_SORT_ASCENDING));
+
+    // Ctrl+N's command: an empty general page in the folder.
+    ASSERT_TRUE(GuiDriver::SendCommand(main, ID_HOST_NEW));
+    GuiDriver::RemoteSheet create = GuiDriver::WaitForSheet(main, IDS_CREATE_HOST);
+    std::vector<std::wstring> titles = create.PageTitles();
+    ASSERT_LE(3u, titles.size());
+    EXPECT_EQ((std::vector<std::wstring>{L"全般", L"オプション", L"グループ"}),
+              std::vector<std::wstring>(titles.begin(), titles.begin() + 3));
+    GuiDriver::RemoteDialog general = create.Page();
+    EXPECT_EQ(IDD_HOST_GENERAL, general.Template());
+    EXPECT_EQ(L"/空のフォルダ", general.Text(IDC_FOLDER_PATH));
+    general.Type(IDC_DISPLAY_NAME, L"PC-A");
+    general.Type(IDC_HOST_NAME, L"pc-a.example");
+    general.SetIpAddress(IDC_IP_ADDRESS, 0x7F000005);
+    general.SetIpAddress(IDC_BROADCAST_ADDRESS, kForwardedBroadcast);
+    const BYTE mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+    TypeMacAddress(general, mac);
+    ASSERT_TRUE(create.ShowPage(L"グループ"));
+    GuiDriver::RemoteDialog groups = create.Page();
+    EXPECT_EQ(IDD_HOST_GROUP, groups.Template());
+    ClickFirstListItem(groups.Control(IDC_GROUP_LIST));
+    create.Ok();
+    create.WaitClosed();
+    ASSERT_TRUE(WaitFor([&] { return GuiDriver::ReadList(list, 1).size() == 1; }));
+    std::vector<CHost> stored = StoredHostsIn(folder.FolderId);
+    ASSERT_EQ(1u, stored.size());
+    EXPECT_EQ(L"PC-A", stored[0].DisplayName);
+    EXPECT_EQ(0x1u, stored[0].GroupFlag);
+
+    // Powered on: the forwarding page receives that address and MAC address, once the progress dialog has run.
+    auto powerOn = [&](const std::string& form) {
+        const size_t before = recorder.Requests().size();
+        ASSERT_TRUE(GuiDriver::SelectListRows(list, {0}));
+        PostMessageW(main, WM_COMMAND, MAKEWPARAM(ID_POWER_ON_SELECTED, 0), 0);
+        EXPECT_TRUE(WaitFor([&] { return recorder.Requests().size() > before && FindActionDialog(main) == nullptr; }));
+        // One send may reach the page more than once; each time with the same form.
+        std::vector<HttpExchange> requests = recorder.Requests();
+        for (size_t i = before; i < requests.size(); ++i) EXPECT_EQ(form, requests[i].Body);
+    };
+    powerOn("IP=127.0.0.5&MAC=00-11-22-33-44-55");
+
+    // Its properties: a new MAC address, and the next power-on sends it.
+    ASSERT_TRUE(GuiDriver::SelectListRows(list, {0}));
+    ASSERT_TRUE(GuiDriver::SendCommand(main, ID_HOST_PROPERTIES));
+    GuiDriver::RemoteSheet properties = GuiDriver::WaitForSheet(main, IDS_HOST_PROPERTIES);
+    const BYTE newMac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x66};
+    TypeMacAddress(properties.Page(), newMac);
+    properties.Ok();
+    properties.WaitClosed();
+    powerOn("IP=127.0.0.5&MAC=00-11-22-33-44-66");
+
+    // A duplicate, named so that it sorts first.
+    ASSERT_TRUE(GuiDriver::SelectListRows(list, {0}));
+    ASSERT_TRUE(GuiDriver::SendCommand(main, ID_HOST_DUPLICATE));
+    GuiDriver::RemoteSheet duplicate = GuiDriver::WaitForSheet(main, IDS_CREATE_HOST);
+    GuiDriver::RemoteDialog copy = duplicate.Page();
+    EXPECT_EQ(L"", copy.Text(IDC_DISPLAY_NAME));
+    copy.Type(IDC_DISPLAY_NAME, L"PC-0");
+    copy.Type(IDC_HOST_NAME, L"pc-0.example");
+    duplicate.Ok();
+    duplicate.WaitClosed();
+    ASSERT_TRUE(WaitFor([&] { return GuiDriver::ReadList(list, 1).size() == 2; }));
+    std::vector<std::vector<std::wstring>> rows = GuiDriver::ReadList(list, 1);
+    EXPECT_EQ(L"PC-0", rows[0][0]);
+    EXPECT_EQ(L"PC-A", rows[1][0]);
+
+    // Both at once: a comment, the group page not visited.
+    ASSERT_TRUE(GuiDriver::SelectListRows(list, {0, 1}));
+    ASSERT_TRUE(GuiDriver::SendCommand(main, ID_HOST_PROPERTIES));
+    GuiDriver::RemoteSheet both = GuiDriver::WaitForSheet(main, IDS_HOST_PROPERTIES);
+    GuiDriver::RemoteDialog shared = both.Page();
+    EXPECT_EQ(IDD_HOST_MULTIPLE_GENERAL, shared.Template());
+    EXPECT_EQ(L"2 個のホスト", shared.Text(IDC_HOST_COUNT));
+    shared.Type(IDC_COMMENT, L"二台とも");
+    both.Ok();
+    both.WaitClosed();
+    stored = StoredHostsIn(folder.FolderId);
+    ASSERT_EQ(2u, stored.size());
+    for (const CHost& host : stored) {
+        EXPECT_EQ(L"二台とも", host.Comment) << host.DisplayName;
+        EXPECT_EQ(0x1u, host.GroupFlag) << host.DisplayName;
+        EXPECT_EQ(0x66, host.MACAddress[5]) << host.DisplayName;
+    }
+
+    // Deleted after the question.
+    ASSERT_TRUE(GuiDriver::SelectListRows(list, {0, 1}));
+    ASSERT_TRUE(GuiDriver::SendCommand(main, ID_HOST_DELETE));
+    GuiDriver::RemoteMessageBox question = GuiDriver::WaitForMessageBox(main);
+    EXPECT_EQ(L"選択したホストを削除してもよろしいですか？", question.Message());
+    question.Press(IDYES);
+    ASSERT_TRUE(WaitFor([&] { return GuiDriver::ReadList(list, 1).empty(); }));
+    EXPECT_TRUE(StoredHostsIn(folder.FolderId).empty());
+    EXPECT_EQ(0u, Exit(program, main));
+}
