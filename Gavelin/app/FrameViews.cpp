@@ -1,5 +1,6 @@
 #include "MainFrame.h"
 
+#include "views/ActionLogView.h"
 #include "views/EmptyView.h"
 #include "views/GavelinHtmlView.h"
 #include "views/GavelinView.h"
@@ -9,6 +10,6 @@ std::unique_ptr<CView> CreateFrameView(int index, CGavelinViewSite& site)
 {
     if (index == 0) return std::make_unique<CGavelinView>(site);
     if (index == 1) return std::make_unique<CGavelinHtmlView>(site.GetConfig());
-    // The action log (3) comes in a view of its own.
+    if (index == 3) return std::make_unique<CActionLogView>(site);
     return std::make_unique<CEmptyView>();
 }

@@ -57,6 +57,11 @@ std::unique_ptr<CActionManager> CHostListSite::CreateActionManager()
                                             &plugins.ControllerManager, &m_services.AssetMaster);
 }
 
+HRESULT CHostListSite::ReadActionLog(std::vector<CActionLogRecord>& records, CActionLogReaderFilter& filter)
+{
+    return m_document.ReadActionLog(records, filter);
+}
+
 // The three below are posted to the frame: each is asked for from inside the frame's own work (its creation, its
 // answer to the system), which ends first.
 

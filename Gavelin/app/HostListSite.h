@@ -22,6 +22,7 @@ public:
     CPluginManagerSet& GetPlugins() override;
     bool IsAutorun() override;
     std::unique_ptr<CActionManager> CreateActionManager() override;
+    HRESULT ReadActionLog(std::vector<CActionLogRecord>& records, CActionLogReaderFilter& filter) override;
     void RequestFirstListing() override;
     void CloseProgram() override;
     void LinkedActionsDone(LPARAM trigger) override;

@@ -213,20 +213,10 @@ CView* CMainFrame::SwitchView(int index)
     CView* previous = SetActiveView(next);
     RecalcLayout();
     InvalidateRect(next->m_hWnd, nullptr, TRUE);
-    ShowIdleText();
+    // Asked for once the new view has been refreshed (the action log's item count).
+    PostMessageW(m_hWnd, WM_SETMESSAGESTRING, IDS_AFX_IDLE_MESSAGE, 0);
     SetProcessWorkingSetSize(GetCurrentProcess(), static_cast<SIZE_T>(-1), static_cast<SIZE_T>(-1));
     return previous;
-}
-
-void CMainFrame::ShowIdleText()
-{
-    std::wstring text;
-    CView* view = GetActiveView();
-    if (view && view->m_hWnd && view->GetStatusText(text)) {
-        SetMessageText(text);
-        return;
-    }
-    SetMessageText(LoadResourceString(IDS_AFX_IDLE_MESSAGE));
 }
 
 void CMainFrame::CommandActiveView(UINT id)

@@ -34,7 +34,7 @@ class CHostListSite;
 class IHostList;
 
 // Creates the view of an index of the main window's view array: 0 host list (on the site), 1 start page (on the
-// site's settings), 2 empty view, 3 action log. Views not built yet are the empty view.
+// site's settings), 2 empty view, 3 action log (on the site).
 std::unique_ptr<CView> CreateFrameView(int index, CGavelinViewSite& site);
 
 // What the main window takes from the application: the settings, the plug-ins, the asset master data, the autorun
@@ -157,7 +157,6 @@ private:
     void ShowTrayMenu();
     void OnTrayNotify(WPARAM id, LPARAM mouseMessage);
     void OnToolbarDropDown(const NMTOOLBARW& info);
-    void ShowIdleText();
     // Sends a command to the active view, which runs it itself.
     void CommandActiveView(UINT id);
     HICON LoadTrayIcon();

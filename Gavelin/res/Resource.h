@@ -120,6 +120,14 @@
 #define IDS_BAD_SUBNET_MASK 14008
 #define IDS_NO_FOLDER_NAME 14009
 
+// The action log view: its row menu, commands and strings (column titles are IDS_LOG_COLUMN_FIRST + field number)
+#define IDR_LOG_CONTEXT_MENU 285
+#define ID_LOG_COPY 33026
+#define ID_LOG_SELECT_ALL 33027
+#define ID_LOG_HOST_PROPERTIES 33028
+#define IDS_LOG_COLUMN_FIRST 2099
+#define IDS_LOG_ITEM_COUNT 2115
+
 // Bars of the main frame
 #define IDW_CAPTION_BAR 128
 #define IDW_FOLDER_TREE 1045

@@ -155,6 +155,16 @@ void CFrameWnd::SetMessageText(const std::wstring& text)
     if (m_statusBar && m_statusBar->m_hWnd) m_statusBar->SetPaneText(0, text);
 }
 
+void CFrameWnd::ShowIdleText()
+{
+    std::wstring text;
+    if (m_activeView && m_activeView->m_hWnd && m_activeView->GetStatusText(text)) {
+        SetMessageText(text);
+        return;
+    }
+    SetMessageText(LoadResourceString(IDS_AFX_IDLE_MESSAGE));
+}
+
 LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
@@ -174,7 +184,7 @@ LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         UINT id = LOWORD(wParam), flags = HIWORD(wParam);
         m_inMenu = !(flags == 0xFFFF && lParam == 0);
         if (!m_inMenu) {
-            SetMessageText(LoadResourceString(IDS_AFX_IDLE_MESSAGE));
+            ShowIdleText();
         } else if (!(flags & (MF_POPUP | MF_SEPARATOR)) && id != 0) {
             SetMessageText(CommandPrompt(id));
         } else {
@@ -182,9 +192,18 @@ LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     }
+    case WM_SETMESSAGESTRING:
+        // A menu's prompt stays while the menu is open.
+        if (m_inMenu) return 0;
+        if (wParam == IDS_AFX_IDLE_MESSAGE) {
+            ShowIdleText();
+        } else {
+            SetMessageText(CommandPrompt(static_cast<UINT>(wParam)));
+        }
+        return 0;
     case WM_EXITMENULOOP:
         m_inMenu = false;
-        SetMessageText(LoadResourceString(IDS_AFX_IDLE_MESSAGE));
+        ShowIdleText();
         return 0;
     case WM_NOTIFY: {
         auto* header = reinterpret_cast<NMHDR*>(lParam);
@@ -193,7 +212,11 @@ LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             auto* hot = reinterpret_cast<const NMTBHOTITEM*>(lParam);
             if (!m_inMenu) {
                 bool leaving = (hot->dwFlags & HICF_LEAVING) || hot->idNew == 0;
-                SetMessageText(leaving ? LoadResourceString(IDS_AFX_IDLE_MESSAGE) : CommandPrompt(hot->idNew));
+                if (leaving) {
+                    ShowIdleText();
+                } else {
+                    SetMessageText(CommandPrompt(hot->idNew));
+                }
             }
             return 0;
         }

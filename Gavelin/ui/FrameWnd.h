@@ -19,6 +19,10 @@ enum : UINT {
     ID_VIEW_STATUS_BAR = 59393,
 };
 
+// Any -> frame, mostly posted: show the prompt of the string id in wParam in the status text; the idle prompt's id
+// (IDS_AFX_IDLE_MESSAGE) shows the idle text, which is the active view's own text when it has one.
+constexpr UINT WM_SETMESSAGESTRING = 0x0362;
+
 // The main window: bars around a view area, commands routed frame -> active view -> document -> application,
 // update-UI of menus (when they open), of the bars (while idle), menu and toolbar prompts in the status bar's first
 // pane and toolbar tooltips from the string of the command ("prompt\ntip").
@@ -60,6 +64,8 @@ public:
 
     // The status text: the first pane of the status bar (a view's own text, a menu prompt, the idle prompt).
     void SetMessageText(const std::wstring& text);
+    // The status text while nothing else is shown: the active view's text (CView::GetStatusText), else the idle prompt.
+    void ShowIdleText();
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -261,6 +261,8 @@ void CListViewCtrl::FreeRowData(int row) const
 
 void CListViewCtrl::OnListMessage(UINT message, WPARAM wParam) const
 {
+    // An owner-data list's rows are its owner's records: they carry no data of ours.
+    if (GetWindowLongPtrW(m_hWnd, GWL_STYLE) & LVS_OWNERDATA) return;
     switch (message) {
     case LVM_DELETEITEM:
         FreeRowData(static_cast<int>(wParam));
@@ -332,7 +334,11 @@ std::wstring CListViewCtrl::RowsText(const std::vector<int>& rows) const
 
 HRESULT CListViewCtrl::CopySelectedRows(HWND owner) const
 {
-    std::wstring text = RowsText(GetSelectedRows());
+    return CopyTextToClipboard(owner, RowsText(GetSelectedRows()));
+}
+
+HRESULT CListViewCtrl::CopyTextToClipboard(HWND owner, const std::wstring& text)
+{
     std::string ansi = ToCodePage(text, CP_THREAD_ACP);
     HRESULT hr = CopyToClipboard(owner, CF_TEXT, ansi.c_str(), ansi.size() + 1);
     if (FAILED(hr)) return hr;

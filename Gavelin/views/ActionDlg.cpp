@@ -36,28 +36,31 @@ constexpr UINT WM_ACTION_REFRESH = WM_ACTION_DLG_PRIVATE_FIRST + 1;
 // The run could not start.
 constexpr UINT kRunNotStarted = 13044;
 
-UINT ActionStateBitmap(int snappedDpi)
+}  // namespace
+
+ScopedImageList LoadActionStateImages()
 {
-    switch (snappedDpi) {
-    case 120: return IDB_ACTION_STATE_120;
-    case 144: return IDB_ACTION_STATE_144;
-    case 192: return IDB_ACTION_STATE_192;
-    default: return snappedDpi >= 240 ? IDB_ACTION_STATE_240 : IDB_ACTION_STATE_96;
+    const int dpi = GetDpiInfo().SnappedDpiX;
+    UINT bitmap = IDB_ACTION_STATE_96;
+    switch (dpi) {
+    case 120: bitmap = IDB_ACTION_STATE_120; break;
+    case 144: bitmap = IDB_ACTION_STATE_144; break;
+    case 192: bitmap = IDB_ACTION_STATE_192; break;
+    default: bitmap = dpi >= 240 ? IDB_ACTION_STATE_240 : IDB_ACTION_STATE_96; break;
     }
+    return LoadImageList(bitmap, MulDiv(16, dpi, 96));
 }
 
-std::wstring FormatStartTime(__int64 seconds)
+std::wstring FormatActionTime(__int64 seconds, UINT formatId)
 {
     time_t time = static_cast<time_t>(seconds);
     struct tm local = {};
     if (localtime_s(&local, &time) != 0) return std::wstring();
-    std::wstring format = LoadResourceString(IDS_ACTION_TIME_FORMAT);
+    std::wstring format = LoadResourceString(formatId);
     wchar_t buffer[128] = {};
     size_t length = wcsftime(buffer, 128, format.c_str(), &local);
     return std::wstring(buffer, length);
 }
-
-}  // namespace
 
 std::wstring GetActionTypeText(DWORD type)
 {
@@ -231,7 +234,7 @@ std::vector<std::wstring> CActionDlg::RowTexts(const CActionItem& item)
     return {GetActionTypeText(item.Type),
             item.Host.DisplayName,
             item.Host.HostName,
-            item.State == ActionItemWaiting ? std::wstring() : FormatStartTime(item.StartTime),
+            item.State == ActionItemWaiting ? std::wstring() : FormatActionTime(item.StartTime, IDS_ACTION_TIME_FORMAT),
             GetActionStateText(item.State),
             FormatErrorColumn(item.Result, item.Message)};
 }
@@ -253,9 +256,7 @@ BOOL CActionDlg::OnInitDialog()
     list.SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER);
     list.SetExplorerTheme();
     list.InsertColumns(ColumnsFromTable(kColumns));
-    const DpiInfo& dpi = GetDpiInfo();
-    int imageSize = MulDiv(16, dpi.SnappedDpiX, 96);
-    list.SetImageList(LoadImageList(ActionStateBitmap(dpi.SnappedDpiX), imageSize), LVSIL_SMALL);
+    list.SetImageList(LoadActionStateImages(), LVSIL_SMALL);
 
     GetWindowRect(GetItem(IDC_ACTION_SEPARATOR), &m_separatorRect);
     GetWindowRect(m_hWnd, &m_fullRect);

@@ -19,6 +19,11 @@ class CActionManager;
 // The display texts of action types and item states; empty for values without one (Noop among the types).
 std::wstring GetActionTypeText(DWORD type);
 std::wstring GetActionStateText(DWORD state);
+// The six-image strip of the item states (waiting, failed, succeeded, cancelled, running, skipped) at the screen's DPI.
+ScopedImageList LoadActionStateImages();
+// A time of an action item (seconds since 1970-01-01 UTC) in local time, in the wcsftime format of that string; empty
+// for a time the C runtime cannot convert.
+std::wstring FormatActionTime(__int64 seconds, UINT formatId);
 
 // The small flat button in the progress dialog's corner that minimizes the main window, with its tooltip.
 class CActionDlgMinimizeButton : public CWindow {

@@ -3,7 +3,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
+class CActionLogReaderFilter;
+class CActionLogRecord;
 class CActionManager;
 class CAppConfig;
 class CAssetMasterDB;
@@ -20,9 +23,10 @@ enum HostListNodeKind : DWORD {
     HostListNodeGroup = 8,
 };
 
-// What the host list needs of the program around it: the data store and the current folder (the document), the
-// tree's selected node and the frame's answers (the frame), and the settings, the autorun switch, the asset master
-// data, the plug-ins and a new action manager on them (the application's services, which the frame holds).
+// What the host list and the action log view need of the program around them: the data store, the current folder and
+// the action log (the document), the tree's selected node and the frame's answers (the frame), and the settings, the
+// autorun switch, the asset master data, the plug-ins and a new action manager on them (the application's services,
+// which the frame holds).
 class CGavelinViewSite {
 public:
     virtual ~CGavelinViewSite() = default;
@@ -38,6 +42,9 @@ public:
     virtual bool IsAutorun() = 0;
     // A manager for one run, on the application's settings, plug-in managers and asset master data.
     virtual std::unique_ptr<CActionManager> CreateActionManager() = 0;
+    // Appends at most ActionLogMaxViewItems records of the action log in the settings' folder, newest first (the
+    // document's read; this one reads the settings of GetConfig). S_FALSE when there is no log file.
+    virtual HRESULT ReadActionLog(std::vector<CActionLogRecord>& records, CActionLogReaderFilter& filter);
     // Goes on with `then` on the window's thread after `milliseconds`, from the message loop (a one-shot timer of the
     // window); answers the timer's id for the window's CancelAfter. The stand-ins of the tests record the delay and
     // go on at once.

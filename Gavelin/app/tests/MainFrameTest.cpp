@@ -7,6 +7,8 @@
 #include "res/Resource.h"
 #include "store/GavelinRegistryDB.h"
 #include "support/ScratchRegistry.h"
+#include "support/TestPaths.h"
+#include "engine/ActionLogFileWriter.h"
 #include "testing/DialogDriver.h"
 #include "ui/Dialog.h"
 #include "ui/DpiInfo.h"
@@ -14,6 +16,7 @@
 #include "ui/View.h"
 #include "TestData.h"
 #include "TestFrame.h"
+#include "views/ActionLogView.h"
 #include "views/GavelinHtmlView.h"
 #include "views/SplashWnd.h"
 
@@ -94,6 +97,43 @@ TEST(MainFrame, SelectingANodeShowsTheViewOfItsKindAndItsCaption)
     EXPECT_TRUE(IsEqualGUID(fixture.folderId, fixture.document->GetCurrentFolderId()));
     fixture.Select(tree.FindTopNode(TreeNodeAllHosts));
     EXPECT_TRUE(IsEqualGUID(GUID_NULL, fixture.document->GetCurrentFolderId()));
+}
+
+TEST(MainFrame, TheLogNodeShowsTheActionLogWithItsItemCountAndTheTreesClearEmptiesIt)
+{
+    ScratchFolder logs;
+    {
+        CActionLogFileWriter writer(logs.Path().c_str(), 10);
+        for (const wchar_t* name : {L"first", L"second"}) {
+            CActionItem item;
+            item.Type = ActionTypePowerOn;
+            item.Host.DisplayName = name;
+            item.State = ActionItemSucceeded;
+            ASSERT_EQ(S_OK, writer.Write(item));
+        }
+    }
+    FrameFixture fixture(0);
+    fixture.settings.LogOutputFolder = logs.Path();
+    CGavelinTreeCtrl& tree = fixture.frame->Tree();
+    auto statusText = [&] { return fixture.frame->StatusBar().GetPaneText(0); };
+    // The first listing selects all hosts first.
+    PumpPending();
+
+    fixture.Select(tree.FindLogFolderNode(kLogFolderId));
+    auto* view = dynamic_cast<CActionLogView*>(fixture.frame->GetActiveView());
+    ASSERT_NE(nullptr, view);
+    ASSERT_EQ(2u, view->GetRecords().size());
+    EXPECT_EQ(L"second", view->GetRecords()[0].DisplayName);
+    EXPECT_TRUE(PumpUntil([&] { return statusText() == L"2 アイテム"; })) << statusText();
+
+    // The tree's menu command reaches the shown log.
+    ASSERT_TRUE(fixture.frame->RouteCommand(ID_ACTION_LOG_CLEAR));
+    EXPECT_TRUE(view->GetRecords().empty());
+    EXPECT_TRUE(PumpUntil([&] { return statusText() == L"0 アイテム"; })) << statusText();
+
+    // Any other view leaves the idle prompt.
+    fixture.Select(tree.FindTopNode(TreeNodeAllHosts));
+    EXPECT_TRUE(PumpUntil([&] { return statusText() == L"準備完了"; })) << statusText();
 }
 
 TEST(MainFrame, BackgroundRunIsOneAtATimeAndDropsEventsOfAReplacedRun)

@@ -59,23 +59,33 @@ void HostListTest::CreateView()
     m_view->OnInitialUpdate();
 }
 
-std::vector<std::wstring> HostListTest::ColumnTexts(int column) const
+std::vector<std::wstring> ListColumnTexts(HWND list, int column)
 {
     std::vector<std::wstring> texts;
-    int count = static_cast<int>(SendMessageW(m_view->m_hWnd, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < count; ++row) texts.push_back(GetListViewItemText(m_view->m_hWnd, row, column));
+    int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) texts.push_back(GetListViewItemText(list, row, column));
     return texts;
 }
 
-void HostListTest::SelectRows(const std::vector<int>& rows)
+void SelectOnlyRows(HWND list, const std::vector<int>& rows)
 {
     LVITEMW none = {};
     none.stateMask = LVIS_SELECTED;
-    SendMessageW(m_view->m_hWnd, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
     for (int row : rows) {
         LVITEMW state = {};
         state.stateMask = LVIS_SELECTED;
         state.state = LVIS_SELECTED;
-        SendMessageW(m_view->m_hWnd, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
+        SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
     }
+}
+
+std::vector<std::wstring> HostListTest::ColumnTexts(int column) const
+{
+    return ListColumnTexts(m_view->m_hWnd, column);
+}
+
+void HostListTest::SelectRows(const std::vector<int>& rows)
+{
+    SelectOnlyRows(m_view->m_hWnd, rows);
 }

@@ -102,6 +102,11 @@ private:
     }
 };
 
+// The texts of one column of a list, top to bottom.
+std::vector<std::wstring> ListColumnTexts(HWND list, int column);
+// Selects those rows of a list and no others.
+void SelectOnlyRows(HWND list, const std::vector<int>& rows);
+
 // Error boxes shown while it lives: their message texts, closed at once.
 class ErrorBoxRecorder : public DialogDriver::OpenedDialogRecorder {
 public:
