@@ -250,9 +250,6 @@ TEST_F(GuiProgram, ShowsThePreparedStoreAndSavesPlacementAndBarsAtExit)
 
     HWND tree = GuiDriver::FindControl(main, IDW_FOLDER_TREE);
     ASSERT_NE(nullptr, tree);
-    std::vector<GuiDriver::TreeNode> nodes = GuiDriver::ReadTree(tree);
-    std::vector<std::pair<int, std::wstring>> shown;
-    for (const auto& node : nodes) shown.emplace_back(node.depth, node.text);
     std::vector<std::pair<int, std::wstring>> expected = {
         {0, L"Gavelin"}, {1, L"すべてのホスト"}, {1, L"フォルダ"}, {2, L"大阪"}, {2, L"東京"}, {3, L"3F"},
         {1, L"ネットワーク"}, {2, L"LAN (本社)"}, {1, L"グループ"}};
@@ -264,6 +261,15 @@ TEST_F(GuiProgram, ShowsThePreparedStoreAndSavesPlacementAndBarsAtExit)
     std::vector<std::pair<int, std::wstring>> tokyoFirst = expected;
     std::swap(tokyoFirst[3], tokyoFirst[4]);
     std::swap(tokyoFirst[4], tokyoFirst[5]);
+    // The window answers before its first listing, which it posts to itself, has filled the tree: the tree is read
+    // until it has every node, for a bounded time.
+    std::vector<std::pair<int, std::wstring>> shown;
+    for (const DWORD start = GetTickCount(); GetTickCount() - start < kWait;) {
+        shown.clear();
+        for (const auto& node : GuiDriver::ReadTree(tree)) shown.emplace_back(node.depth, node.text);
+        if (shown.size() >= expected.size()) break;
+        WaitForSingleObject(program.Process(), 20);
+    }
     EXPECT_TRUE(shown == expected || shown == tokyoFirst) << shown.size();
 
     // The user moves the window; the restored rectangle is saved at exit, with the bars' visibility.
