@@ -2,6 +2,7 @@
 
 #include "ActionDlg.h"
 #include "ActionLogViewRules.h"
+#include "GavelinView.h"
 #include "res/Resource.h"
 
 #include "dialogs/ErrorMessageBox.h"
@@ -15,6 +16,8 @@
 #include "engine/ActionLogFileWriter.h"
 #include "engine/ActionLogReader.h"
 #include "model/LogFolder.h"
+#include "model/ResultCodes.h"
+#include "store/GavelinDB.h"
 
 #include "base/Guid.h"
 #include "base/ResourceString.h"
@@ -23,10 +26,14 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <set>
+
 namespace {
 
 constexpr UINT kReadFailureMessage = 13042;
 constexpr UINT kClearFailureMessage = 13043;
+constexpr UINT kHostReadFailureMessage = 13021;
+constexpr UINT kHostUpdateFailureMessage = 13034;
 constexpr DWORD kLogEntryNodeKind = 11;
 
 }  // namespace
@@ -139,6 +146,7 @@ const CCommandTableBase* CActionLogView::GetCommandTable() const
         {ID_ACTION_LOG_CLEAR, &V::OnClearLog},
         {ID_LOG_COPY, &V::OnCopy, &V::HasSelection},
         {ID_LOG_SELECT_ALL, &V::OnSelectAll},
+        {ID_LOG_HOST_PROPERTIES, &V::OnHostProperties, &V::CanShowHostProperties},
         // The main window's Ctrl+A.
         {ID_EDIT_SELECT_ALL, &V::OnSelectAll},
     };
@@ -171,6 +179,49 @@ void CActionLogView::OnSelectAll(UINT)
 bool CActionLogView::HasSelection(UINT) const
 {
     return List().GetSelectedCount() > 0;
+}
+
+bool CActionLogView::ReadSelectedHosts(std::vector<CHost>& hosts, HRESULT& hr) const
+{
+    hr = S_OK;
+    // Many rows of one host open its sheet once.
+    std::set<GUID, GuidLess> distinct;
+    for (int row : List().GetSelectedRows()) {
+        if (row >= 0 && static_cast<size_t>(row) < m_records.size()) distinct.insert(m_records[row].HostId);
+    }
+    if (distinct.empty()) return false;
+    CGavelinDB* store = m_site.GetStore();
+    if (!store) {
+        hr = E_DATABASE_NOT_AVAILABLE;
+        return false;
+    }
+    hr = store->GetHostsByIds(std::vector<GUID>(distinct.begin(), distinct.end()), hosts);
+    return SUCCEEDED(hr);
+}
+
+bool CActionLogView::CanShowHostProperties(UINT) const
+{
+    if (List().GetSelectedCount() == 0) return false;
+    std::vector<CHost> hosts;
+    HRESULT hr = S_OK;
+    // Rows of hosts the store no longer holds have no sheet to show.
+    return ReadSelectedHosts(hosts, hr) && !hosts.empty();
+}
+
+void CActionLogView::OnHostProperties(UINT)
+{
+    std::vector<CHost> hosts;
+    HRESULT hr = S_OK;
+    if (!ReadSelectedHosts(hosts, hr)) {
+        if (FAILED(hr)) ShowErrorMessage(GetAppMainWindow(), kHostReadFailureMessage, hr);
+        return;
+    }
+    // A sheet has at least one host to edit.
+    if (hosts.empty() || !RunHostSheet(m_site, m_hWnd, hosts, true, IDS_HOST_PROPERTIES)) return;
+    CWaitCursor wait;
+    CGavelinDB* store = m_site.GetStore();
+    hr = store ? store->UpdateHosts(hosts) : E_DATABASE_NOT_AVAILABLE;
+    if (FAILED(hr)) ShowErrorMessage(GetAppMainWindow(), kHostUpdateFailureMessage, hr);
 }
 
 void CActionLogView::OnContextMenu(POINT point)

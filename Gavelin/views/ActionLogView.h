@@ -3,13 +3,15 @@
 #include "GavelinViewSite.h"
 
 #include "engine/ActionLogRecord.h"
+#include "model/Host.h"
 
 #include <string>
 #include <vector>
 
 // The main window's action log view: the records of the action log files, newest first, up to the
 // ActionLogMaxViewItems setting, in an owner-data report list (the view keeps the records; the list asks for each
-// cell's text as it draws). Its row menu copies rows and selects all; the tree's menu clears the log.
+// cell's text as it draws). Its row menu copies rows, selects all and opens the host sheet of the rows' hosts; the
+// tree's menu clears the log.
 class CActionLogView : public CBaseListView {
 public:
     class CHeaderItem : public CBaseListView::CHeaderItem {
@@ -49,7 +51,11 @@ private:
     void OnClearLog(UINT);
     void OnCopy(UINT);
     void OnSelectAll(UINT);
+    void OnHostProperties(UINT);
     bool HasSelection(UINT) const;
+    bool CanShowHostProperties(UINT) const;
+    // The hosts behind the selected rows, each once; false (and the store's result in hr) when they cannot be read.
+    bool ReadSelectedHosts(std::vector<CHost>& hosts, HRESULT& hr) const;
 
     void DeleteAllItems();
     void OnGetDispInfo(NMLVDISPINFOW& info) const;

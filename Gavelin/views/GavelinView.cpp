@@ -752,18 +752,24 @@ void CGavelinView::OnContextMenu(POINT point)
 
 // ---- Host editing
 
-bool CGavelinView::RunHostSheet(std::vector<CHost>& hosts, bool showHostValues, UINT captionId)
+bool RunHostSheet(CGavelinViewSite& site, HWND parent, std::vector<CHost>& hosts, bool showHostValues,
+                  UINT captionId)
 {
     HostSheetContext context;
-    context.Store = m_site.GetStore();
-    context.CurrentFolderId = m_site.GetCurrentFolderId();
-    context.Plugins = &m_site.GetPlugins();
+    context.Store = site.GetStore();
+    context.CurrentFolderId = site.GetCurrentFolderId();
+    context.Plugins = &site.GetPlugins();
     // The sheet and its pages show the general page's font, whatever the system's sheet font is.
     std::wstring faceName;
     WORD pointSize = 0;
     CHostPropertySheet::GetTemplateFont(IDD_HOST_GENERAL, faceName, pointSize);
-    CHostPropertySheet sheet(hosts, showHostValues ? TRUE : FALSE, captionId, m_hWnd, context, faceName, pointSize);
+    CHostPropertySheet sheet(hosts, showHostValues ? TRUE : FALSE, captionId, parent, context, faceName, pointSize);
     return sheet.DoModal() == IDOK;
+}
+
+bool CGavelinView::RunHostSheet(std::vector<CHost>& hosts, bool showHostValues, UINT captionId)
+{
+    return ::RunHostSheet(m_site, m_hWnd, hosts, showHostValues, captionId);
 }
 
 bool CGavelinView::ReadSelectedHosts(HostRowMap& rows, std::vector<CHost>& hosts)

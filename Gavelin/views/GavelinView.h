@@ -17,6 +17,11 @@
 
 class CActionManager;
 
+// Runs the host sheet modally on the hosts, with the site's store, current folder and plug-ins (showHostValues and
+// captionId as CHostPropertySheet takes them); true when it ended with OK and the hosts hold what was entered.
+bool RunHostSheet(CGavelinViewSite& site, HWND parent, std::vector<CHost>& hosts, bool showHostValues,
+                  UINT captionId);
+
 // HostId -> row index of the rows a command acts on.
 using HostRowMap = std::map<GUID, int, GuidLess>;
 

@@ -228,6 +228,9 @@ class ActionLogViewTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        m_store = std::make_unique<CGavelinRegistryDB>(kStoreVersion2015, [](CGavelinData&) { return S_OK; });
+        ASSERT_EQ(m_store->Initialize(), S_OK);
+        m_site.store = m_store.get();
         m_site.config.LogOutputFolder = m_scratch.Path();
         m_site.config.ActionLogMaxViewItems = 1000;
         m_site.nodeKind = TreeNodeLogEntryKind;
@@ -252,7 +255,14 @@ protected:
     }
 
     // Logs items named <prefix>0 (the oldest) to <prefix>count-1 through the program's own writer.
-    void LogItems(const wchar_t* prefix, int count, DWORD state = ActionItemSucceeded)
+    CHost StoredHost(const std::wstring& name)
+    {
+        CHost host = KitHost(name, 0x7F000001);
+        EXPECT_EQ(m_store->AddHost(host), S_OK);
+        return host;
+    }
+
+    void LogItems(const wchar_t* prefix, int count, DWORD state = ActionItemSucceeded, const GUID& hostId = GUID_NULL)
     {
         CActionLogFileWriter writer(m_scratch.Path().c_str(), 10);
         for (int i = 0; i < count; ++i) {
@@ -260,6 +270,7 @@ protected:
             item.Type = ActionTypePowerOn;
             item.Host.DisplayName = Format(L"%ls%d", prefix, i);
             item.Host.HostName = L"pc";
+            item.Host.HostId = hostId;
             item.StartTime = 1700000000 + i;
             item.EndTime = 1700000001 + i;
             item.State = state;
@@ -278,7 +289,9 @@ protected:
     }
 
     static constexpr DWORD TreeNodeLogEntryKind = 11;
+    ScratchRegistry m_registry;
     ScratchFolder m_scratch;
+    std::unique_ptr<CGavelinRegistryDB> m_store;
     CStandInViewSite m_site;
     HostListFrame m_frame;
     CStatusBar m_status;
@@ -443,11 +456,13 @@ TEST_F(ActionLogViewTest, SelectAllSelectsEveryRowAndCtrlAToo)
     EXPECT_EQ(m_view->List().GetSelectedCount(), 4);
 }
 
-TEST_F(ActionLogViewTest, TheRowMenuOffersCopyAndSelectAllAndKeepsHostPropertiesGrey)
+TEST_F(ActionLogViewTest, TheRowMenuOffersCopySelectAllAndHostPropertiesForHostsTheStoreHolds)
 {
+    CHost host = StoredHost(L"PC-01");
     LogItems(L"item", 2);
+    LogItems(L"host", 1, ActionItemSucceeded, host.HostId);
     m_view->Refresh();
-    Select({1});
+    Select({0});
     m_frame.closeMenus = true;
     RECT client = {};
     GetWindowRect(m_view->m_hWnd, &client);
@@ -457,14 +472,69 @@ TEST_F(ActionLogViewTest, TheRowMenuOffersCopyAndSelectAllAndKeepsHostProperties
     ASSERT_EQ(m_frame.menuItems.size(), 3u);
     EXPECT_EQ(m_frame.menuItems[ID_LOG_COPY] & MF_GRAYED, 0u);
     EXPECT_EQ(m_frame.menuItems[ID_LOG_SELECT_ALL] & MF_GRAYED, 0u);
-    EXPECT_EQ(m_frame.menuItems[ID_LOG_HOST_PROPERTIES] & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+    EXPECT_EQ(m_frame.menuItems[ID_LOG_HOST_PROPERTIES] & MF_GRAYED, 0u);
 
-    // From the keyboard (no point) the menu opens too, with copy grey without a selection.
-    Select({});
+    // From the keyboard (no point) the menu opens too; rows of hosts the store does not hold have no sheet to show.
+    Select({1, 2});
     m_frame.menuItems.clear();
     SendMessageW(m_view->m_hWnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(m_view->m_hWnd), MAKELPARAM(-1, -1));
     EXPECT_EQ(m_frame.menusOpened, 2);
-    EXPECT_EQ(m_frame.menuItems[ID_LOG_COPY] & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+    EXPECT_EQ(m_frame.menuItems[ID_LOG_COPY] & MF_GRAYED, 0u);
+    EXPECT_EQ(m_frame.menuItems[ID_LOG_HOST_PROPERTIES] & MF_GRAYED, static_cast<UINT>(MF_GRAYED));
+    // Without a selection both are grey.
+    Select({});
+    EXPECT_FALSE(DialogDriver::IsCommandEnabled(m_frame, ID_LOG_COPY));
+    EXPECT_FALSE(DialogDriver::IsCommandEnabled(m_frame, ID_LOG_HOST_PROPERTIES));
+    // Without a store, neither the rule nor the command reads hosts; the command says so.
+    Select({0});
+    m_site.store = nullptr;
+    EXPECT_FALSE(DialogDriver::IsCommandEnabled(m_frame, ID_LOG_HOST_PROPERTIES));
+    ErrorBoxRecorder errors;
+    ASSERT_TRUE(m_frame.RouteCommand(ID_LOG_HOST_PROPERTIES));
+    ASSERT_EQ(errors.texts.size(), 1u);
+    EXPECT_NE(errors.texts[0].find(L"ホスト情報の取得に失敗しました。"), std::wstring::npos) << errors.texts[0];
+}
+
+TEST_F(ActionLogViewTest, HostPropertiesOpenOneSheetForTheDistinctHostsOfTheSelectedRowsAndStoreTheEdit)
+{
+    CHost first = StoredHost(L"PC-01"), second = StoredHost(L"PC-02");
+    LogItems(L"a", 2, ActionItemSucceeded, first.HostId);
+    LogItems(L"b", 1, ActionItemFailed, second.HostId);
+    m_view->Refresh();
+    ASSERT_EQ(Column(1), (std::vector<std::wstring>{L"b0", L"a1", L"a0"}));
+    auto comments = [&] {
+        std::vector<CHost> hosts;
+        EXPECT_EQ(m_store->GetHostsByIds({first.HostId, second.HostId}, hosts), S_OK);
+        std::vector<std::wstring> texts;
+        for (const CHost& host : hosts) texts.push_back(host.DisplayName + L":" + host.Comment);
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    {
+        // Two rows of one host: the sheet of that one host.
+        Select({1, 2});
+        SheetDriver driver([](HWND page) {
+            EXPECT_EQ(DialogDriver::ItemText(page, IDC_DISPLAY_NAME), L"PC-01");
+            DialogDriver::Clear(page, IDC_COMMENT);
+            DialogDriver::TypeInto(page, IDC_COMMENT, L"ログから");
+        });
+        ASSERT_TRUE(m_frame.RouteCommand(ID_LOG_HOST_PROPERTIES));
+        EXPECT_EQ(driver.sheets, 1);
+        EXPECT_TRUE(driver.errors.empty());
+        EXPECT_EQ(comments(), (std::vector<std::wstring>{L"PC-01:ログから", L"PC-02:"}));
+    }
+    {
+        // Rows of two hosts: the sheet of several hosts; cancelled, it changes nothing.
+        Select({0, 1, 2});
+        int pages = 0;
+        SheetDriver driver([&](HWND page) {
+            ++pages;
+            EXPECT_EQ(GetDlgItem(page, IDC_DISPLAY_NAME), nullptr) << "the page of one host";
+        }, PSBTN_CANCEL);
+        ASSERT_TRUE(m_frame.RouteCommand(ID_LOG_HOST_PROPERTIES));
+        EXPECT_EQ(pages, 1);
+        EXPECT_EQ(comments(), (std::vector<std::wstring>{L"PC-01:ログから", L"PC-02:"}));
+    }
 }
 
 TEST_F(ActionLogViewTest, ClickingAColumnHeaderKeepsTheRowsNewestFirst)

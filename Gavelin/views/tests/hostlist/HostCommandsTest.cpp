@@ -14,40 +14,6 @@
 
 using namespace DialogDriver;
 
-namespace {
-
-// Drives the host sheet's general page (one host or several) from inside the sheet's own modal loop, then presses
-// the sheet's button. Counts the sheets it drove; error boxes are closed at once, their texts kept (one init hook
-// serves both).
-class SheetDriver {
-public:
-    SheetDriver(std::function<void(HWND page)> fill, int button = PSBTN_OK) : m_fill(std::move(fill)), m_button(button)
-    {
-        CDialog::SetInitHook([this](CDialog& dialog) {
-            if (dialog.m_templateId == IDD_ERROR_MESSAGE) {
-                errors.push_back(ItemText(dialog.m_hWnd, IDC_ERROR_MESSAGE));
-                dialog.EndDialog(IDOK);
-                return;
-            }
-            if (dialog.m_templateId != IDD_HOST_GENERAL && dialog.m_templateId != IDD_HOST_MULTIPLE_GENERAL) return;
-            HWND page = dialog.m_hWnd;
-            ++sheets;
-            dialog.After(0, [this, page] {
-                m_fill(page);
-                PostMessageW(GetParent(page), PSM_PRESSBUTTON, m_button, 0);
-            });
-        });
-    }
-    ~SheetDriver() { CDialog::SetInitHook(nullptr); }
-    int sheets = 0;
-    std::vector<std::wstring> errors;
-
-private:
-    std::function<void(HWND)> m_fill;
-    int m_button;
-};
-
-}  // namespace
 
 class HostCommandsTest : public HostListTest {
 protected:
