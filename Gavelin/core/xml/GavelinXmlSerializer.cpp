@@ -64,7 +64,8 @@ HRESULT XmlLoadGavelinFile(const wchar_t* path, ComPtr<IXMLDOMDocument>& documen
     HRESULT hr = XmlCreateDocument(created);
     if (FAILED(hr)) return hr;
     bool loaded = false;
-    XmlLoadFile(created.Get(), path, loaded);
+    // The data and settings files are picked by the user: a document type declaration is refused.
+    if (XmlLoadFileWithoutDocumentType(created.Get(), path, loaded) == E_XML_INVALID_DATA) return E_XML_INVALID_DATA;
     // Missing, unreadable and malformed files all end here alike.
     if (!loaded) return E_FAIL;
     document = std::move(created);

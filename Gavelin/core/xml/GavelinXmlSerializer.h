@@ -25,7 +25,8 @@ HRESULT XmlReadGavelinRoot(IXMLDOMDocument* document, std::wstring& version);
 // Builds "Gavelin" with its version and, as its only child, "Settings" with the empty "ExportKey" first; hands back
 // "Settings" for the format's own children.
 HRESULT XmlBuildGavelinRoot(IXMLDOMDocument* document, const wchar_t* version, ComPtr<IXMLDOMElement>& settings);
-// Loads a file for reading: E_FAIL when the parser does not load it (missing, unreadable, not well-formed).
+// Loads a file for reading: E_FAIL when the parser does not load it (missing, unreadable, not well-formed);
+// E_XML_INVALID_DATA when it declares a document type, which is refused unread (XmlPrologCheck.h).
 HRESULT XmlLoadGavelinFile(const wchar_t* path, ComPtr<IXMLDOMDocument>& document);
 // A new document for building, with the XML declaration in it.
 HRESULT XmlCreateGavelinDocument(ComPtr<IXMLDOMDocument>& document);

@@ -1,6 +1,7 @@
 #include "XmlDom.h"
 
 #include "MsxmlClasses.h"
+#include "XmlPrologCheck.h"
 #include "base/ScopedBstr.h"
 #include "base/ScopedVariant.h"
 #include "base/Text.h"
@@ -55,7 +56,10 @@ HRESULT XmlCreateDocument(ComPtr<IXMLDOMDocument>& document)
     return S_OK;
 }
 
-HRESULT XmlLoadFile(IXMLDOMDocument* document, const wchar_t* path, bool& loaded)
+namespace {
+
+// Loads the document from a stream on the file; with `refuseDocumentType` the stream's prolog is looked at first.
+HRESULT LoadFromFileStream(IXMLDOMDocument* document, const wchar_t* path, bool refuseDocumentType, bool& loaded)
 {
     loaded = false;
     if (!document) return E_POINTER;
@@ -64,6 +68,11 @@ HRESULT XmlLoadFile(IXMLDOMDocument* document, const wchar_t* path, bool& loaded
     ComPtr<IStream> stream;
     if (FAILED(SHCreateStreamOnFileW(path ? path : L"", STGM_READ | STGM_SHARE_DENY_NONE, stream.Receive()))) {
         return S_FALSE;  // as the parser answers for a file it cannot read
+    }
+    if (refuseDocumentType) {
+        const HRESULT checked = XmlCheckNoDocumentType(stream.Get());
+        if (checked == E_XML_INVALID_DATA) return checked;
+        if (FAILED(checked)) return S_FALSE;  // unreadable, as above
     }
     VARIANT source;
     VariantInit(&source);
@@ -74,6 +83,39 @@ HRESULT XmlLoadFile(IXMLDOMDocument* document, const wchar_t* path, bool& loaded
     // Wine answers a malformed document read from a stream with E_FAIL where a path gives S_FALSE.
     if (hr == E_FAIL) hr = S_FALSE;
     loaded = SUCCEEDED(hr) && success == VARIANT_TRUE;
+    return hr;
+}
+
+}  // namespace
+
+HRESULT XmlLoadFile(IXMLDOMDocument* document, const wchar_t* path, bool& loaded)
+{
+    return LoadFromFileStream(document, path, false, loaded);
+}
+
+HRESULT XmlLoadFileWithoutDocumentType(IXMLDOMDocument* document, const wchar_t* path, bool& loaded)
+{
+    loaded = false;
+    if (!document) return E_POINTER;
+    // MSXML's own refusal where it has one (Wine's takes the property and ignores it).
+    ComPtr<IXMLDOMDocument2> document2;
+    if (SUCCEEDED(document->QueryInterface(IID_IXMLDOMDocument2Gavelin, document2.ReceiveVoid()))) {
+        ScopedBstr name(L"ProhibitDTD");
+        VARIANT on;
+        VariantInit(&on);
+        on.vt = VT_BOOL;
+        on.boolVal = VARIANT_TRUE;
+        if (!name.IsNull()) document2->setProperty(name.Get(), on);
+    }
+    HRESULT hr = LoadFromFileStream(document, path, true, loaded);
+    if (!loaded) return hr;
+    // An encoding the prolog check reads differently from the parser must not let a declaration through: the
+    // entities of a loaded document are expanded only when its texts are read, which nothing has done yet.
+    ComPtr<IXMLDOMDocumentType> type;
+    if (SUCCEEDED(document->get_doctype(type.Receive())) && type) {
+        loaded = false;
+        return E_XML_INVALID_DATA;
+    }
     return hr;
 }
 

@@ -20,6 +20,10 @@ HRESULT XmlCreateDocument(ComPtr<IXMLDOMDocument>& document);
 // Loads a file by its path. `loaded` is whether the parser reports the document as loaded; the HRESULT is the load
 // call's own (S_FALSE when the file is missing, unreadable or not well-formed).
 HRESULT XmlLoadFile(IXMLDOMDocument* document, const wchar_t* path, bool& loaded);
+// As XmlLoadFile, for a file a user picked: a document that declares a document type is refused (E_XML_INVALID_DATA,
+// `loaded` false) before the parser reads past its prolog, since the parser would expand its entities without bound
+// (XmlPrologCheck.h); the parser is told to refuse one too, and a document it loaded with one is refused after all.
+HRESULT XmlLoadFileWithoutDocumentType(IXMLDOMDocument* document, const wchar_t* path, bool& loaded);
 
 HRESULT XmlGetNodeText(IXMLDOMNode* node, std::wstring& text);
 HRESULT XmlGetNodeName(IXMLDOMNode* node, std::wstring& name);
