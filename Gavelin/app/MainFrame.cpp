@@ -540,6 +540,18 @@ const CCommandTableBase* CMainFrame::GetCommandTable() const
         {ID_SHOW_ALL_HOSTS, &F::OnShowAllHosts},
         {ID_SHOW_ACTION_LOG, &F::OnShowActionLog},
         {ID_EXTERNAL_PROGRAMS, &F::OnExternalPrograms},
+        {ID_FOLDER_NEW, &F::OnNewFolder, &F::IsTreeNodeCommandOffered},
+        {ID_FOLDER_PROPERTIES, &F::OnFolderProperties, &F::IsTreeNodeCommandOffered},
+        {ID_FOLDER_DELETE, &F::OnDeleteFolder, &F::IsTreeNodeCommandOffered},
+        {ID_DROP_FOLDER, &F::OnDropFolder},
+        {ID_NETWORK_NEW, &F::OnNewNetwork, &F::IsTreeNodeCommandOffered},
+        {ID_NETWORK_PROPERTIES, &F::OnNetworkProperties, &F::IsTreeNodeCommandOffered},
+        {ID_NETWORK_DELETE, &F::OnDeleteNetwork, &F::IsTreeNodeCommandOffered},
+        {ID_GROUP_PROPERTIES, &F::OnGroupProperties, &F::IsTreeNodeCommandOffered},
+        {ID_SETTINGS_EXPORT, &F::OnExportSettings},
+        {ID_SETTINGS_IMPORT, &F::OnImportSettings},
+        {ID_BACKUP_EXPORT, &F::OnExportBackup},
+        {ID_BACKUP_IMPORT, &F::OnImportBackup},
         // The group and all-groups commands of each power action reach the host list from any view, on an empty
         // list too; the selected-hosts command (each range's first id) stays with the active view.
         {CommandRange{ID_POWER_ON_SELECTED + 1, ID_POWER_ON_SELECTED + 27}, &F::OnGroupPowerCommand},

@@ -175,6 +175,46 @@ private:
     bool KeepsAwayMode() const;
     bool ShowsTrayIcon();
 
+    // Folders, networks, groups and the settings and data files (MainFrameCommands.cpp).
+    void OnNewFolder(UINT);
+    void OnFolderProperties(UINT);
+    void OnDeleteFolder(UINT);
+    void OnDropFolder(UINT);
+    void OnNewNetwork(UINT);
+    void OnNetworkProperties(UINT);
+    void OnDeleteNetwork(UINT);
+    void OnGroupProperties(UINT);
+    void OnExportSettings(UINT);
+    void OnImportSettings(UINT);
+    void OnExportBackup(UINT);
+    void OnImportBackup(UINT);
+    // The caret node's kind decides (TreeCommandRules.h).
+    bool IsTreeNodeCommandOffered(UINT id) const;
+    // What a tree command acts on: the caret node, a copy of its record, and the store.
+    struct CaretTarget {
+        HTREEITEM Node = nullptr;
+        CGavelinTreeItem Record;
+        CGavelinDB* Store = nullptr;
+    };
+    // The caret node and a copy of its record; false when there is none.
+    bool GetCaretNode(HTREEITEM& node, CGavelinTreeItem& record);
+    // The caret target and the store's record of what it stands for; false when there is no caret node, and false
+    // after showing the failure (no store counts as one) when the record cannot be read.
+    template <typename Record>
+    bool ReadCaretRecord(HRESULT (CGavelinDB::*read)(const GUID&, Record&), UINT failure, CaretTarget& target,
+                         Record& record);
+    // A failed store step shown with its message; true when it succeeded.
+    bool Succeeded(HRESULT hr, UINT failure);
+    // After a store change: the tree's own update of the node read before the dialog, when it is still the caret node
+    // with that record; a rebuild otherwise (one while the dialog was open replaced every node).
+    void UpdateCaretNode(const CaretTarget& target, const std::function<void(HTREEITEM)>& update);
+    // The path the user chose in the file dialog of a file command; false when cancelled.
+    bool ChooseFile(bool save, UINT filterId, const wchar_t* extension, std::wstring& path);
+    // The host list and the tree read the store again, after every data import whatever its end.
+    void RefreshAfterImport();
+    // The first node of that kind and id, depth first; null when there is none.
+    HTREEITEM FindTreeNode(DWORD kind, const GUID& id) const;
+
     CGavelinDoc& m_doc;
     CFrameServices m_services;
     CReBar m_rebar;

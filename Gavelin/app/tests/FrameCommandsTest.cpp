@@ -1,0 +1,753 @@
+// The main window's organising commands in-process: folders, networks and groups on the tree's caret node, the
+// settings and data files through the path chooser, and the menus that offer them.
+#include "app/TreeCommandRules.h"
+#include "base/Text.h"
+#include "model/ResultCodes.h"
+#include "res/Resource.h"
+#include "store/GavelinRegistryDB.h"
+#include "support/RawRegistry.h"
+#include "support/TestPaths.h"
+#include "TestFrame.h"
+#include "ui/FileDialogSeam.h"
+#include "ui/GuiApp.h"
+#include "ui/View.h"
+#include "ui/OleDragDrop.h"
+#include "views/TreeRules.h"
+#include "xml/DefaultData.h"
+#include "xml/GavelinDataXmlSerializer.h"
+
+#include <commctrl.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace DialogDriver;
+
+const wchar_t kProductKey[] = L"Software\\Tanwick\\Gavelin 2015";
+
+// Answers the dialogs the frame opens, in the order they open: each script step names the template it expects and
+// what the user does there. Error boxes are closed and their texts kept; a dialog nobody expected is cancelled and
+// noted.
+class DialogScript {
+public:
+    using Step = std::pair<UINT, std::function<void(HWND)>>;
+    DialogScript()
+    {
+        CDialog::SetInitHook([this](CDialog& dialog) {
+            if (dialog.m_templateId == IDD_ERROR_MESSAGE) {
+                errors.push_back(ItemText(dialog.m_hWnd, IDC_ERROR_MESSAGE));
+                dialog.EndDialog(IDOK);
+                return;
+            }
+            if (steps.empty() || steps.front().first != dialog.m_templateId) {
+                unexpected.push_back(dialog.m_templateId);
+                dialog.EndDialog(IDCANCEL);
+                return;
+            }
+            const Step step = steps.front();
+            steps.erase(steps.begin());
+            step.second(dialog.m_hWnd);
+        });
+    }
+    ~DialogScript() { CDialog::SetInitHook({}); }
+    DialogScript(const DialogScript&) = delete;
+    DialogScript& operator=(const DialogScript&) = delete;
+
+    void Expect(UINT templateId, std::function<void(HWND)> act) { steps.emplace_back(templateId, std::move(act)); }
+
+    std::vector<Step> steps;
+    std::vector<std::wstring> errors;
+    std::vector<UINT> unexpected;
+};
+
+// Hands the file commands a path of the test's instead of showing the platform's dialog; an empty path cancels.
+class PathChooser {
+public:
+    explicit PathChooser(std::wstring path = L"")
+        : m_previous(SetFileDialogHandler([this](HWND, const FileDialogRequest& request, std::wstring& chosen) {
+              requests.push_back(request);
+              if (next.empty()) return false;
+              chosen = next;
+              return true;
+          }))
+    {
+        next = std::move(path);
+    }
+    ~PathChooser() { SetFileDialogHandler(std::move(m_previous)); }
+    PathChooser(const PathChooser&) = delete;
+    PathChooser& operator=(const PathChooser&) = delete;
+
+    std::wstring next;
+    std::vector<FileDialogRequest> requests;
+
+private:
+    FileDialogHandler m_previous;
+};
+
+// Everything below the product key, key by key with every value, in one text: two snapshots are equal exactly when
+// the store is unchanged byte for byte.
+void DumpKey(const std::wstring& path, std::wostringstream& out)
+{
+    out << L"[" << path << L"]\n";
+    for (const auto& [name, value] : Values(path)) {
+        out << name << L"=" << value.type << L":";
+        for (BYTE b : value.data) out << std::hex << static_cast<int>(b) << L" ";
+        out << std::dec << L"\n";
+    }
+    for (const std::wstring& child : SubKeys(path)) DumpKey(path + L"\\" + child, out);
+}
+
+std::wstring StoreSnapshot()
+{
+    std::wostringstream out;
+    DumpKey(kProductKey, out);
+    return out.str();
+}
+
+std::string ReadFileBytes(const std::wstring& path)
+{
+    std::ifstream in(std::filesystem::path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+size_t FilesIn(const std::wstring& folder)
+{
+    size_t count = 0;
+    WIN32_FIND_DATAW found;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (find == INVALID_HANDLE_VALUE) return 0;
+    do {
+        if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) ++count;
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+    return count;
+}
+
+bool FileExists(const std::wstring& path)
+{
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// The store as the document opens it, with the shipped initial data beside the test (the groups A to Z), which every
+// import merges in.
+CGavelinRegistryDB OpenStore()
+{
+    return CGavelinRegistryDB(kStoreVersion2015, LoadDefaultData);
+}
+
+// The real main window over a store with the groups A to Z, a folder "本社" with a sub-folder "営業" and two hosts
+// in "本社", and one network.
+struct CommandsFixture : TestFrame {
+    GUID head = GUID_NULL;
+    GUID sales = GUID_NULL;
+    GUID network = GUID_NULL;
+    std::vector<GUID> hosts;
+
+    CommandsFixture()
+    {
+        {
+            CGavelinRegistryDB store = OpenStore();
+            EXPECT_EQ(S_OK, store.Initialize());
+            CFolder folder;
+            folder.FolderName = L"本社";
+            EXPECT_EQ(S_OK, store.AddFolder(folder));
+            head = folder.FolderId;
+            CFolder child;
+            child.FolderName = L"営業";
+            child.ParentFolderId = head;
+            EXPECT_EQ(S_OK, store.AddFolder(child));
+            sales = child.FolderId;
+            for (int i = 0; i < 2; ++i) {
+                CHost host;
+                host.DisplayName = host.HostName = L"pc-" + std::to_wstring(i);
+                host.FolderId = head;
+                host.PowerCheckMethod = PowerCheckNone;
+                EXPECT_EQ(S_OK, store.AddHost(host));
+                hosts.push_back(host.HostId);
+            }
+            CNetwork net;
+            net.NetworkName = L"10.0.0.0/8";
+            net.NetworkAddress = 0x0A000000;
+            net.SubnetMask = 0xFF000000;
+            EXPECT_EQ(S_OK, store.AddNetwork(net));
+            network = net.NetworkId;
+        }
+        Open();
+        // The first listing the host list asks for (tree, status run, all hosts) comes before the tests act.
+        PumpUntil([&] { return frame->GetFinishedRunCount() >= 1; }, 30000);
+    }
+
+    CGavelinTreeCtrl& Tree() { return frame->Tree(); }
+    void SelectTop(DWORD kind) { Select(Tree().FindTopNode(kind)); }
+    void SelectFolder(const GUID& id) { Select(Tree().FindFolderNode(id)); }
+    HTREEITEM FindChild(HTREEITEM parent, const std::wstring& text)
+    {
+        for (HTREEITEM node = TreeView_GetChild(Tree().m_hWnd, parent); node;
+             node = TreeView_GetNextSibling(Tree().m_hWnd, node)) {
+            if (Tree().GetNodeText(node) == text) return node;
+        }
+        return nullptr;
+    }
+    std::vector<std::wstring> ChildTexts(HTREEITEM parent)
+    {
+        std::vector<std::wstring> texts;
+        for (HTREEITEM node = TreeView_GetChild(Tree().m_hWnd, parent); node;
+             node = TreeView_GetNextSibling(Tree().m_hWnd, node)) {
+            texts.push_back(Tree().GetNodeText(node));
+        }
+        return texts;
+    }
+    int ListedHosts()
+    {
+        return static_cast<int>(SendMessageW(frame->GetView(0)->m_hWnd, LVM_GETITEMCOUNT, 0, 0));
+    }
+};
+
+}  // namespace
+
+TEST(TreeCommandRules, EachCommandIsOfferedOnItsNodeKindsOnly)
+{
+    const std::map<UINT, std::vector<DWORD>> offered = {
+        {ID_FOLDER_NEW, {TreeNodeFoldersRoot, TreeNodeFolder}},
+        {ID_FOLDER_PROPERTIES, {TreeNodeFolder}},
+        {ID_FOLDER_DELETE, {TreeNodeFolder}},
+        {ID_FOLDER_MOVE, {TreeNodeFolder}},
+        {ID_NETWORK_NEW, {TreeNodeNetworksRoot}},
+        {ID_NETWORK_PROPERTIES, {TreeNodeNetwork}},
+        {ID_NETWORK_DELETE, {TreeNodeNetwork}},
+        {ID_GROUP_PROPERTIES, {TreeNodeGroup}},
+    };
+    for (const auto& [id, kinds] : offered) {
+        EXPECT_TRUE(HasTreeNodeRule(id)) << id;
+        // Kind 0: no caret node.
+        for (DWORD kind = 0; kind <= TreeNodeLogEntry; ++kind) {
+            const bool expected = std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+            EXPECT_EQ(expected, IsTreeNodeCommandEnabled(id, kind)) << "command " << id << " on kind " << kind;
+        }
+    }
+    // The file commands and the drop have no node rule.
+    for (UINT id : {ID_SETTINGS_EXPORT, ID_SETTINGS_IMPORT, ID_BACKUP_EXPORT, ID_BACKUP_IMPORT, ID_DROP_FOLDER,
+                    ID_TREE_REFRESH}) {
+        EXPECT_FALSE(HasTreeNodeRule(id)) << id;
+        EXPECT_TRUE(IsTreeNodeCommandEnabled(id, 0)) << id;
+    }
+}
+
+TEST(FileDialogSeam, TheFilterBecomesPairsOfTextAndPattern)
+{
+    const auto pairs = ParseFileFilter(L"Gavelin データファイル (*.gvdata)|*.gvdata|すべてのファイル (*.*)|*.*||");
+    ASSERT_EQ(2u, pairs.size());
+    EXPECT_EQ(L"Gavelin データファイル (*.gvdata)", pairs[0].first);
+    EXPECT_EQ(L"*.gvdata", pairs[0].second);
+    EXPECT_EQ(L"すべてのファイル (*.*)", pairs[1].first);
+    EXPECT_EQ(L"*.*", pairs[1].second);
+    EXPECT_TRUE(ParseFileFilter(L"").empty());
+    EXPECT_EQ(1u, ParseFileFilter(L"a|*.a|b").size());
+}
+
+namespace {
+
+std::wstring MenuText(HMENU menu, int position)
+{
+    wchar_t text[256] = {};
+    GetMenuStringW(menu, position, text, 256, MF_BYPOSITION);
+    return text;
+}
+
+}  // namespace
+
+// The host menu has one submenu per power action: the selected hosts, the groups A to Z and all groups; the file menu
+// carries the settings, data, import, external program and timer commands before Exit.
+TEST(MainMenu, EveryIdOfTheSixPowerRangesIsInItsActionsSubmenu)
+{
+    ScopedMenu menu(LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME)));
+    ASSERT_TRUE(menu);
+    ASSERT_EQ(L"ファイル(&F)", MenuText(menu.Get(), 0));
+    ASSERT_EQ(L"ホスト(&H)", MenuText(menu.Get(), 1));
+    ASSERT_EQ(L"表示(&V)", MenuText(menu.Get(), 2));
+    HMENU host = GetSubMenu(menu.Get(), 1);
+    const struct {
+        const wchar_t* text;
+        UINT base;
+    } actions[] = {
+        {L"電源オン(&O)", ID_POWER_ON_SELECTED}, {L"電源オフ(&F)", ID_POWER_OFF_SELECTED},
+        {L"再起動(&R)", ID_REBOOT_SELECTED},     {L"ログオフ(&L)", ID_LOGOFF_SELECTED},
+        {L"スリープ(&S)", ID_SUSPEND_SELECTED},  {L"休止状態(&H)", ID_HIBERNATE_SELECTED},
+    };
+    // Every power id sits in the menu exactly once, in its own action's submenu.
+    std::map<UINT, int> seen;
+    int found = 0;
+    for (int position = 0; position < GetMenuItemCount(host); ++position) {
+        HMENU sub = GetSubMenu(host, position);
+        if (!sub) continue;
+        const std::wstring text = MenuText(host, position);
+        const auto* action = std::find_if(std::begin(actions), std::end(actions),
+                                          [&](const auto& a) { return text == a.text; });
+        ASSERT_NE(std::end(actions), action) << "a submenu of no action: " << ToUtf8(text);
+        ++found;
+        std::vector<UINT> ids;
+        std::vector<std::wstring> texts;
+        for (int item = 0; item < GetMenuItemCount(sub); ++item) {
+            const UINT id = GetMenuItemID(sub, item);
+            if (id == 0) continue;  // separator
+            ids.push_back(id);
+            texts.push_back(MenuText(sub, item));
+            ++seen[id];
+        }
+        std::vector<UINT> expectedIds;
+        std::vector<std::wstring> expectedTexts = {L"選択したホスト(&S)"};
+        for (UINT n = 0; n <= 27; ++n) expectedIds.push_back(action->base + n);
+        for (wchar_t letter = L'A'; letter <= L'Z'; ++letter) {
+            expectedTexts.push_back(std::wstring(1, letter) + L"グループ(&" + letter + L")");
+        }
+        expectedTexts.push_back(L"すべてのグループ(&A)");
+        EXPECT_EQ(expectedIds, ids) << ToUtf8(text);
+        EXPECT_EQ(expectedTexts, texts) << ToUtf8(text);
+    }
+    EXPECT_EQ(6, found);
+    for (const auto& a : actions) {
+        for (UINT n = 0; n <= 27; ++n) EXPECT_EQ(1, seen[a.base + n]) << a.base + n;
+    }
+
+    HMENU file = GetSubMenu(menu.Get(), 0);
+    std::vector<UINT> fileIds;
+    for (int item = 0; item < GetMenuItemCount(file); ++item) {
+        if (UINT id = GetMenuItemID(file, item); id != 0) fileIds.push_back(id);
+    }
+    const std::vector<UINT> expectedFile = {ID_SETTINGS,      ID_SETTINGS_EXPORT,        ID_SETTINGS_IMPORT,
+                                            ID_BACKUP_EXPORT, ID_BACKUP_IMPORT,          ID_IMPORT_HOSTS,
+                                            ID_EXTERNAL_PROGRAMS, ID_SHUTDOWN_TIMER_SETTING, ID_SHUTDOWN_TIMER_STOP,
+                                            ID_APP_EXIT};
+    EXPECT_EQ(expectedFile, fileIds);
+    // The host list's row menu keeps the six selected-hosts commands as plain items.
+    ScopedMenu rows(LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_HOST_CONTEXT_MENU)));
+    ASSERT_TRUE(rows);
+    HMENU row = GetSubMenu(rows.Get(), 0);
+    std::vector<UINT> rowPowerIds;
+    for (int item = 0; item < GetMenuItemCount(row); ++item) {
+        const UINT id = GetMenuItemID(row, item);
+        if (id >= ID_POWER_ON_SELECTED && id <= ID_HIBERNATE_SELECTED + 27) rowPowerIds.push_back(id);
+    }
+    EXPECT_EQ((std::vector<UINT>{ID_POWER_ON_SELECTED, ID_POWER_OFF_SELECTED, ID_REBOOT_SELECTED, ID_LOGOFF_SELECTED,
+                                 ID_SUSPEND_SELECTED, ID_HIBERNATE_SELECTED}),
+              rowPowerIds);
+    // The toolbar's drop-down still finds the list styles at their place.
+    HMENU view = GetSubMenu(menu.Get(), 2);
+    EXPECT_EQ(L"リストの表示方法(&V)", MenuText(view, 4));
+}
+
+// Through the real window's command route, as a menu opening asks: the node commands follow the caret node, the file
+// commands are always offered.
+TEST(FrameCommands, TheMenusOfferEachNodeCommandOnItsNodesOnly)
+{
+    CommandsFixture fixture;
+    CGavelinTreeCtrl& tree = fixture.Tree();
+    const struct {
+        const char* what;
+        HTREEITEM node;
+        DWORD kind;
+    } nodes[] = {
+        {"root", tree.FindTopNode(TreeNodeRoot), TreeNodeRoot},
+        {"all hosts", tree.FindTopNode(TreeNodeAllHosts), TreeNodeAllHosts},
+        {"folders root", tree.FindTopNode(TreeNodeFoldersRoot), TreeNodeFoldersRoot},
+        {"folder", tree.FindFolderNode(fixture.sales), TreeNodeFolder},
+        {"networks root", tree.FindTopNode(TreeNodeNetworksRoot), TreeNodeNetworksRoot},
+        {"network", TreeView_GetChild(tree.m_hWnd, tree.FindTopNode(TreeNodeNetworksRoot)), TreeNodeNetwork},
+        {"groups root", tree.FindTopNode(TreeNodeGroupsRoot), TreeNodeGroupsRoot},
+        {"group", TreeView_GetChild(tree.m_hWnd, tree.FindTopNode(TreeNodeGroupsRoot)), TreeNodeGroup},
+        {"log entry", tree.FindLogFolderNode(kLogFolderId), TreeNodeLogEntry},
+    };
+    const UINT nodeCommands[] = {ID_FOLDER_NEW,     ID_FOLDER_PROPERTIES,  ID_FOLDER_DELETE,  ID_NETWORK_NEW,
+                                 ID_NETWORK_PROPERTIES, ID_NETWORK_DELETE, ID_GROUP_PROPERTIES};
+    for (const auto& n : nodes) {
+        ASSERT_NE(nullptr, n.node) << n.what;
+        fixture.Select(n.node);
+        for (UINT id : nodeCommands) {
+            EXPECT_EQ(IsTreeNodeCommandEnabled(id, n.kind), fixture.Enabled(id)) << n.what << " " << id;
+        }
+        for (UINT id : {ID_SETTINGS_EXPORT, ID_SETTINGS_IMPORT, ID_BACKUP_EXPORT, ID_BACKUP_IMPORT}) {
+            EXPECT_TRUE(fixture.Enabled(id)) << n.what << " " << id;
+        }
+    }
+}
+
+TEST(FrameCommands, FoldersAreCreatedRenamedAndDeletedWithTheirHosts)
+{
+    CommandsFixture fixture;
+    CMainFrame& frame = *fixture.frame;
+    CGavelinTreeCtrl& tree = fixture.Tree();
+    HTREEITEM foldersRoot = tree.FindTopNode(TreeNodeFoldersRoot);
+
+    // A new folder on the folders root is a top-level folder; Cancel creates nothing.
+    {
+        DialogScript script;
+        script.Expect(IDD_FOLDER_EDIT, [](HWND dialog) { Click(dialog, IDCANCEL); });
+        fixture.Select(foldersRoot);
+        frame.OnCommand(ID_FOLDER_NEW);
+        script.Expect(IDD_FOLDER_EDIT, [](HWND dialog) {
+            TypeInto(dialog, IDC_FOLDER_NAME, L"支店");
+            Click(dialog, IDOK);
+        });
+        frame.OnCommand(ID_FOLDER_NEW);
+        EXPECT_TRUE(script.steps.empty());
+        EXPECT_TRUE(script.unexpected.empty());
+        EXPECT_TRUE(script.errors.empty());
+    }
+    std::vector<CFolder> top;
+    ASSERT_EQ(S_OK, OpenStore().GetFolders(GUID_NULL, top));
+    ASSERT_EQ(2u, top.size());
+    const CFolder branch = top[0].FolderName == L"支店" ? top[0] : top[1];
+    EXPECT_EQ(L"支店", branch.FolderName);
+    EXPECT_EQ((std::vector<std::wstring>{L"本社", L"支店"}), fixture.ChildTexts(foldersRoot));
+    HTREEITEM branchNode = tree.FindFolderNode(branch.FolderId);
+    ASSERT_NE(nullptr, branchNode);
+
+    // Renamed: the store and the node's text.
+    {
+        DialogScript script;
+        script.Expect(IDD_FOLDER_EDIT, [](HWND dialog) {
+            EXPECT_EQ(L"支店", ItemText(dialog, IDC_FOLDER_NAME));
+            Clear(dialog, IDC_FOLDER_NAME);
+            TypeInto(dialog, IDC_FOLDER_NAME, L"大阪支店");
+            Click(dialog, IDOK);
+        });
+        fixture.Select(branchNode);
+        frame.OnCommand(ID_FOLDER_PROPERTIES);
+        EXPECT_TRUE(script.steps.empty());
+    }
+    CFolder renamed;
+    ASSERT_EQ(S_OK, OpenStore().GetFolder(branch.FolderId, renamed));
+    EXPECT_EQ(L"大阪支店", renamed.FolderName);
+    EXPECT_EQ(L"大阪支店", tree.GetNodeText(branchNode));
+
+    // Deleting asks first: No keeps everything; Yes deletes the folder, its sub-folder and its hosts.
+    fixture.SelectFolder(fixture.head);
+    {
+        MessageBoxRecorder no(IDNO);
+        frame.OnCommand(ID_FOLDER_DELETE);
+        ASSERT_EQ(1u, no.boxes.size());
+        EXPECT_EQ(L"選択したフォルダを削除してもよろしいですか？\n(サブフォルダおよびフォルダに含まれるホストも削除されます。)",
+                  no.boxes[0].text);
+        EXPECT_EQ(static_cast<UINT>(MB_YESNO | MB_ICONQUESTION), no.boxes[0].type);
+    }
+    EXPECT_NE(nullptr, tree.FindFolderNode(fixture.head));
+    {
+        MessageBoxRecorder yes(IDYES);
+        frame.OnCommand(ID_FOLDER_DELETE);
+    }
+    EXPECT_EQ(nullptr, tree.FindFolderNode(fixture.head));
+    EXPECT_EQ(nullptr, tree.FindFolderNode(fixture.sales));
+    CGavelinRegistryDB store = OpenStore();
+    CFolder gone;
+    EXPECT_TRUE(FAILED(store.GetFolder(fixture.sales, gone)));
+    std::vector<CHost> left;
+    ASSERT_EQ(S_OK, store.GetHosts(left));
+    EXPECT_TRUE(left.empty());
+}
+
+TEST(FrameCommands, NetworksAreCreatedChangedAndDeletedAndGroupsTakeAComment)
+{
+    CommandsFixture fixture;
+    CMainFrame& frame = *fixture.frame;
+    CGavelinTreeCtrl& tree = fixture.Tree();
+    HTREEITEM networksRoot = tree.FindTopNode(TreeNodeNetworksRoot);
+    DialogScript script;
+
+    fixture.Select(networksRoot);
+    script.Expect(IDD_NETWORK_EDIT, [](HWND dialog) {
+        TypeIpAddress(dialog, IDC_NETWORK_ADDRESS, 0xC0A80A00);
+        TypeIpAddress(dialog, IDC_SUBNET_MASK, 0xFFFFFF00);
+        Click(dialog, IDOK);
+    });
+    frame.OnCommand(ID_NETWORK_NEW);
+    HTREEITEM created = fixture.FindChild(networksRoot, L"192.168.10.0/24");
+    ASSERT_NE(nullptr, created);
+    std::vector<CNetwork> networks;
+    ASSERT_EQ(S_OK, OpenStore().GetNetworks(networks));
+    ASSERT_EQ(2u, networks.size());
+
+    fixture.Select(created);
+    script.Expect(IDD_NETWORK_EDIT, [](HWND dialog) {
+        TypeInto(dialog, IDC_COMMENT, L"本社LAN");
+        Click(dialog, IDOK);
+    });
+    frame.OnCommand(ID_NETWORK_PROPERTIES);
+    EXPECT_EQ(L"192.168.10.0/24 (本社LAN)", tree.GetNodeText(created));
+
+    {
+        MessageBoxRecorder yes(IDYES);
+        frame.OnCommand(ID_NETWORK_DELETE);
+        ASSERT_EQ(1u, yes.boxes.size());
+        EXPECT_EQ(L"ネットワークを削除してもよろしいですか？", yes.boxes[0].text);
+    }
+    EXPECT_EQ((std::vector<std::wstring>{L"10.0.0.0/8"}), fixture.ChildTexts(networksRoot));
+    networks.clear();
+    ASSERT_EQ(S_OK, OpenStore().GetNetworks(networks));
+    EXPECT_EQ(1u, networks.size());
+
+    HTREEITEM groupA = TreeView_GetChild(tree.m_hWnd, tree.FindTopNode(TreeNodeGroupsRoot));
+    fixture.Select(groupA);
+    script.Expect(IDD_GROUP_EDIT, [](HWND dialog) {
+        TypeInto(dialog, IDC_COMMENT, L"本社");
+        Click(dialog, IDOK);
+    });
+    frame.OnCommand(ID_GROUP_PROPERTIES);
+    EXPECT_EQ(L"Aグループ (本社)", tree.GetNodeText(groupA));
+    std::vector<CGroup> groups;
+    ASSERT_EQ(S_OK, OpenStore().GetGroups(groups));
+    EXPECT_EQ(L"本社", groups[0].Comment);
+    EXPECT_TRUE(script.steps.empty());
+    EXPECT_TRUE(script.unexpected.empty());
+    EXPECT_TRUE(script.errors.empty());
+}
+
+// The tree's drop target with a real data object of the folder format: the dragged folder is the caret node, the
+// target the node under the point.
+TEST(FrameCommands, AFolderDroppedOnAnotherMovesThereAndOntoItsOwnChildIsRefused)
+{
+    CommandsFixture fixture;
+    // The drop target sends its command to the application's main window.
+    CGuiApp app;
+    app.m_mainWindow = fixture.frame->m_hWnd;
+    CGavelinTreeCtrl& tree = fixture.Tree();
+    auto dropOn = [&](HTREEITEM target) {
+        TreeView_EnsureVisible(tree.m_hWnd, target);
+        RECT label = {};
+        TreeView_GetItemRect(tree.m_hWnd, target, &label, TRUE);
+        POINT point = {label.left + 2, (label.top + label.bottom) / 2};
+        ClientToScreen(tree.m_hWnd, &point);
+        CSingleFormatDataObject* data = CSingleFormatDataObject::Create(FolderClipboardFormat(), std::vector<BYTE>(4));
+        DWORD effect = DROPEFFECT_MOVE;
+        IDropTarget& dropTarget = tree.m_dropTarget;
+        dropTarget.DragEnter(data, MK_LBUTTON, {point.x, point.y}, &effect);
+        const DWORD offered = effect;
+        if (offered != DROPEFFECT_NONE) dropTarget.Drop(data, 0, {point.x, point.y}, &effect);
+        else dropTarget.DragLeave();
+        data->Release();
+        return offered;
+    };
+
+    // "本社" onto its own sub-folder: the store refuses, the tree stays.
+    DialogScript script;
+    fixture.SelectFolder(fixture.head);
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_MOVE), dropOn(tree.FindFolderNode(fixture.sales)));
+    ASSERT_EQ(1u, script.errors.size());
+    EXPECT_EQ(L"フォルダの移動に失敗しました。", script.errors[0]);
+
+    // "営業" onto the folders root: now a top-level folder, selected after the rebuild.
+    fixture.SelectFolder(fixture.sales);
+    EXPECT_EQ(static_cast<DWORD>(DROPEFFECT_MOVE), dropOn(tree.FindTopNode(TreeNodeFoldersRoot)));
+    EXPECT_EQ(1u, script.errors.size());
+    CFolder moved;
+    ASSERT_EQ(S_OK, OpenStore().GetFolder(fixture.sales, moved));
+    EXPECT_TRUE(IsEqualGUID(GUID_NULL, moved.ParentFolderId));
+    // In the store's order, by name.
+    EXPECT_EQ((std::vector<std::wstring>{L"営業", L"本社"}), fixture.ChildTexts(tree.FindTopNode(TreeNodeFoldersRoot)));
+    const CGavelinTreeItem* selected = tree.GetItemRecord(tree.GetSelectedNode());
+    ASSERT_NE(nullptr, selected);
+    EXPECT_TRUE(IsEqualGUID(fixture.sales, selected->Id));
+    EXPECT_EQ(nullptr, tree.GetDropHighlightNode());
+}
+
+TEST(FrameCommands, ADataFileRestoresTheStoreWithItsIdsAndTheWindowShowsIt)
+{
+    ScratchFolder folder;
+    CommandsFixture fixture;
+    CMainFrame& frame = *fixture.frame;
+    const std::wstring path = folder.Path(L"backup.gvdata");
+    const std::wstring before = StoreSnapshot();
+    DialogScript script;
+    {
+        PathChooser chooser(path);
+        frame.OnCommand(ID_BACKUP_EXPORT);
+        ASSERT_EQ(1u, chooser.requests.size());
+        EXPECT_EQ(FileDialogKind::Save, chooser.requests[0].Kind);
+        EXPECT_EQ(L"gvdata", chooser.requests[0].DefaultExtension);
+        EXPECT_EQ(L"Gavelin データファイル (*.gvdata)|*.gvdata|すべてのファイル (*.*)|*.*||", chooser.requests[0].Filter);
+    }
+    ASSERT_TRUE(FileExists(path));
+
+    // The folder and its hosts go; the file brings them back with their ids, and the window shows them.
+    fixture.SelectFolder(fixture.head);
+    {
+        MessageBoxRecorder yes(IDYES);
+        frame.OnCommand(ID_FOLDER_DELETE);
+    }
+    ASSERT_EQ(nullptr, fixture.Tree().FindFolderNode(fixture.head));
+    fixture.SelectTop(TreeNodeAllHosts);
+    ::PumpPending();
+    EXPECT_EQ(0, fixture.ListedHosts());
+    {
+        PathChooser chooser(path);
+        frame.OnCommand(ID_BACKUP_IMPORT);
+        EXPECT_EQ(FileDialogKind::Open, chooser.requests.at(0).Kind);
+    }
+    ::PumpPending();
+    EXPECT_TRUE(script.errors.empty());
+    EXPECT_NE(nullptr, fixture.Tree().FindFolderNode(fixture.head));
+    EXPECT_NE(nullptr, fixture.Tree().FindFolderNode(fixture.sales));
+    EXPECT_EQ(2, fixture.ListedHosts());
+    std::vector<CHost> hosts;
+    ASSERT_EQ(S_OK, OpenStore().GetHostsByIds(fixture.hosts, hosts));
+    EXPECT_EQ(2u, hosts.size());
+    EXPECT_EQ(before, StoreSnapshot());
+
+    // Cancelled dialogs do nothing.
+    PathChooser cancel;
+    frame.OnCommand(ID_BACKUP_EXPORT);
+    frame.OnCommand(ID_BACKUP_IMPORT);
+    EXPECT_EQ(2u, cancel.requests.size());
+    EXPECT_TRUE(script.errors.empty());
+}
+
+TEST(FrameCommands, AFailedExportWritesNothing)
+{
+    ScratchFolder folder;
+    CommandsFixture fixture;
+    CMainFrame& frame = *fixture.frame;
+    DialogScript script;
+
+    // A folder that does not exist: the writer fails.
+    {
+        PathChooser chooser(folder.Path(L"missing\\backup.gvdata"));
+        frame.OnCommand(ID_BACKUP_EXPORT);
+    }
+    ASSERT_EQ(1u, script.errors.size());
+    EXPECT_EQ(L"データのエクスポートに失敗しました。", script.errors[0]);
+
+    // A store that cannot be read whole (a host's placement key that names no placement): no file at all, not even
+    // an empty one, where the old one stays.
+    const std::wstring stray = std::wstring(kProductKey) + L"\\Settings\\Hosts\\" + GuidToString(fixture.hosts[0]) +
+                               L"\\ExternalProgramOrders\\stray";
+    SetRawText(stray, L"x", L"y");
+    const std::wstring fresh = folder.Path(L"fresh.gvdata");
+    const std::wstring old = folder.Path(L"old.gvdata");
+    {
+        std::ofstream(std::filesystem::path(old), std::ios::binary) << "old contents";
+    }
+    for (const std::wstring& path : {fresh, old}) {
+        PathChooser chooser(path);
+        frame.OnCommand(ID_BACKUP_EXPORT);
+    }
+    ASSERT_EQ(3u, script.errors.size());
+    EXPECT_EQ(L"データのエクスポートに失敗しました。", script.errors[2]);
+    EXPECT_FALSE(FileExists(fresh));
+    EXPECT_EQ("old contents", ReadFileBytes(old));
+    EXPECT_EQ(1u, FilesIn(folder.Path())) << "a temporary file was left";
+}
+
+TEST(FrameCommands, AnImportThatIsRefusedLeavesTheStoreByteForByteAndTheWindowRefreshed)
+{
+    ScratchFolder folder;
+    CommandsFixture fixture;
+    CMainFrame& frame = *fixture.frame;
+    const std::wstring wrongRoot = folder.Path(L"wrong-root.gvdata");
+    const std::wstring bomb = folder.Path(L"bomb.gvdata");
+    {
+        std::ofstream(std::filesystem::path(wrongRoot), std::ios::binary)
+            << "<?xml version=\"1.0\"?>\n<Other version=\"3.00\"><Settings/></Other>\n";
+        std::string big(100000, 'x');
+        std::ofstream out(std::filesystem::path(bomb), std::ios::binary);
+        out << "<?xml version=\"1.0\"?>\n<!DOCTYPE Gavelin [ <!ENTITY a \"" << big << "\"> ]>\n"
+            << "<Gavelin version=\"3.00\"><Settings><ExportKey/><Hosts><Host><HostName>";
+        for (int i = 0; i < 10000; ++i) out << "&a;";
+        out << "</HostName></Host></Hosts><Folders/><Groups/><Networks/><ExternalPrograms/><Assets/></Settings>"
+               "</Gavelin>\n";
+    }
+    fixture.SelectFolder(fixture.head);
+    ::PumpPending();
+    ASSERT_EQ(2, fixture.ListedHosts());
+    ASSERT_EQ(S_OK, OpenStore().DeleteHosts({fixture.hosts[1]}));
+    const std::wstring before = StoreSnapshot();
+
+    const struct {
+        const char* what;
+        std::wstring path;
+    } cases[] = {
+        {"a file of another root", wrongRoot},
+        {"an entity expansion", bomb},
+        {"a missing file", folder.Path(L"missing.gvdata")},
+    };
+    for (const auto& c : cases) {
+        DialogScript script;
+        const DWORD start = GetTickCount();
+        {
+            PathChooser chooser(c.path);
+            frame.OnCommand(ID_BACKUP_IMPORT);
+        }
+        EXPECT_LT(GetTickCount() - start, 10000u) << c.what;
+        ASSERT_EQ(1u, script.errors.size()) << c.what;
+        EXPECT_EQ(L"データのインポートに失敗しました。", script.errors[0]) << c.what;
+        EXPECT_EQ(before, StoreSnapshot()) << c.what;
+        ::PumpPending();
+        // The window was refreshed after the attempt: the host deleted behind its back is gone from the list, and
+        // the folder stays chosen.
+        EXPECT_EQ(1, fixture.ListedHosts()) << c.what;
+        const CGavelinTreeItem* selected = fixture.Tree().GetItemRecord(fixture.Tree().GetSelectedNode());
+        ASSERT_NE(nullptr, selected) << c.what;
+        EXPECT_TRUE(IsEqualGUID(fixture.head, selected->Id)) << c.what;
+    }
+}
+
+TEST(FrameCommands, SettingsGoToAFileAndComeBackAppliedAndABadFileChangesNothing)
+{
+    ScratchFolder folder;
+    CommandsFixture fixture;
+    CMainFrame& frame = *fixture.frame;
+    const std::wstring path = folder.Path(L"settings.gvconfig");
+    DialogScript script;
+    fixture.settings.AutoRefresh = 0;
+    fixture.settings.ActionThreads = 7;
+    {
+        PathChooser chooser(path);
+        frame.OnCommand(ID_SETTINGS_EXPORT);
+        EXPECT_EQ(L"gvconfig", chooser.requests.at(0).DefaultExtension);
+        EXPECT_EQ(L"Gavelin 設定ファイル (*.gvconfig)|*.gvconfig|すべてのファイル (*.*)|*.*||",
+                  chooser.requests.at(0).Filter);
+    }
+    ASSERT_TRUE(FileExists(path));
+
+    // Changed meanwhile, then imported back: the file's values, saved to the registry by the settings' apply.
+    fixture.settings.ActionThreads = 3;
+    {
+        PathChooser chooser(path);
+        frame.OnCommand(ID_SETTINGS_IMPORT);
+    }
+    EXPECT_TRUE(script.errors.empty());
+    EXPECT_EQ(7u, fixture.settings.ActionThreads);
+    CAppConfig stored;
+    ASSERT_EQ(S_OK, stored.LoadFromRegistry());
+    EXPECT_EQ(7u, stored.ActionThreads);
+
+    // A data file picked by mistake, a file with a document type, and an unwritable place.
+    const std::wstring data = folder.Path(L"data.gvdata");
+    ASSERT_EQ(S_OK, CGavelinDataXmlSerializer().SaveToFile(data.c_str(), CGavelinData()));
+    const std::wstring typed = folder.Path(L"typed.gvconfig");
+    {
+        std::string bytes = ReadFileBytes(path);
+        bytes.insert(bytes.find("<Gavelin"), "<!DOCTYPE Gavelin [ <!ENTITY x \"1\"> ]>\n");
+        std::ofstream(std::filesystem::path(typed), std::ios::binary) << bytes;
+    }
+    fixture.settings.ActionThreads = 5;
+    for (const std::wstring& bad : {data, typed}) {
+        PathChooser chooser(bad);
+        frame.OnCommand(ID_SETTINGS_IMPORT);
+    }
+    ASSERT_EQ(2u, script.errors.size());
+    EXPECT_EQ(L"設定ファイルのインポートに失敗しました。", script.errors[0]);
+    EXPECT_EQ(L"設定ファイルのインポートに失敗しました。", script.errors[1]);
+    EXPECT_EQ(5u, fixture.settings.ActionThreads);
+    {
+        PathChooser chooser(folder.Path(L"missing\\settings.gvconfig"));
+        frame.OnCommand(ID_SETTINGS_EXPORT);
+    }
+    ASSERT_EQ(3u, script.errors.size());
+    EXPECT_EQ(L"設定のエクスポートに失敗しました。", script.errors[2]);
+}
