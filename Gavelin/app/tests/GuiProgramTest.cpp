@@ -172,6 +172,20 @@ protected:
         return main;
     }
 
+    // Starts the program and waits until it has listed its hosts for the first time: the window answers before that,
+    // and the first listing builds the tree anew (every node handle read before it is then stale, and a walk of the
+    // tree meets freed or reused nodes) and selects the all-hosts node (undoing a selection made before it).
+    HWND StartListed(GuiDriver::Program& program, const wchar_t* arguments = L"")
+    {
+        HWND main = Start(program, arguments);
+        HWND tree = main ? GuiDriver::FindControl(main, IDW_FOLDER_TREE) : nullptr;
+        if (!tree) return main;
+        EXPECT_TRUE(WaitFor([&] {
+            return GuiDriver::ReadSelectedTreePath(tree) == std::vector<std::wstring>{L"Gavelin", L"すべてのホスト"};
+        })) << "the program did not list its hosts";
+        return main;
+    }
+
     // Ends the program through its exit command; its exit code.
     DWORD Exit(GuiDriver::Program& program, HWND main)
     {
@@ -237,7 +251,7 @@ TEST_F(GuiProgram, ShowsThePreparedStoreAndSavesPlacementAndBarsAtExit)
     ASSERT_EQ(S_OK, settings.SaveToRegistry());
 
     GuiDriver::Program program;
-    HWND main = Start(program);
+    HWND main = StartListed(program);
     ASSERT_NE(nullptr, main);
     EXPECT_TRUE(IsWindowVisible(main));
     RECT window = {};
@@ -261,15 +275,8 @@ TEST_F(GuiProgram, ShowsThePreparedStoreAndSavesPlacementAndBarsAtExit)
     std::vector<std::pair<int, std::wstring>> tokyoFirst = expected;
     std::swap(tokyoFirst[3], tokyoFirst[4]);
     std::swap(tokyoFirst[4], tokyoFirst[5]);
-    // The window answers before its first listing, which it posts to itself, has filled the tree: the tree is read
-    // until it has every node, for a bounded time.
     std::vector<std::pair<int, std::wstring>> shown;
-    for (const DWORD start = GetTickCount(); GetTickCount() - start < kWait;) {
-        shown.clear();
-        for (const auto& node : GuiDriver::ReadTree(tree)) shown.emplace_back(node.depth, node.text);
-        if (shown.size() >= expected.size()) break;
-        WaitForSingleObject(program.Process(), 20);
-    }
+    for (const auto& node : GuiDriver::ReadTree(tree)) shown.emplace_back(node.depth, node.text);
     EXPECT_TRUE(shown == expected || shown == tokyoFirst) << shown.size();
 
     // The user moves the window; the restored rectangle is saved at exit, with the bars' visibility.
@@ -704,7 +711,7 @@ TEST_F(GuiProgram, WithoutTheAssetMasterFileShowsTheErrorBoxAndEnds)
 TEST_F(GuiProgram, TheProductNodeShowsTheStartPage)
 {
     GuiDriver::Program program;
-    HWND main = Start(program);
+    HWND main = StartListed(program);
     ASSERT_NE(nullptr, main);
     HWND tree = GuiDriver::FindControl(main, IDW_FOLDER_TREE);
     ASSERT_NE(nullptr, tree);
@@ -730,7 +737,7 @@ TEST_F(GuiProgram, TheStartPagesLinksReachTheirCommandsThroughTheBrowser)
     ASSERT_EQ(S_OK, settings.SaveToRegistry());
 
     GuiDriver::Program program;
-    HWND main = Start(program);
+    HWND main = StartListed(program);
     ASSERT_NE(nullptr, main);
     HWND tree = GuiDriver::FindControl(main, IDW_FOLDER_TREE);
     HWND status = GuiDriver::FindControl(main, IDW_STATUS_BAR);
