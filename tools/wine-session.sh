@@ -69,7 +69,8 @@ stop_xvfb() {
 }
 
 make_prefix() {
-  [ -f "$WINEPREFIX/.gavelin-ready" ] && return 0
+  # The stamp holds the version of the prefix's setup: a prefix made by an older setup is made anew.
+  [ "$(cat "$WINEPREFIX/.gavelin-ready" 2>/dev/null)" = 2 ] && return 0
   # A start that was killed half-way leaves its wineboot writing into the prefix: end it before removing the prefix.
   wineserver -k >/dev/null 2>&1 9>&- || true
   rm -rf "$WINEPREFIX"
@@ -87,10 +88,13 @@ make_prefix() {
       printf '"%s"="IPAGothic"\r\n' "$face"
     done
     printf '\r\n[HKEY_CURRENT_USER\\Control Panel\\Desktop]\r\n"LogPixels"=dword:00000060\r\n'
+    # No debugger on a crash: a test program that faults ends at once with its exception instead of waiting in
+    # winedbg until the test's time limit.
+    printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug]\r\n"Debugger"=""\r\n'
   } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$reg"
   wine regedit /S "$(winepath -w "$reg" 2>/dev/null 9>&-)" </dev/null >/dev/null 2>&1 9>&-
   wineserver -w
-  touch "$WINEPREFIX/.gavelin-ready"
+  echo 2 > "$WINEPREFIX/.gavelin-ready"
 }
 
 start() {
