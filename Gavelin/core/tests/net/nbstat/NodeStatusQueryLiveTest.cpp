@@ -14,6 +14,8 @@ using namespace nbstat_test;
 
 constexpr DWORD kLoopback = 0x7F000001;
 constexpr DWORD kOtherLoopback = 0x7F000002;
+// Another tree's live tests hold the port for a few seconds each.
+constexpr ULONGLONG kPortWaitMs = 60000;
 
 ScopedSocket BindUdp(DWORD address, WORD port)
 {
@@ -47,7 +49,7 @@ bool ReceiveFrom(SOCKET s, Bytes& data, sockaddr_in& from, DWORD waitMs)
 WORD TransactionId(const Bytes& request) { return static_cast<WORD>((request[0] << 8) | request[1]); }
 
 // The queried host: a name service stand-in on port 137 of a loopback address. Port 137 is fixed, so this program
-// runs serially.
+// runs serially, and waits its turn while the test run of another build tree holds the port.
 class NodeStatusQueryLive : public testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(m_winsock.Error(), 0); }
@@ -57,6 +59,10 @@ protected:
     HRESULT Query(DWORD target, BYTE mac[6], Answer answer)
     {
         ScopedSocket responder = BindUdp(target, 137);
+        for (const ULONGLONG start = GetTickCount64(); !responder.IsValid() && GetTickCount64() - start < kPortWaitMs;) {
+            Sleep(100);
+            responder = BindUdp(target, 137);
+        }
         if (!responder.IsValid()) {
             ADD_FAILURE() << "port 137 of the loopback address is taken: " << WSAGetLastError();
             return E_UNEXPECTED;
