@@ -159,7 +159,10 @@ protected:
         return S_OK;
     }
 
-    // Starts the program and waits for its main window.
+    // Starts the program and waits for its main window; a plain start also until the program has listed its hosts
+    // for the first time. The window answers before that, and the first listing builds the tree anew (every node
+    // handle read before it is then stale, and a walk of the tree meets freed or reused nodes) and selects the
+    // all-hosts node (undoing a selection made before it).
     HWND Start(GuiDriver::Program& program, const wchar_t* arguments = L"")
     {
         EXPECT_EQ(S_OK, program.Start(BinPath(L"Gavelin.exe"), arguments));
@@ -169,20 +172,13 @@ protected:
             ADD_FAILURE() << "no main window; the program's exit code " << code << ", mutex "
                           << (OpenMutexW(SYNCHRONIZE, FALSE, kSingleInstanceName) ? "held" : "free");
         }
-        return main;
-    }
-
-    // Starts the program and waits until it has listed its hosts for the first time: the window answers before that,
-    // and the first listing builds the tree anew (every node handle read before it is then stale, and a walk of the
-    // tree meets freed or reused nodes) and selects the all-hosts node (undoing a selection made before it).
-    HWND StartListed(GuiDriver::Program& program, const wchar_t* arguments = L"")
-    {
-        HWND main = Start(program, arguments);
-        HWND tree = main ? GuiDriver::FindControl(main, IDW_FOLDER_TREE) : nullptr;
-        if (!tree) return main;
-        EXPECT_TRUE(WaitFor([&] {
-            return GuiDriver::ReadSelectedTreePath(tree) == std::vector<std::wstring>{L"Gavelin", L"すべてのホスト"};
-        })) << "the program did not list its hosts";
+        HWND tree = main && !*arguments ? GuiDriver::FindControl(main, IDW_FOLDER_TREE) : nullptr;
+        if (tree) {
+            EXPECT_TRUE(WaitFor([&] {
+                return GuiDriver::ReadSelectedTreePath(tree) ==
+                       std::vector<std::wstring>{L"Gavelin", L"すべてのホスト"};
+            })) << "the program did not list its hosts";
+        }
         return main;
     }
 
@@ -251,7 +247,7 @@ TEST_F(GuiProgram, ShowsThePreparedStoreAndSavesPlacementAndBarsAtExit)
     ASSERT_EQ(S_OK, settings.SaveToRegistry());
 
     GuiDriver::Program program;
-    HWND main = StartListed(program);
+    HWND main = Start(program);
     ASSERT_NE(nullptr, main);
     EXPECT_TRUE(IsWindowVisible(main));
     RECT window = {};
@@ -711,7 +707,7 @@ TEST_F(GuiProgram, WithoutTheAssetMasterFileShowsTheErrorBoxAndEnds)
 TEST_F(GuiProgram, TheProductNodeShowsTheStartPage)
 {
     GuiDriver::Program program;
-    HWND main = StartListed(program);
+    HWND main = Start(program);
     ASSERT_NE(nullptr, main);
     HWND tree = GuiDriver::FindControl(main, IDW_FOLDER_TREE);
     ASSERT_NE(nullptr, tree);
@@ -737,7 +733,7 @@ TEST_F(GuiProgram, TheStartPagesLinksReachTheirCommandsThroughTheBrowser)
     ASSERT_EQ(S_OK, settings.SaveToRegistry());
 
     GuiDriver::Program program;
-    HWND main = StartListed(program);
+    HWND main = Start(program);
     ASSERT_NE(nullptr, main);
     HWND tree = GuiDriver::FindControl(main, IDW_FOLDER_TREE);
     HWND status = GuiDriver::FindControl(main, IDW_STATUS_BAR);
