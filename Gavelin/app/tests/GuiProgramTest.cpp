@@ -950,7 +950,11 @@ TEST_F(GuiProgram, CreatesEditsDuplicatesAndDeletesHostsAsAUserWould)
     shared.Type(IDC_COMMENT, L"二台とも");
     both.Ok();
     both.WaitClosed();
-    stored = StoredHostsIn(folder.FolderId);
+    // The hosts are written once the sheet has closed.
+    WaitFor([&] {
+        stored = StoredHostsIn(folder.FolderId);
+        return stored.size() == 2 && stored[0].Comment == L"二台とも" && stored[1].Comment == L"二台とも";
+    });
     ASSERT_EQ(2u, stored.size());
     for (const CHost& host : stored) {
         EXPECT_EQ(L"二台とも", host.Comment) << host.DisplayName;
