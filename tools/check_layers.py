@@ -46,7 +46,7 @@ LAYERS = {
     'Gavelin/views': ('views', ['ui', 'res', 'dialogs', 'engine', 'store']),
     'Gavelin/app': ('app', ['views', 'dialogs', 'engine', 'store', 'xml', 'power']),
     'Gavelin/app/benchmarks': ('app benchmarks', ['app', 'testsupport']),
-    'Gavelin/app/tests': ('app tests', ['app', 'uitesting', 'testsupport', 'testpluginkit', 'agenttestsupport',
+    'Gavelin/app/tests': ('app tests', ['app', 'uitesting', 'testsupport', 'testpluginkit', 'agenttestsupport', 'agent',
                                         'power tests', 'fakebrowser']),
     'Gavelin/ui/testing': ('uitesting', ['ui']),
     'Gavelin/ui/tests': ('ui tests', ['ui', 'uitesting', 'fakebrowser']),

@@ -397,7 +397,45 @@ def strip(draw, count, cell_w, cell_h, background, disabled=False):
     return c
 
 
+def convex(points):
+    """A convex polygon, corners clockwise on the screen (y down)."""
+    edges = []
+    for (ax, ay), (bx, by) in zip(points, points[1:] + points[:1]):
+        nx, ny = by - ay, ax - bx
+        length = math.hypot(nx, ny) or 1
+        edges.append((ax, ay, nx / length, ny / length))
+    return lambda x, y: max((x - ax) * nx + (y - ay) * ny for ax, ay, nx, ny in edges)
+
+
+def arrow_button(s, up, state):
+    """The external program page's up or down button in one state: normal, pressed, disabled or hover."""
+    c = Canvas(s, s, FACE)
+    edge = max(1.0, s / 24)
+    border = {'normal': GREY, 'pressed': BLUE, 'disabled': (0.75, 0.76, 0.78, 1.0), 'hover': BLUE}[state]
+    face = {'normal': (0.97, 0.97, 0.97, 1.0), 'pressed': (0.80, 0.87, 0.97, 1.0), 'disabled': FACE,
+            'hover': (0.90, 0.95, 1.0, 1.0)}[state]
+    ink = {'normal': BLUE, 'pressed': DARK, 'disabled': (0.70, 0.71, 0.73, 1.0), 'hover': BLUE}[state]
+    c.fill(rrect(0.5, 0.5, s - 0.5, s - 0.5, s * 0.16), border)
+    c.fill(rrect(0.5 + edge, 0.5 + edge, s - 0.5 - edge, s - 0.5 - edge, s * 0.12), face)
+    shift = edge if state == 'pressed' else 0.0
+    cx, top, bottom, half = s / 2 + shift, s * 0.3 + shift, s * 0.7 + shift, s * 0.26
+    if up:
+        points = [(cx, top), (cx + half, bottom), (cx - half, bottom)]
+    else:
+        points = [(cx - half, top), (cx + half, top), (cx, bottom)]
+    c.fill(convex(points), ink)
+    return c
+
+
 DPI_SETS = (96, 120, 144, 192, 240)
+# The arrow buttons by DPI set: (up, down) pictures, each normal, pressed, disabled, hover.
+ARROWS = {
+    96: ((315, 317, 316, 243), (302, 304, 303, 226)),
+    120: ((235, 248, 239, 244), (218, 231, 222, 227)),
+    144: ((236, 249, 240, 245), (219, 232, 223, 228)),
+    192: ((237, 250, 241, 246), (220, 233, 224, 229)),
+    240: ((238, 251, 242, 247), (221, 234, 225, 230)),
+}
 FACE = (240 / 255, 240 / 255, 240 / 255, 1.0)
 TEAL = (0.0, 128 / 255, 128 / 255, 1.0)
 # (ids by DPI set, drawing, images, cell width and height at 96 dpi, background, greyed)
@@ -444,6 +482,13 @@ def main():
             w, h = cell_w * dpi // 96, cell_h * dpi // 96
             write_if_changed(path, bmp_bytes(strip(draw, count, w, h, background, disabled)))
             lines.append('%d BITMAP "%s"\n' % (rid, path))
+    for dpi, pair in sorted(ARROWS.items()):
+        size = 24 * dpi // 96
+        for up, ids in zip((True, False), pair):
+            for rid, state in zip(ids, ('normal', 'pressed', 'disabled', 'hover')):
+                path = os.path.join(out, "Arrow%d.bmp" % rid)
+                write_if_changed(path, bmp_bytes(arrow_button(size, up, state)))
+                lines.append('%d BITMAP "%s"\n' % (rid, path))
     lines.append('1 24 "%s"\n' % manifest)
     write_if_changed(os.path.join(out, "Pictures.rc"), "".join(lines).encode("utf-8"))
 

@@ -407,6 +407,11 @@ void CGavelinView::OnDividerDoubleClick(int index)
 
 void CGavelinView::OnDestroy()
 {
+    // A refresh still running is not written any more: its threads are stopped before the window goes.
+    if (m_hostInfoRun) {
+        m_hostInfoRun->Cancel();
+        m_hostInfoRun.reset();
+    }
     DeleteAllItems();
     CAppConfig& config = m_site.GetConfig();
     if (config.SaveWindowPosition) {
@@ -626,6 +631,11 @@ const CCommandTableBase* CGavelinView::GetCommandTable() const
         {ID_HOST_DUPLICATE, &V::OnDuplicateHost, &V::IsEnabledByRule},
         {ID_HOST_PROPERTIES, &V::OnHostProperties, &V::IsEnabledByRule},
         {ID_HOST_DELETE, &V::OnDeleteHosts, &V::IsEnabledByRule},
+        {ID_SEND_MESSAGE, &V::OnSendMessage, &V::IsEnabledByRule},
+        {ID_RUN_PROGRAM, &V::OnRunProgram, &V::IsEnabledByRule},
+        {CommandRange{ID_EXTERNAL_PROGRAM_FIRST, ID_EXTERNAL_PROGRAM_LAST}, &V::OnExternalProgram},
+        {ID_HOST_REFRESH_INFO, &V::OnRefreshHostInfo, &V::IsHostInfoRefreshEnabled},
+        {ID_HOST_UPDATE_ASSET, &V::OnUpdateAssetInfo, &V::IsEnabledByRule},
     };
     return &table;
 }
@@ -743,8 +753,7 @@ void CGavelinView::OnContextMenu(POINT point)
     if (!menu) return;
     HMENU popup = GetSubMenu(menu.Get(), 0);
     if (!popup) return;
-    // The placeholder marks where a single host's external programs go; none are offered here yet.
-    DeleteMenu(popup, ID_EXTERNAL_PROGRAM_FIRST, MF_BYCOMMAND);
+    ShowContextMenu(popup);
     // Owned by the frame, so that the items' states and the chosen command go through its routing.
     TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_TOPALIGN | TPM_LEFTBUTTON, point.x, point.y, 0, GetParent(m_hWnd),
                    nullptr);

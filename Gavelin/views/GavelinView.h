@@ -6,6 +6,7 @@
 #include "HostListRules.h"
 
 #include "model/Host.h"
+#include "store/GavelinDB.h"
 
 #include "base/Guid.h"
 
@@ -82,6 +83,8 @@ public:
     bool IsGroupViewEnabled() const { return m_groupViewEnabled; }
     // The HostId and the group id of a row; FALSE for a row that does not exist.
     bool GetRowHost(int row, GUID& hostId, int& groupId) const;
+    // A refresh of host information is running (the window answers meanwhile; its results are written at its end).
+    bool IsRefreshingHostInfo() const { return m_hostInfoRun != nullptr; }
 
 protected:
     DWORD PreCreateWindow(DWORD style) override;
@@ -116,6 +119,20 @@ private:
     void OnDuplicateHost(UINT);
     void OnHostProperties(UINT);
     void OnDeleteHosts(UINT);
+    // Remote commands and external programs (GavelinViewRemote.cpp).
+    void OnSendMessage(UINT);
+    void OnRunProgram(UINT);
+    void OnExternalProgram(UINT id);
+    void OnRefreshHostInfo(UINT);
+    void OnUpdateAssetInfo(UINT);
+    bool IsHostInfoRefreshEnabled(UINT id) const;
+    void PollHostInfoRefresh();
+    // The selected rows' hosts, in the order of their ids; a failure has been reported.
+    HRESULT ReadSelectedHosts(std::vector<CHost>& hosts, HostParts parts);
+    // The row menu's external programs (only a single selected host is read for them).
+    void ShowContextMenu(HMENU popup);
+    // The rows that show these hosts now.
+    HostRowMap RowsOfHosts(const std::vector<CHost>& hosts) const;
     // The rule of the host list's menus (GetHostCommandEnabled) for this list now.
     bool IsEnabledByRule(UINT id) const;
     bool IsListStyle(UINT id) const;
@@ -174,4 +191,5 @@ private:
     std::function<void()> m_afterStartupRun;
     DWORD m_linkedActionsBoundMs = kLinkedActionsBoundMs;
     std::vector<std::unique_ptr<CActionManager>> m_cancelledRuns;
+    std::unique_ptr<CActionManager> m_hostInfoRun;   // refresh host information, until its results are written
 };

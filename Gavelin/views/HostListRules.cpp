@@ -201,6 +201,8 @@ bool GetHostCommandEnabled(UINT id, const HostCommandContext& context, bool& ena
     case ID_HOST_PROPERTIES:
     case ID_HOST_REFRESH_INFO:
     case ID_HOST_UPDATE_ASSET:
+    case ID_SEND_MESSAGE:
+    case ID_RUN_PROGRAM:
         enabled = selection;
         return true;
     case ID_VIEW_LARGEICON:

@@ -1,0 +1,57 @@
+#pragma once
+#include "HoverBitmapButton.h"
+
+#include "ui/ListViewCtrl.h"
+#include "ui/PropertySheet.h"
+
+#include "model/Host.h"
+
+#include <vector>
+
+class CGavelinDB;
+
+// The host sheet's page of one host's external programs: the programs its row menu offers, in their order, at most
+// ten, chosen from the store's catalogue.
+class CHostExternalProgramPage : public CPropertyPage {
+public:
+    static constexpr size_t kMaxPrograms = 10;
+
+    // hosts: the sheet's copies (the page is shown for one host only). store: the catalogue (null: none is read).
+    CHostExternalProgramPage(std::vector<CHost>& hosts, CGavelinDB* store);
+
+    // The arrow pictures for a snapped DPI: normal, pressed, focused, disabled and hover, up or down.
+    struct ArrowBitmaps {
+        UINT Normal, Pressed, Focused, Disabled, Hover;
+    };
+    static ArrowBitmaps ArrowBitmapsForDpi(int snappedDpi, bool up);
+
+    const std::vector<CExternalProgramOrder>& GetPrograms() const { return m_programs; }
+    CHoverBitmapButton& UpButton() { return m_up; }
+    CHoverBitmapButton& DownButton() { return m_down; }
+
+protected:
+    BOOL OnInitDialog() override;
+    BOOL OnApply() override;
+    bool OnCommand(UINT id, UINT notifyCode, HWND control) override;
+    bool OnNotify(NMHDR& header, LRESULT& result) override;
+
+private:
+    void SetUpArrow(CHoverBitmapButton& button, int id, bool up);
+    void FillList();
+    void UpdateButtons();
+    int SelectedRow() const;
+    void OnAdd();
+    void OnEdit();
+    void OnDelete();
+    void OnMove(int by);
+    // The store's catalogue; FALSE when there is no store or it cannot be read.
+    bool ReadCatalogue(std::vector<CExternalProgram>& programs) const;
+    // The choice dialog on the catalogue; FALSE unless a program was chosen.
+    bool ChooseProgram(const std::vector<CExternalProgram>& programs, int& index);
+
+    std::vector<CHost>& m_hosts;
+    CGavelinDB* m_store;
+    std::vector<CExternalProgramOrder> m_programs;
+    CHoverBitmapButton m_up;
+    CHoverBitmapButton m_down;
+};

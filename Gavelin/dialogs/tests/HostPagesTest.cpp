@@ -1,0 +1,413 @@
+// The host sheet's external program page and asset page in a sheet of their own, on a store in a scratch registry
+// key; nested choice dialogs and message boxes are answered from inside their modal loops.
+#include "dialogs/HostAssetPage.h"
+#include "dialogs/HostExternalProgramPage.h"
+#include "dialogs/HoverBitmapButton.h"
+#include "res/Resource.h"
+#include "testing/DialogDriver.h"
+
+#include "store/GavelinRegistryDB.h"
+#include "support/ScratchRegistry.h"
+
+#include "ui/DpiInfo.h"
+#include "ui/ListViewText.h"
+#include "base/Guid.h"
+
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+using namespace DialogDriver;
+
+namespace {
+
+std::vector<std::wstring> Column(HWND list, int column)
+{
+    std::vector<std::wstring> texts;
+    int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) texts.push_back(GetListViewItemText(list, row, column));
+    return texts;
+}
+
+void SelectRow(HWND list, int row)
+{
+    LVITEMW state = {};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
+}
+
+// Answers the dialogs that open inside a page by their template.
+class Answers {
+public:
+    Answers()
+    {
+        CDialog::SetInitHook([this](CDialog& dialog) {
+            opened.push_back(dialog.m_templateId);
+            auto found = answers.find(dialog.m_templateId);
+            if (found != answers.end()) found->second(dialog.m_hWnd);
+        });
+    }
+    ~Answers() { CDialog::SetInitHook({}); }
+    std::map<UINT, std::function<void(HWND)>> answers;
+    std::vector<UINT> opened;
+};
+
+class HostPageTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_store = std::make_unique<CGavelinRegistryDB>(kStoreVersion2015, [](CGavelinData&) { return S_OK; });
+        ASSERT_EQ(m_store->Initialize(), S_OK);
+    }
+    CExternalProgram AddProgram(const wchar_t* title, const wchar_t* path)
+    {
+        CExternalProgram program;
+        program.Title = title;
+        program.ProgramPath = path;
+        EXPECT_EQ(S_OK, m_store->AddExternalProgram(program));
+        return program;
+    }
+    // Shows the page in a sheet of its own.
+    void Open(CPropertyPage& page)
+    {
+        m_sheet = std::make_unique<CPropertySheet>(IDS_PRODUCT_NAME, nullptr);
+        m_sheet->AddPage(&page);
+        ASSERT_TRUE(m_sheet->Create());
+    }
+    void PressOK() { SendMessageW(m_sheet->m_hWnd, PSM_PRESSBUTTON, PSBTN_OK, 0); }
+
+    ScratchRegistry m_registry;
+    std::unique_ptr<CGavelinRegistryDB> m_store;
+    std::unique_ptr<CPropertySheet> m_sheet;
+};
+
+using HostExternalProgramPageTest = HostPageTest;
+using HostAssetPageTest = HostPageTest;
+
+CAssetMasterDB Master()
+{
+    CAssetMasterDB master;
+    master.Groups = {{1, L"システム"}, {2, L"ハードウェア"}};
+    master.Keys[L"OSName"] = {L"OSName", L"OS", AssetKeyType::String, 0, 64};
+    master.Keys[L"Memory"] = {L"Memory", L"メモリ (MB)", AssetKeyType::UInt32, 1, 6};
+    master.Keys[L"Serial"] = {L"Serial", L"シリアル", AssetKeyType::String, 4, 8};
+    master.DisplayOrders[1] = {{1, 0, L"OSName"}, {1, 1, L"Unlisted"}};
+    master.DisplayOrders[2] = {{2, 0, L"Serial"}, {2, 1, L"Memory"}};
+    return master;
+}
+
+}  // namespace
+
+TEST(HoverBitmapButton, ThePictureFollowsTheStateAndTheHover)
+{
+    using P = CHoverBitmapButton::Picture;
+    struct Case {
+        bool hovering;
+        UINT state;
+        P picture;
+    } cases[] = {
+        {false, 0, P::Normal},
+        {false, ODS_SELECTED, P::Pressed},
+        {false, ODS_FOCUS, P::Focused},
+        {false, ODS_DISABLED, P::Disabled},
+        {false, ODS_SELECTED | ODS_FOCUS, P::Pressed},
+        {true, 0, P::Hover},
+        {true, ODS_FOCUS, P::Hover},
+        {true, ODS_SELECTED | ODS_FOCUS, P::Pressed},   // pressed wins over the hover
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.picture, CHoverBitmapButton::ChoosePicture(c.hovering, c.state)) << c.hovering << " " << c.state;
+    }
+}
+
+TEST(HoverBitmapButton, ArrowPicturesExistAtEveryDpiAndFitTheButton)
+{
+    for (int dpi : {96, 120, 144, 192, 240, 100, 300}) {
+        for (bool up : {true, false}) {
+            SCOPED_TRACE(dpi);
+            auto ids = CHostExternalProgramPage::ArrowBitmapsForDpi(dpi, up);
+            const int size = MulDiv(24, SnapDpi(dpi), 96);
+            for (UINT id : {ids.Normal, ids.Pressed, ids.Focused, ids.Disabled, ids.Hover}) {
+                HBITMAP bitmap = static_cast<HBITMAP>(
+                    LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(id), IMAGE_BITMAP, 0, 0, 0));
+                ASSERT_NE(nullptr, bitmap) << id;
+                BITMAP info = {};
+                GetObjectW(bitmap, sizeof(info), &info);
+                EXPECT_EQ(size, info.bmWidth) << id;
+                EXPECT_EQ(size, info.bmHeight) << id;
+                DeleteObject(bitmap);
+            }
+        }
+    }
+    EXPECT_EQ(315u, CHostExternalProgramPage::ArrowBitmapsForDpi(96, true).Normal);
+    EXPECT_EQ(226u, CHostExternalProgramPage::ArrowBitmapsForDpi(96, false).Hover);
+    EXPECT_EQ(249u, CHostExternalProgramPage::ArrowBitmapsForDpi(144, true).Pressed);
+    EXPECT_EQ(225u, CHostExternalProgramPage::ArrowBitmapsForDpi(300, false).Disabled);
+}
+
+TEST_F(HostExternalProgramPageTest, AddsReplacesMovesAndDeletesUpToTenPrograms)
+{
+    CExternalProgram rdp = AddProgram(L"RDP", L"mstsc /v:<HOSTNAME>");
+    CExternalProgram ping = AddProgram(L"Ping", L"ping <IPADDRESS>");
+    std::vector<CExternalProgram> catalogue;
+    ASSERT_EQ(S_OK, m_store->GetExternalPrograms(catalogue));
+    const int rdpIndex = catalogue[0].Title == L"RDP" ? 0 : 1;
+
+    std::vector<CHost> hosts(1);
+    CExternalProgramOrder kept;
+    kept.Title = L"もうない";
+    kept.ProgramPath = L"gone.exe";
+    CreateGuid(kept.ExternalProgramOrderId);
+    hosts[0].ExternalProgramOrders = {kept};
+    CHostExternalProgramPage page(hosts, m_store.get());
+    Open(page);
+    HWND hwnd = page.m_hWnd;
+    HWND list = Item(hwnd, IDC_HOST_PROGRAM_LIST);
+    EXPECT_EQ((std::vector<std::wstring>{L"もうない"}), Column(list, 0));
+    EXPECT_FALSE(IsEnabled(hwnd, IDC_HOST_PROGRAM_UP));
+    EXPECT_FALSE(IsEnabled(hwnd, IDC_HOST_PROGRAM_EDIT));
+    EXPECT_TRUE(page.UpButton().HasPicture(CHoverBitmapButton::Picture::Hover));
+    RECT button = {};
+    GetWindowRect(Item(hwnd, IDC_HOST_PROGRAM_UP), &button);
+    EXPECT_EQ(MulDiv(24, GetDpiInfo().SnappedDpiX, 96), button.right - button.left);
+
+    Answers answers;
+    // Editing an entry whose program is gone from the catalogue: no choice shown; choosing RDP replaces it in place.
+    SelectRow(list, 0);
+    answers.answers[IDD_EXTERNAL_PROGRAM_SELECT] = [&](HWND dialog) {
+        EXPECT_EQ(0, SendDlgItemMessageW(dialog, IDC_EXTERNAL_PROGRAM_CHOICE, CB_GETCURSEL, 0, 0));
+        SelectComboItem(dialog, IDC_EXTERNAL_PROGRAM_CHOICE, rdpIndex + 1);
+        Click(dialog, IDOK);
+    };
+    Click(hwnd, IDC_HOST_PROGRAM_EDIT);
+    ASSERT_EQ(1u, page.GetPrograms().size());
+    EXPECT_EQ(L"RDP", page.GetPrograms()[0].Title);
+    EXPECT_TRUE(GuidEquals(rdp.ExternalProgramId, page.GetPrograms()[0].ExternalProgramId));
+    EXPECT_TRUE(GuidEquals(kept.ExternalProgramOrderId, page.GetPrograms()[0].ExternalProgramOrderId));
+
+    // Add Ping nine times: ten entries, and the add button goes grey.
+    answers.answers[IDD_EXTERNAL_PROGRAM_SELECT] = [&](HWND dialog) {
+        SelectComboItem(dialog, IDC_EXTERNAL_PROGRAM_CHOICE, 2 - rdpIndex);
+        Click(dialog, IDOK);
+    };
+    for (int i = 0; i < 9; ++i) Click(hwnd, IDC_HOST_PROGRAM_ADD);
+    EXPECT_EQ(10u, page.GetPrograms().size());
+    EXPECT_FALSE(IsEnabled(hwnd, IDC_HOST_PROGRAM_ADD));
+    EXPECT_EQ(L"Ping", Column(list, 0)[9]);
+    EXPECT_EQ(L"ping <IPADDRESS>", Column(list, 1)[9]);
+
+    // The first row cannot go up; down swaps it with the second and keeps it selected.
+    SelectRow(list, 0);
+    Click(hwnd, IDC_HOST_PROGRAM_UP);
+    EXPECT_EQ(L"RDP", Column(list, 0)[0]);
+    Click(hwnd, IDC_HOST_PROGRAM_DOWN);
+    EXPECT_EQ(L"Ping", Column(list, 0)[0]);
+    EXPECT_EQ(L"RDP", Column(list, 0)[1]);
+    EXPECT_EQ(1, SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+    SelectRow(list, 9);
+    Click(hwnd, IDC_HOST_PROGRAM_DOWN);
+    EXPECT_EQ(9, SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+
+    // Deleting one (no question) makes room again.
+    SelectRow(list, 1);
+    Click(hwnd, IDC_HOST_PROGRAM_DELETE);
+    EXPECT_EQ(9u, page.GetPrograms().size());
+    EXPECT_TRUE(IsEnabled(hwnd, IDC_HOST_PROGRAM_ADD));
+
+    PressOK();
+    ASSERT_TRUE(m_sheet->IsEnded());
+    ASSERT_EQ(9u, hosts[0].ExternalProgramOrders.size());
+    for (size_t i = 0; i < 9; ++i) EXPECT_EQ(L"Ping", hosts[0].ExternalProgramOrders[i].Title) << i;
+    EXPECT_EQ(0u, hosts[0].ExternalProgramOrders[0].DisplayOrder);
+}
+
+TEST_F(HostExternalProgramPageTest, WithoutACatalogueAddAndEditDoNothingAndSayNothing)
+{
+    std::vector<CHost> hosts(1);
+    hosts[0].ExternalProgramOrders.resize(1);
+    hosts[0].ExternalProgramOrders[0].Title = L"x";
+    CHostExternalProgramPage page(hosts, nullptr);
+    Open(page);
+    Answers answers;
+    MessageBoxRecorder boxes;
+    Click(page.m_hWnd, IDC_HOST_PROGRAM_ADD);
+    SelectRow(Item(page.m_hWnd, IDC_HOST_PROGRAM_LIST), 0);
+    Click(page.m_hWnd, IDC_HOST_PROGRAM_EDIT);
+    EXPECT_TRUE(answers.opened.empty());
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(1u, page.GetPrograms().size());
+}
+
+TEST(HostAssetPageRules, ValuesAreCheckedByTypeAndLength)
+{
+    const CAssetKey text = {L"t", L"t", AssetKeyType::String, 2, 4};
+    const CAssetKey number = {L"n", L"n", AssetKeyType::UInt32, 1, 10};
+    struct Case {
+        const CAssetKey& key;
+        const wchar_t* value;
+        bool valid;
+    } cases[] = {
+        {text, L"ab", true},         {text, L"a", false},          {text, L"abcd", true},
+        {text, L"abcde", false},     {text, L"12", true},          {number, L"0", true},
+        {number, L"", false},        {number, L"4294967295", true}, {number, L"4294967296", false},
+        {number, L"12a", false},     {number, L"-1", false},       {number, L" 1", false},
+        {number, L"00000000001", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.valid, CHostAssetPage::IsValidAssetValue(c.key, c.value)) << c.value;
+    // Lengths compare as signed numbers: a maximum beyond 0x7FFFFFFF refuses every value.
+    const CAssetKey huge = {L"h", L"h", AssetKeyType::String, 0, 0xFFFFFFFF};
+    EXPECT_FALSE(CHostAssetPage::IsValidAssetValue(huge, L"x"));
+
+    std::vector<CHostAssetPage::Row> rows = CHostAssetPage::AssetRows(Master());
+    ASSERT_EQ(3u, rows.size());   // a display order whose key the master lacks gives no row
+    EXPECT_EQ(L"OSName", rows[0].Key.Id);
+    EXPECT_EQ(L"Serial", rows[1].Key.Id);
+    EXPECT_EQ(2u, rows[2].GroupId);
+}
+
+TEST_F(HostAssetPageTest, OneHostsValuesAreEditedInPlaceAndCheckedAgainOnOK)
+{
+    const CAssetMasterDB master = Master();
+    std::vector<CHost> hosts(1);
+    hosts[0].AssetInfo.Properties = {{L"OSName", L"Windows 10"}, {L"Memory", L"8192"}, {L"Hidden", L"kept"}};
+    CHostAssetPage page(hosts, master, m_store.get(), nullptr);
+    Open(page);
+    HWND hwnd = page.m_hWnd;
+    HWND list = Item(hwnd, IDC_HOST_ASSET_LIST);
+    EXPECT_EQ((std::vector<std::wstring>{L"OS", L"シリアル", L"メモリ (MB)"}), Column(list, 0));
+    EXPECT_EQ((std::vector<std::wstring>{L"Windows 10", L"", L"8192"}), Column(list, 1));
+    EXPECT_EQ(BST_UNCHECKED, SendDlgItemMessageW(hwnd, IDC_HOST_ASSET_LINK, BM_GETCHECK, 0, 0));
+    EXPECT_TRUE(IsWindowEnabled(list));
+
+    // Only the value column opens an edit; a UInt32 key's edit takes digits only, at most its MaxLength.
+    EXPECT_EQ(nullptr, page.List().EditSubItem(2, 0));
+    CSubItemEditableListCtrl::CLabelEdit* edit = page.List().EditSubItem(2, 1);
+    ASSERT_NE(nullptr, edit);
+    EXPECT_NE(0, GetWindowLongPtrW(edit->m_hWnd, GWL_STYLE) & ES_NUMBER);
+    EXPECT_EQ(6, SendMessageW(edit->m_hWnd, EM_GETLIMITTEXT, 0, 0));
+    SetWindowTextW(edit->m_hWnd, L"16384");
+    SetFocus(list);
+    EXPECT_EQ(L"16384", Column(list, 1)[2]);
+
+    // A serial shorter than 4 is refused: the old text stays and the edit opens again on the same row.
+    MessageBoxRecorder boxes;
+    edit = page.List().EditSubItem(1, 1);
+    ASSERT_NE(nullptr, edit);
+    EXPECT_EQ(0, GetWindowLongPtrW(edit->m_hWnd, GWL_STYLE) & ES_NUMBER);
+    SetWindowTextW(edit->m_hWnd, L"AB");
+    SetFocus(list);
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ(L"指定した値は無効です。", boxes.boxes[0].text);
+    EXPECT_EQ(L"", Column(list, 1)[1]);
+    PumpPending();
+    ASSERT_NE(nullptr, page.List().GetEdit());
+    EXPECT_EQ(1, page.List().GetEditRow());
+    SetWindowTextW(page.List().GetEdit()->m_hWnd, L"SN-0001");
+    SetFocus(list);
+    EXPECT_EQ(L"SN-0001", Column(list, 1)[1]);
+
+    // A value that came in past the edit is refused by OK before anything is written.
+    ListView_SetItemText(list, 0, 1, const_cast<wchar_t*>(std::wstring(65, L'x').c_str()));
+    PressOK();
+    EXPECT_FALSE(m_sheet->IsEnded());
+    EXPECT_EQ(2u, boxes.boxes.size());
+    EXPECT_EQ(L"Windows 10", hosts[0].AssetInfo.Properties[L"OSName"]);
+    ListView_SetItemText(list, 0, 1, const_cast<wchar_t*>(L"Windows 11"));
+    PressOK();
+    ASSERT_TRUE(m_sheet->IsEnded());
+    EXPECT_EQ(L"Windows 11", hosts[0].AssetInfo.Properties[L"OSName"]);
+    EXPECT_EQ(L"SN-0001", hosts[0].AssetInfo.Properties[L"Serial"]);
+    EXPECT_EQ(L"16384", hosts[0].AssetInfo.Properties[L"Memory"]);
+    EXPECT_EQ(L"kept", hosts[0].AssetInfo.Properties[L"Hidden"]);
+    EXPECT_TRUE(IsNullGuid(hosts[0].RefedAssetId));
+}
+
+TEST_F(HostAssetPageTest, LinkingToAnotherHostTakesItsAssetRecordAndAnUntouchedBoxChangesNoLink)
+{
+    const CAssetMasterDB master = Master();
+    CHost withAssets;
+    withAssets.DisplayName = withAssets.HostName = L"asset-source";
+    withAssets.AssetInfo.Properties = {{L"OSName", L"Linked OS"}};
+    ASSERT_EQ(S_OK, m_store->AddHost(withAssets));
+    ASSERT_FALSE(IsNullGuid(withAssets.AssetId));
+    // A host that cannot be read (gone meanwhile) counts as a host without asset information.
+    CHost without;
+    CreateGuid(without.HostId);
+
+    GUID chosen = GUID_NULL;
+    bool choose = true;
+    auto chooser = [&](HWND, GUID& id) {
+        id = chosen;
+        return choose;
+    };
+    // One host: a cancelled choice leaves the box clear; a host without assets is refused with 14041.
+    std::vector<CHost> hosts(1);
+    hosts[0].AssetInfo.Properties = {{L"OSName", L"own"}};
+    CHostAssetPage page(hosts, master, m_store.get(), chooser);
+    Open(page);
+    HWND hwnd = page.m_hWnd;
+    MessageBoxRecorder boxes;
+    choose = false;
+    Click(hwnd, IDC_HOST_ASSET_LINK);
+    EXPECT_EQ(BST_UNCHECKED, SendDlgItemMessageW(hwnd, IDC_HOST_ASSET_LINK, BM_GETCHECK, 0, 0));
+    choose = true;
+    chosen = without.HostId;
+    Click(hwnd, IDC_HOST_ASSET_LINK);
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ(L"選択したホストには、資産情報がありません。", boxes.boxes[0].text);
+    EXPECT_EQ(BST_UNCHECKED, SendDlgItemMessageW(hwnd, IDC_HOST_ASSET_LINK, BM_GETCHECK, 0, 0));
+    chosen = withAssets.HostId;
+    Click(hwnd, IDC_HOST_ASSET_LINK);
+    EXPECT_EQ(BST_CHECKED, SendDlgItemMessageW(hwnd, IDC_HOST_ASSET_LINK, BM_GETCHECK, 0, 0));
+    EXPECT_EQ(L"Linked OS", Column(Item(hwnd, IDC_HOST_ASSET_LIST), 1)[0]);
+    EXPECT_FALSE(IsWindowEnabled(Item(hwnd, IDC_HOST_ASSET_LIST)));
+    PressOK();
+    ASSERT_TRUE(m_sheet->IsEnded());
+    EXPECT_TRUE(GuidEquals(withAssets.AssetId, hosts[0].RefedAssetId));
+    EXPECT_EQ(L"own", hosts[0].AssetInfo.Properties[L"OSName"]);   // a linked host's own values are not written
+}
+
+TEST_F(HostAssetPageTest, SeveralHostsShowEmptyCellsAThreeStateBoxAndKeepLinksTheUserLeftAlone)
+{
+    const CAssetMasterDB master = Master();
+    GUID other = GUID_NULL;
+    CreateGuid(other);
+    std::vector<CHost> hosts(2);
+    hosts[0].RefedAssetId = other;
+    hosts[0].AssetInfo.Properties = {{L"OSName", L"linked"}};
+    hosts[1].AssetInfo.Properties = {{L"OSName", L"own"}, {L"Serial", L"SN-1"}};
+    {
+        CHostAssetPage page(hosts, master, m_store.get(), nullptr);
+        Open(page);
+        HWND hwnd = page.m_hWnd;
+        HWND list = Item(hwnd, IDC_HOST_ASSET_LIST);
+        EXPECT_EQ((std::vector<std::wstring>{L"", L"", L""}), Column(list, 1));
+        EXPECT_EQ(BST_INDETERMINATE, SendDlgItemMessageW(hwnd, IDC_HOST_ASSET_LINK, BM_GETCHECK, 0, 0));
+        EXPECT_EQ(BS_3STATE, GetWindowLongPtrW(Item(hwnd, IDC_HOST_ASSET_LINK), GWL_STYLE) & BS_TYPEMASK);
+        // A value typed in one row goes to every unlinked host; the box left alone keeps the first host linked.
+        ListView_SetItemText(list, 0, 1, const_cast<wchar_t*>(L"共通 OS"));
+        PressOK();
+        ASSERT_TRUE(m_sheet->IsEnded());
+    }
+    EXPECT_TRUE(GuidEquals(other, hosts[0].RefedAssetId));
+    EXPECT_EQ(L"linked", hosts[0].AssetInfo.Properties[L"OSName"]);
+    EXPECT_EQ(L"共通 OS", hosts[1].AssetInfo.Properties[L"OSName"]);
+    EXPECT_EQ(L"SN-1", hosts[1].AssetInfo.Properties[L"Serial"]);   // an empty cell changes nothing
+
+    // One click clears the indeterminate box: on OK every host is unlinked and takes the shown values.
+    CHostAssetPage page(hosts, master, m_store.get(), nullptr);
+    Open(page);
+    Click(page.m_hWnd, IDC_HOST_ASSET_LINK);
+    EXPECT_EQ(BST_UNCHECKED, SendDlgItemMessageW(page.m_hWnd, IDC_HOST_ASSET_LINK, BM_GETCHECK, 0, 0));
+    ListView_SetItemText(Item(page.m_hWnd, IDC_HOST_ASSET_LIST), 1, 1, const_cast<wchar_t*>(L"SN-9"));
+    PressOK();
+    ASSERT_TRUE(m_sheet->IsEnded());
+    EXPECT_TRUE(IsNullGuid(hosts[0].RefedAssetId));
+    EXPECT_EQ(L"SN-9", hosts[0].AssetInfo.Properties[L"Serial"]);
+    EXPECT_EQ(L"SN-9", hosts[1].AssetInfo.Properties[L"Serial"]);
+}

@@ -1,0 +1,509 @@
+// The host list's remote commands and external programs: their rules as tables, and the commands on a real view
+// through the kit's power module and controller (and a marker program that records how it was started).
+#include "HostListTestSupport.h"
+
+#include "views/RemoteCommandRules.h"
+#include "res/Resource.h"
+
+#include "dialogs/SendMessageDlg.h"
+#include "engine/ActionItem.h"
+#include "testing/DialogDriver.h"
+#include "testing/RecordingCmdUI.h"
+
+#include "base/GavelinParams.h"
+#include "base/ProgramPaths.h"
+#include "base/ScopedHandle.h"
+
+#include <commctrl.h>
+
+
+namespace {
+
+using RemoteCommandsTest = HostListTest;
+
+constexpr const wchar_t* kKitControllerId = L"{5C1E0A77-3B2D-4E8F-9A61-7D0B2C4E8F21}";
+
+CHost TokenHost(const wchar_t* name, DWORD address)
+{
+    CHost host;
+    host.HostName = name;
+    host.IPAddress = address;
+    return host;
+}
+
+// Expands with a lookup that answers from a table and counts its calls.
+struct Lookup {
+    std::map<std::wstring, std::wstring> values;
+    int calls = 0;
+    VmcValueLookup Function()
+    {
+        return [this](const std::wstring& name) {
+            ++calls;
+            auto found = values.find(name);
+            return found == values.end() ? std::wstring() : found->second;
+        };
+    }
+};
+
+std::vector<std::pair<UINT, std::wstring>> MenuItems(HMENU menu)
+{
+    std::vector<std::pair<UINT, std::wstring>> items;
+    for (int i = 0, count = GetMenuItemCount(menu); i < count; ++i) {
+        wchar_t text[256] = {};
+        GetMenuStringW(menu, i, text, 256, MF_BYPOSITION);
+        UINT id = GetSubMenu(menu, i) ? 0xFFFFFFFFu : GetMenuItemID(menu, i);
+        items.emplace_back(id, text);
+    }
+    return items;
+}
+
+std::string ReadFile(const std::wstring& path)
+{
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return std::string();
+    ScopedHandle owner(file);
+    std::string bytes;
+    char buffer[4096];
+    DWORD read = 0;
+    while (::ReadFile(file, buffer, sizeof(buffer), &read, nullptr) && read > 0) bytes.append(buffer, read);
+    return bytes;
+}
+
+std::wstring Utf16(const std::string& utf8)
+{
+    int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+    std::wstring text(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(), length);
+    return text;
+}
+
+}  // namespace
+
+TEST(RemoteCommandRules, HostTokensAndEnvironmentVariables)
+{
+    SetEnvironmentVariableW(L"GAVELIN_TOKEN_TEST", L"C:\\ツール");
+    const CHost host = TokenHost(L"pc-01", 0x0A000009);
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* expected;
+    } cases[] = {
+        {L"ping <HOSTNAME>\\<IPADDRESS>", L"ping pc-01\\10.0.0.9"},
+        {L"<hostname> <IPAddress>", L"<hostname> <IPAddress>"},          // tokens in exact case only
+        {L"%GAVELIN_TOKEN_TEST%\\tool.exe <HOSTNAME>", L"C:\\ツール\\tool.exe pc-01"},
+        {L"%GAVELIN_NO_SUCH_VARIABLE% <HOSTNAME>", L"%GAVELIN_NO_SUCH_VARIABLE% pc-01"},
+        {L"<HOSTNAME><HOSTNAME>", L"pc-01pc-01"},
+        {L"a <VMC{Name}> b", L"a <VMC{Name}> b"},                        // no controller: left as written
+        {L"", L""},
+    };
+    for (const Case& c : cases) {
+        std::wstring result = L"unset";
+        EXPECT_EQ(S_OK, ExpandHostTokens(c.text, host, nullptr, result)) << c.text;
+        EXPECT_EQ(c.expected, result) << c.text;
+    }
+    std::wstring zero;
+    ASSERT_EQ(S_OK, ExpandHostTokens(L"<IPADDRESS>", TokenHost(L"x", 0), nullptr, zero));
+    EXPECT_EQ(L"0.0.0.0", zero);
+}
+
+TEST(RemoteCommandRules, ControllerTokensTakeTheControllersValuesOnce)
+{
+    const CHost host = TokenHost(L"pc", 0x0A000001);
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* expected;
+        int calls;
+    } cases[] = {
+        {L"vmconnect <VMC{Server}> <VMC{Name}>", L"vmconnect hv01 仮想 マシン", 2},
+        {L"<VMC{Name}>/<VMC{Name}>", L"仮想 マシン/仮想 マシン", 2},
+        {L"[<VMC{}>]", L"[]", 1},                                      // an empty name asks for an empty key
+        {L"<VMC{Unknown}>", L"", 1},                                   // a name the options lack gives nothing
+        {L"<VMC{Token}>", L"<VMC{Name}>", 1},                          // a value is never read for tokens again
+        {L"<VMC{Name} without end", L"<VMC{Name} without end", 0},
+    };
+    for (const Case& c : cases) {
+        Lookup lookup;
+        lookup.values = {{L"Server", L"hv01"}, {L"Name", L"仮想 マシン"}, {L"Token", L"<VMC{Name}>"}, {L"", L""}};
+        std::wstring result;
+        EXPECT_EQ(S_OK, ExpandHostTokens(c.text, host, lookup.Function(), result)) << c.text;
+        EXPECT_EQ(c.expected, result) << c.text;
+        EXPECT_EQ(c.calls, lookup.calls) << c.text;
+    }
+}
+
+TEST(RemoteCommandRules, UnsafeValuesAreRefusedBesideTheirHarmlessTwins)
+{
+    // Each refused host name beside a twin that differs only where it matters.
+    struct Case {
+        std::wstring name;
+        bool accepted;
+    } names[] = {
+        {L"a b", false},   {L"a-b", true},  {L"a\tb", false}, {L"a&b", false}, {L"a.b", true},   {L"a|b", false},
+        {L"a_b", true},    {L"a<b", false}, {L"a>b", false},  {L"a^b", false}, {L"a(b", false},  {L"a)b", false},
+        {L"a;b", false},   {L"a,b", true},  {L"a\"b", false}, {L"a%b", false}, {L"%PATH%", false},
+        {L"a\x01" L"b", false}, {L"a\nb", false}, {L"ホスト01", true}, {L"a\\b", true}, {L"a$b", true},
+    };
+    for (const Case& c : names) {
+        SCOPED_TRACE(testing::PrintToString(c.name));
+        CHost host = TokenHost(c.name.c_str(), 0x0A000001);
+        std::wstring result = L"unset";
+        EXPECT_EQ(c.accepted ? S_OK : E_INVALIDARG, ExpandHostTokens(L"m.exe <HOSTNAME>", host, nullptr, result));
+        EXPECT_EQ(c.accepted ? L"m.exe " + c.name : L"unset", result);
+        // A name that the line does not use is not looked at.
+        EXPECT_EQ(S_OK, ExpandHostTokens(L"m.exe <IPADDRESS>", host, nullptr, result));
+    }
+    // Controller values may hold blanks and the operators (they belong to the controller's options), but no quote,
+    // percent sign or control character.
+    struct ValueCase {
+        std::wstring value;
+        bool accepted;
+    } values[] = {
+        {L"my vm", true}, {L"a&b(c)", true}, {L"a\"b", false}, {L"a%b", false}, {L"a\rb", false}, {L"a'b", true},
+    };
+    for (const ValueCase& c : values) {
+        SCOPED_TRACE(testing::PrintToString(c.value));
+        Lookup lookup;
+        lookup.values = {{L"Name", c.value}};
+        std::wstring result;
+        EXPECT_EQ(c.accepted ? S_OK : E_INVALIDARG,
+                  ExpandHostTokens(L"\"<VMC{Name}>\"", TokenHost(L"pc", 1), lookup.Function(), result));
+    }
+}
+
+TEST(RemoteCommandRules, MessageCaptionTakesItsValuesAsText)
+{
+    EXPECT_EQ(L"admin からのメッセージ 2026/12/13 08:00:00",
+              BuildMessageCaption(L"%s からのメッセージ %s", L"admin", L"2026/12/13 08:00:00"));
+    EXPECT_EQ(L"%s%d からのメッセージ t", BuildMessageCaption(L"%s からのメッセージ %s", L"%s%d", L"t"));
+    EXPECT_EQ(L" からのメッセージ ", BuildMessageCaption(L"%s からのメッセージ %s", L"", L""));
+}
+
+TEST(RemoteCommandRules, TheRowMenuOffersASingleHostsFirstTenPrograms)
+{
+    auto programs = [](int count) {
+        CHost host;
+        for (int i = 0; i < count; ++i) {
+            CExternalProgramOrder order;
+            order.Title = L"プログラム" + std::to_wstring(i);
+            host.ExternalProgramOrders.push_back(order);
+        }
+        return host;
+    };
+    struct Case {
+        const char* what;
+        bool single;
+        int programs;
+        int offered;
+    } cases[] = {
+        {"several rows: no host", false, 0, 0},
+        {"a host without programs", true, 0, 0},
+        {"two programs", true, 2, 2},
+        {"twelve programs: the first ten", true, 12, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScopedMenu menu(LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_HOST_CONTEXT_MENU)));
+        ASSERT_TRUE(menu);
+        HMENU popup = GetSubMenu(menu.Get(), 0);
+        std::vector<std::pair<UINT, std::wstring>> before = MenuItems(popup);
+        ASSERT_EQ(ID_EXTERNAL_PROGRAM_FIRST, before[10].first);
+        CHost host = programs(c.programs);
+        PrepareHostContextMenu(popup, c.single ? &host : nullptr);
+        std::vector<std::pair<UINT, std::wstring>> after = MenuItems(popup);
+        // The placeholder is gone; a separator and the programs stand in its place, or nothing does.
+        std::vector<std::pair<UINT, std::wstring>> expected(before.begin(), before.begin() + 10);
+        if (c.offered > 0) expected.emplace_back(0u, L"");
+        for (int i = 0; i < c.offered; ++i) {
+            expected.emplace_back(ID_EXTERNAL_PROGRAM_FIRST + i, L"プログラム" + std::to_wstring(i));
+        }
+        expected.insert(expected.end(), before.begin() + 11, before.end());
+        EXPECT_EQ(expected, after);
+    }
+}
+
+TEST(RemoteCommandRules, RefreshMergesTheStatusAndTheAssetsOfEachHost)
+{
+    CHost stored = TokenHost(L"pc", 0x0A000001);
+    stored.DisplayName = L"renamed meanwhile";
+    stored.PowerStatus = PowerStatusUnknown;
+    stored.AssetInfo.Properties[L"CPU"] = L"old";
+    stored.AssetInfo.Properties[L"Memo"] = L"kept";
+    CActionItem status;
+    status.Type = ActionTypeStatusCheck;
+    status.Host = TokenHost(L"pc", 0x0A000002);
+    status.Host.BroadcastAddress = 0x0A0000FF;
+    status.Host.PowerStatus = PowerStatusOn;
+    status.Host.DisplayName = L"as read before";
+    CActionItem asset;
+    asset.Type = ActionTypeGetProperty;
+    asset.Host = status.Host;
+    asset.Host.PowerStatus = PowerStatusUnknown;   // the state from before the run
+    asset.Host.AssetInfo.Properties[L"CPU"] = L"new";
+
+    struct Case {
+        const char* what;
+        DWORD statusState;
+        DWORD assetState;
+        bool withAsset;
+        DWORD power;
+        DWORD address;
+        const wchar_t* cpu;
+        bool assetsTaken;
+    } cases[] = {
+        {"both succeeded: status from the status item, values from the asset item", ActionItemSucceeded,
+         ActionItemSucceeded, true, PowerStatusOn, 0x0A000002, L"new", true},
+        {"no asset item", ActionItemSucceeded, 0, false, PowerStatusOn, 0x0A000002, L"old", false},
+        {"the asset item failed", ActionItemSucceeded, ActionItemFailed, true, PowerStatusOn, 0x0A000002, L"old",
+         false},
+        {"the status item was cancelled", ActionItemCancelled, ActionItemSucceeded, true, PowerStatusUnknown,
+         0x0A000001, L"new", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHost host = stored;
+        status.State = c.statusState;
+        asset.State = c.assetState;
+        EXPECT_EQ(c.assetsTaken, MergeRefreshedHost(host, &status, c.withAsset ? &asset : nullptr));
+        EXPECT_EQ(c.power, host.PowerStatus);
+        EXPECT_EQ(c.address, host.IPAddress);
+        EXPECT_EQ(c.cpu, host.AssetInfo.Properties[L"CPU"]);
+        EXPECT_EQ(L"kept", host.AssetInfo.Properties[L"Memo"]);
+        EXPECT_EQ(L"renamed meanwhile", host.DisplayName);
+    }
+}
+
+namespace {
+
+// Answers the dialogs that open inside a command by their template.
+class AnswerDialogs {
+public:
+    AnswerDialogs()
+    {
+        CDialog::SetInitHook([this](CDialog& dialog) {
+            opened.push_back(dialog.m_templateId);
+            if (dialog.m_templateId == IDD_ERROR_MESSAGE) {
+                errors.push_back(DialogDriver::ItemText(dialog.m_hWnd, IDC_ERROR_MESSAGE));
+                errorDetails.push_back(DialogDriver::ItemText(dialog.m_hWnd, IDC_ERROR_DETAILS));
+                dialog.EndDialog(IDOK);
+                return;
+            }
+            auto found = answers.find(dialog.m_templateId);
+            if (found != answers.end()) found->second(dialog);
+        });
+    }
+    ~AnswerDialogs() { CDialog::SetInitHook({}); }
+
+    std::map<UINT, std::function<void(CDialog&)>> answers;
+    std::vector<UINT> opened;
+    std::vector<std::wstring> errors;
+    std::vector<std::wstring> errorDetails;
+};
+
+std::wstring KitOptions(const std::map<std::wstring, std::wstring>& pairs)
+{
+    CGavelinParams params;
+    for (const auto& [name, value] : pairs) params.AddParam(name.c_str(), value.c_str());
+    return params.Render();
+}
+
+}  // namespace
+
+TEST_F(RemoteCommandsTest, MessageAndProgramReachEverySelectedHostWithTheirParameters)
+{
+    std::vector<CHost> hosts = {KitHost(L"host-a", 0x7F000001), KitHost(L"host-b", 0x7F000001),
+                                KitHost(L"host-c", 0x7F000001)};
+    AddHosts(hosts);
+    CreateView();
+    m_view->Refresh();
+    // Without a selection the commands are grey.
+    for (UINT id : {ID_SEND_MESSAGE, ID_RUN_PROGRAM, ID_HOST_REFRESH_INFO, ID_HOST_UPDATE_ASSET}) {
+        RecordingCmdUI probe(id);
+        ASSERT_TRUE(m_view->OnUpdateCommandUI(probe)) << id;
+        EXPECT_EQ(0, probe.enabled) << id;
+    }
+    std::vector<std::wstring> names = ColumnTexts(0);
+    SelectRows({0, 2});
+    AnswerDialogs dialogs;
+
+    // A cancelled message sends nothing.
+    dialogs.answers[IDD_SEND_MESSAGE] = [](CDialog& dialog) { DialogDriver::Click(dialog.m_hWnd, IDCANCEL); };
+    int before = m_site.managersCreated;
+    ASSERT_TRUE(m_frame.RouteCommand(ID_SEND_MESSAGE));
+    EXPECT_EQ(before, m_site.managersCreated);
+
+    dialogs.answers[IDD_SEND_MESSAGE] = [](CDialog& dialog) {
+        DialogDriver::TypeInto(dialog.m_hWnd, IDC_MESSAGE_TEXT, L"会議は 15:00 から & 3F で");
+        DialogDriver::Click(dialog.m_hWnd, IDOK);
+    };
+    {
+        CTestPluginLog log(m_scratch.Path(L"message.log"));
+        ASSERT_TRUE(m_frame.RouteCommand(ID_SEND_MESSAGE));
+        std::vector<TestPluginEvent> calls = log.Events(L"call", L"GVMSendMessageW");
+        ASSERT_EQ(2u, calls.size());
+        std::vector<std::wstring> called;
+        for (const TestPluginEvent& call : calls) {
+            called.push_back(call.Get(L"HOSTNAME"));
+            CGavelinParams input;
+            ASSERT_TRUE(input.Parse(call.Get(L"INPUT").c_str()));
+            EXPECT_EQ(L"会議は 15:00 から & 3F で", input.GetParam(L"MESSAGE"));
+            const std::wstring caption = input.GetParam(L"CAPTION");
+            wchar_t user[257] = {};
+            DWORD size = 256;
+            GetUserNameW(user, &size);
+            EXPECT_EQ(0u, caption.find(std::wstring(user) + L" からのメッセージ ")) << caption;
+            EXPECT_EQ(std::wstring::npos, caption.find(L"%")) << caption;
+        }
+        std::sort(called.begin(), called.end());
+        std::vector<std::wstring> expected = {names[0], names[2]};
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, called);
+    }
+
+    dialogs.answers[IDD_CREATE_PROCESS] = [](CDialog& dialog) {
+        DialogDriver::TypeInto(dialog.m_hWnd, IDC_COMMAND_LINE, L"  notepad.exe \"C:\\メモ.txt\"  ");
+        DialogDriver::Click(dialog.m_hWnd, IDOK);
+    };
+    {
+        CTestPluginLog log(m_scratch.Path(L"program.log"));
+        ASSERT_TRUE(m_frame.RouteCommand(ID_RUN_PROGRAM));
+        std::vector<TestPluginEvent> calls = log.Events(L"call", L"GVMCreateProcessW");
+        ASSERT_EQ(2u, calls.size());
+        for (const TestPluginEvent& call : calls) {
+            CGavelinParams input;
+            ASSERT_TRUE(input.Parse(call.Get(L"INPUT").c_str()));
+            EXPECT_EQ(L"notepad.exe \"C:\\メモ.txt\"", input.GetParam(L"CMDLINE"));
+        }
+    }
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(RemoteCommandsTest, AnExternalProgramStartsOnceForASingleHostWithItsValuesAndRefusesUnsafeNames)
+{
+    GUID controllerId = GUID_NULL;
+    GuidFromString(kKitControllerId, &controllerId);
+    ASSERT_NE(nullptr, s_plugins->ControllerManager.Lookup(controllerId)) << "kit controller beside the test";
+
+    CExternalProgram marker;
+    marker.Title = L"marker";
+    std::wstring folder;
+    ASSERT_EQ(S_OK, GetModuleFolder(nullptr, folder));
+    marker.ProgramPath = L"\"" + folder + L"\\marker.exe\" <HOSTNAME> <IPADDRESS> \"<VMC{Name}>\"";
+    marker.WorkingDirectory = m_scratch.Path();
+    ASSERT_EQ(S_OK, m_store->AddExternalProgram(marker));
+    CExternalProgramOrder placed;
+    placed.ExternalProgramId = marker.ExternalProgramId;
+
+    std::vector<CHost> hosts = {KitHost(L"a&b", 0x0A000001), KitHost(L"pc-01", 0x0A000009),
+                                KitHost(L"pc-02", 0x0A00000A)};
+    for (CHost& host : hosts) host.ExternalProgramOrders = {placed};
+    hosts[1].VirtualMachineControllerId = controllerId;
+    hosts[1].VirtualMachineControllerOption = KitOptions({{L"Name", L"仮想 マシン"}});
+    AddHosts(hosts);
+    CreateView();
+    m_view->Refresh();
+    std::vector<std::wstring> names = ColumnTexts(0);
+    auto rowOf = [&](const wchar_t* name) {
+        return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+    };
+    const std::wstring markerFile = m_scratch.Path(L"marker.txt");
+    SetEnvironmentVariableW(L"GAVELIN_MARKER_FILE", markerFile.c_str());
+    AnswerDialogs dialogs;
+
+    // "a&b" would run a second command: refused with the launcher's message, and nothing starts.
+    SelectRows({rowOf(L"a&b")});
+    ASSERT_TRUE(m_frame.RouteCommand(ID_EXTERNAL_PROGRAM_FIRST));
+    ASSERT_EQ(1u, dialogs.errors.size());
+    EXPECT_EQ(L"外部プログラムの起動に失敗しました。", dialogs.errors[0]);
+    EXPECT_NE(std::wstring::npos, dialogs.errorDetails[0].find(L"0x80070057")) << dialogs.errorDetails[0];
+
+    // Several rows, or a program index the host does not have: nothing at all.
+    SelectRows({rowOf(L"pc-01"), rowOf(L"pc-02")});
+    ASSERT_TRUE(m_frame.RouteCommand(ID_EXTERNAL_PROGRAM_FIRST));
+    SelectRows({rowOf(L"pc-01")});
+    ASSERT_TRUE(m_frame.RouteCommand(ID_EXTERNAL_PROGRAM_FIRST + 1));
+    EXPECT_EQ(1u, dialogs.errors.size());
+
+    // The single host's own values, its controller's value, in its working folder.
+    ASSERT_TRUE(m_frame.RouteCommand(ID_EXTERNAL_PROGRAM_FIRST));
+    EXPECT_EQ(1u, dialogs.errors.size());
+    ASSERT_TRUE(PumpUntil([&] { return ReadFile(markerFile).find('\n') != std::string::npos; }));
+    const std::wstring line = Utf16(ReadFile(markerFile));
+    EXPECT_NE(std::wstring::npos, line.find(L"marker.exe\" pc-01 10.0.0.9 \"仮想 マシン\"\t")) << line;
+    EXPECT_NE(std::wstring::npos, line.find(L"\t" + m_scratch.Path() + L"\n")) << line;
+    EXPECT_EQ(1, std::count(line.begin(), line.end(), L'\n')) << line;
+}
+
+TEST_F(RemoteCommandsTest, RefreshHostInformationWritesEachHostsStatusAndAssetsOnce)
+{
+    const std::wstring assets = LR"({"OSName":"Windows 11 Pro","CPU":"8 cores"})";
+    std::vector<CHost> hosts = {KitHost(L"status-only", 0x7F000001),
+                                KitHost(L"with-assets", 0x7F000001, KitOptions({{L"OUTPUT", assets}})),
+                                KitHost(L"unreachable", 0x7F000001, KitOptions({{L"RESULT", L"0x80004005"}}))};
+    for (CHost& host : hosts) {
+        host.PowerCheckMethod = 2;   // the power module's no-op
+        host.PowerStatus = PowerStatusUnknown;
+    }
+    hosts[1].UpdateAssetByModule = 1;
+    hosts[1].AssetInfo.Properties[L"Memo"] = L"手で書いた値";
+    AddHosts(hosts);
+    CreateView();
+    m_view->Refresh();
+    SelectRows({0, 1, 2});
+    AnswerDialogs dialogs;
+    CTestPluginLog log(m_scratch.Path(L"refresh.log"));
+    ASSERT_TRUE(m_frame.RouteCommand(ID_HOST_REFRESH_INFO));
+    // The window answers while the run goes on; a second refresh waits for the first one.
+    RecordingCmdUI again(ID_HOST_REFRESH_INFO);
+    ASSERT_TRUE(m_view->OnUpdateCommandUI(again));
+    EXPECT_EQ(m_view->IsRefreshingHostInfo() ? 0 : 1, again.enabled);
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->IsRefreshingHostInfo(); }));
+    EXPECT_TRUE(dialogs.opened.empty());   // no progress dialog, no error
+    EXPECT_EQ(3u, log.Events(L"call", L"GVMNoopW").size());
+    EXPECT_EQ(1u, log.Events(L"call", L"GVMGetPropertyW").size());
+
+    std::vector<CHost> stored;
+    ASSERT_EQ(S_OK, m_store->GetHostsByIds({hosts[0].HostId, hosts[1].HostId, hosts[2].HostId}, stored));
+    EXPECT_EQ(static_cast<DWORD>(PowerStatusOn), stored[0].PowerStatus);
+    // The asset item carried the state from before the run; the status item's state is what stays.
+    EXPECT_EQ(static_cast<DWORD>(PowerStatusOn), stored[1].PowerStatus);
+    EXPECT_EQ(L"Windows 11 Pro", stored[1].AssetInfo.Properties[L"OSName"]);
+    EXPECT_EQ(L"手で書いた値", stored[1].AssetInfo.Properties[L"Memo"]);
+    EXPECT_EQ(static_cast<DWORD>(PowerStatusOff), stored[2].PowerStatus);
+    // The rows show the new states.
+    std::vector<std::wstring> states = ColumnTexts(5);
+    EXPECT_EQ(3, std::count(states.begin(), states.end(), L"オン") + std::count(states.begin(), states.end(), L"オフ"));
+}
+
+TEST_F(RemoteCommandsTest, UpdateAssetInformationWritesOnlyTheAssetsIntoTheHostsAsTheyAreNow)
+{
+    const std::wstring assets = LR"({"OSName":"Windows Server 2022"})";
+    std::vector<CHost> hosts = {KitHost(L"server", 0x7F000001, KitOptions({{L"OUTPUT", assets}})),
+                                KitHost(L"fails", 0x7F000001, KitOptions({{L"RESULT", L"0x80004005"}}))};
+    AddHosts(hosts);
+    CreateView();
+    m_view->Refresh();
+    SelectRows({0, 1});
+    AnswerDialogs dialogs;
+    // While the progress dialog is open another writer renames the host and sets its state.
+    dialogs.answers[IDD_ACTION] = [&](CDialog&) {
+        std::vector<CHost> current;
+        ASSERT_EQ(S_OK, m_store->GetHostsByIds({hosts[0].HostId}, current));
+        current[0].DisplayName = L"renamed meanwhile";
+        current[0].PowerStatus = PowerStatusOn;
+        ASSERT_EQ(S_OK, m_store->UpdateHosts(current));
+    };
+    // The failed host keeps the progress dialog open with its result: it is closed as the user would.
+    dialogs.answers[IDD_ACTION] = [&, rename = dialogs.answers[IDD_ACTION]](CDialog& dialog) {
+        rename(dialog);
+        HWND window = dialog.m_hWnd;
+        dialog.After(50, [window] { PostMessageW(window, WM_COMMAND, IDC_ACTION_CANCEL, 0); });
+    };
+    ASSERT_TRUE(m_frame.RouteCommand(ID_HOST_UPDATE_ASSET));
+    std::vector<CHost> stored;
+    ASSERT_EQ(S_OK, m_store->GetHostsByIds({hosts[0].HostId, hosts[1].HostId}, stored));
+    EXPECT_EQ(L"Windows Server 2022", stored[0].AssetInfo.Properties[L"OSName"]);
+    EXPECT_EQ(L"renamed meanwhile", stored[0].DisplayName);
+    EXPECT_EQ(static_cast<DWORD>(PowerStatusOn), stored[0].PowerStatus);
+    EXPECT_TRUE(stored[1].AssetInfo.Properties.empty());
+    EXPECT_TRUE(dialogs.errors.empty());
+}
