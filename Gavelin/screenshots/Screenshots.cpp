@@ -37,6 +37,13 @@
 #include "ui/DpiInfo.h"
 #include "ui/ListViewText.h"
 #include "views/HostListRules.h"
+#include "dialogs/ExternalProgramDlg.h"
+#include "dialogs/ExternalProgramListDlg.h"
+#include "dialogs/ExternalProgramSelectDlg.h"
+#include "dialogs/HostAssetPage.h"
+#include "dialogs/HostExternalProgramPage.h"
+#include "dialogs/SendMessageDlg.h"
+#include "ui/PropertySheet.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -95,6 +102,103 @@ void ShootDialog(Dialog& dialog, const wchar_t* name, Fill fill)
     fill(dialog.m_hWnd);
     Shoot(dialog.m_hWnd, name);
     dialog.DestroyWindow();
+}
+
+// The external program dialogs, the message dialog and the host sheet's program and asset pages (with the arrow
+// buttons at rest, hovered and pressed), on a store in a scratch registry key.
+void ShootExternalPrograms(const wchar_t* suffix)
+{
+    ScratchRegistry registry;
+    CGavelinRegistryDB store(kStoreVersion2015, [](CGavelinData&) { return S_OK; });
+    if (FAILED(store.Initialize())) ++g_failures;
+    std::vector<CExternalProgram> programs(3);
+    programs[0].Title = L"リモート デスクトップ";
+    programs[0].ProgramPath = L"%WINDIR%\\system32\\mstsc.exe /v:<HOSTNAME>";
+    programs[0].Description = L"画面を操作";
+    programs[1].Title = L"Ping";
+    programs[1].ProgramPath = L"cmd.exe /k ping -t <IPADDRESS>";
+    programs[2].Title = L"仮想マシン接続";
+    programs[2].ProgramPath = L"vmconnect.exe <VMC{Server}> \"<VMC{Name}>\"";
+    programs[2].WorkingDirectory = L"%ProgramFiles%\\Hyper-V";
+    for (CExternalProgram& program : programs) store.AddExternalProgram(program);
+    auto name = [suffix](const wchar_t* base) { return std::wstring(base) + suffix; };
+    {
+        CExternalProgram program = programs[0];
+        CExternalProgramDlg dialog(&program);
+        ShootDialog(dialog, name(L"209-ExternalProgramDlg").c_str(), [](HWND) {});
+    }
+    {
+        CExternalProgramListDlg dialog(&store);
+        ShootDialog(dialog, name(L"210-ExternalProgramListDlg").c_str(), [](HWND hwnd) {
+            LVITEMW state = {};
+            state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+            SendDlgItemMessageW(hwnd, IDC_EXTERNAL_PROGRAM_LIST, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+        });
+    }
+    {
+        CExternalProgramSelectDlg dialog(programs);
+        dialog.m_selectedIndex = 0;
+        ShootDialog(dialog, name(L"211-ExternalProgramSelectDlg").c_str(), [](HWND) {});
+    }
+    {
+        CSendMessageDlg dialog;
+        ShootDialog(dialog, name(L"231-SendMessageDlg").c_str(), [](HWND hwnd) {
+            DialogDriver::TypeInto(hwnd, IDC_MESSAGE_TEXT, L"17:00 からサーバーを再起動します。作業中のファイルを保存してください。");
+        });
+    }
+    std::vector<CHost> hosts(1);
+    hosts[0].DisplayName = hosts[0].HostName = L"pc-01";
+    for (const CExternalProgram& program : programs) {
+        CExternalProgramOrder order;
+        static_cast<CExternalProgram&>(order) = program;
+        hosts[0].ExternalProgramOrders.push_back(order);
+    }
+    {
+        CHostExternalProgramPage page(hosts, &store);
+        CPropertySheet sheet(IDS_PRODUCT_NAME, nullptr);
+        sheet.AddPage(&page);
+        if (!sheet.Create()) {
+            ++g_failures;
+        } else {
+            Shoot(sheet.m_hWnd, name(L"217-HostExternalProgramPage").c_str());
+            HWND list = GetDlgItem(page.m_hWnd, IDC_HOST_PROGRAM_LIST);
+            LVITEMW state = {};
+            state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+            SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+            Shoot(sheet.m_hWnd, name(L"217-HostExternalProgramPage-selected").c_str());
+            // The up button hovered, then the down button pressed.
+            SendMessageW(page.UpButton().m_hWnd, WM_MOUSEHOVER, 0, 0);
+            Shoot(sheet.m_hWnd, name(L"217-HostExternalProgramPage-hover").c_str());
+            SendMessageW(page.UpButton().m_hWnd, WM_MOUSELEAVE, 0, 0);
+            SendMessageW(page.DownButton().m_hWnd, BM_SETSTATE, TRUE, 0);
+            Shoot(sheet.m_hWnd, name(L"217-HostExternalProgramPage-pressed").c_str());
+            SendMessageW(page.DownButton().m_hWnd, BM_SETSTATE, FALSE, 0);
+            sheet.DestroyWindow();
+        }
+    }
+    {
+        CAssetMasterDB master;
+        master.Groups = {{1, L"システム"}, {2, L"ハードウェア"}};
+        master.Keys[L"OSName"] = {L"OSName", L"オペレーティング システム", AssetKeyType::String, 0, 128};
+        master.Keys[L"ComputerName"] = {L"ComputerName", L"コンピューター名", AssetKeyType::String, 0, 15};
+        master.Keys[L"Memory"] = {L"Memory", L"メモリ (MB)", AssetKeyType::UInt32, 1, 10};
+        master.Keys[L"CPU"] = {L"CPU", L"プロセッサ", AssetKeyType::String, 0, 128};
+        master.DisplayOrders[1] = {{1, 0, L"ComputerName"}, {1, 1, L"OSName"}};
+        master.DisplayOrders[2] = {{2, 0, L"CPU"}, {2, 1, L"Memory"}};
+        hosts[0].AssetInfo.Properties = {{L"OSName", L"Microsoft Windows 11 Pro"}, {L"ComputerName", L"PC-01"},
+                                         {L"Memory", L"16384"}, {L"CPU", L"Intel(R) Core(TM) i7"}};
+        CHostAssetPage page(hosts, master, &store, nullptr);
+        CPropertySheet sheet(IDS_PRODUCT_NAME, nullptr);
+        sheet.AddPage(&page);
+        if (!sheet.Create()) {
+            ++g_failures;
+        } else {
+            Shoot(sheet.m_hWnd, name(L"235-HostAssetPage").c_str());
+            page.List().EditSubItem(3, 1);
+            Shoot(sheet.m_hWnd, name(L"235-HostAssetPage-editing").c_str());
+            sheet.DestroyWindow();
+        }
+    }
 }
 
 void ShootDialogs()
@@ -426,6 +530,7 @@ int wmain(int argc, wchar_t** argv)
     INITCOMMONCONTROLSEX controls = {sizeof(controls), 0xFF};
     InitCommonControlsEx(&controls);
     ShootDialogs();
+    ShootExternalPrograms(L"");
     ShootFrame();
     {
         // The host list and the progress dialog on the kit power module beside the program (it answers as each
@@ -443,5 +548,6 @@ int wmain(int argc, wchar_t** argv)
     ShootMainFrame(L"MainFrame-96dpi", ID_VIEW_LARGEICON);
     SetDpiInfoForTest(144, 144);
     ShootMainFrame(L"MainFrame-144dpi", ID_VIEW_DETAILS);
+    ShootExternalPrograms(L"-144dpi");
     return g_failures == 0 ? 0 : 1;
 }

@@ -238,8 +238,10 @@ void CGavelinView::PollHostInfoRefresh()
         ShowErrorMessage(m_hWnd, kHostUpdateFailedMessage, hr);
         return;
     }
-    std::vector<CHost> shown;
-    if (SUCCEEDED(store->GetHostsByIds(order, shown, HostParts::Key))) UpdateItems(RowsOfHosts(shown), shown);
+    // The rows show the hosts as written: no second read of every host.
+    std::vector<CHost> shown = std::move(statusHosts);
+    shown.insert(shown.end(), assetHosts.begin(), assetHosts.end());
+    UpdateItems(RowsOfHosts(shown), shown);
 }
 
 // ---- Update asset information
