@@ -1,5 +1,7 @@
 #include "HostAssetPage.h"
 
+#include "HostPropertySheet.h"
+
 #include "res/Resource.h"
 
 #include "ui/DpiInfo.h"
@@ -26,10 +28,18 @@ struct AssetKeyRow : CListRowData {
 
 }  // namespace
 
-CHostAssetPage::CHostAssetPage(std::vector<CHost>& hosts, const CAssetMasterDB& master, CGavelinDB* store,
-                               HostChooser chooseHost)
-    : CPropertyPage(IDD_HOST_ASSET_PAGE), m_hosts(hosts), m_master(master), m_store(store),
-      m_chooseHost(std::move(chooseHost))
+namespace {
+
+const CAssetMasterDB& MasterOf(const HostSheetContext& context)
+{
+    static const CAssetMasterDB none;
+    return context.AssetMaster ? *context.AssetMaster : none;
+}
+
+}  // namespace
+
+CHostAssetPage::CHostAssetPage(CHostPropertySheet& sheet)
+    : CHostPropertyPage(IDD_HOST_ASSET_PAGE, sheet), m_master(MasterOf(sheet.GetContext()))
 {
 }
 
@@ -63,20 +73,20 @@ std::vector<CHostAssetPage::Row> CHostAssetPage::AssetRows(const CAssetMasterDB&
 
 BOOL CHostAssetPage::OnInitDialog()
 {
-    CPropertyPage::OnInitDialog();
+    CHostPropertyPage::OnInitDialog();
     m_list.SubclassList(GetItem(IDC_HOST_ASSET_LIST));
     SetupList();
 
     // One host: a box of two states; several: three, the third for "some are linked".
-    const bool several = m_hosts.size() > 1;
+    const bool several = Hosts().size() > 1;
     HWND box = GetItem(IDC_HOST_ASSET_LINK);
     LONG_PTR style = GetWindowLongPtrW(box, GWL_STYLE) & ~static_cast<LONG_PTR>(BS_TYPEMASK);
     SetWindowLongPtrW(box, GWL_STYLE, style | (several ? BS_3STATE : BS_CHECKBOX));
     size_t linked = 0;
-    for (const CHost& host : m_hosts) {
+    for (const CHost& host : Hosts()) {
         if (!IsNullGuid(host.RefedAssetId)) ++linked;
     }
-    CheckItem(IDC_HOST_ASSET_LINK, linked == 0 ? BST_UNCHECKED : linked == m_hosts.size() ? BST_CHECKED
+    CheckItem(IDC_HOST_ASSET_LINK, linked == 0 ? BST_UNCHECKED : linked == Hosts().size() ? BST_CHECKED
                                                                                           : BST_INDETERMINATE);
     EnableList();
     return TRUE;
@@ -92,14 +102,14 @@ void CHostAssetPage::SetupList()
     });
     list.EnableGroupView(true);
     for (const auto& [groupId, name] : m_master.Groups) list.InsertGroup(static_cast<int>(groupId), name);
-    FillValues(m_hosts.empty() ? CAssetInfo() : m_hosts[0].AssetInfo);
+    FillValues(Hosts().empty() ? CAssetInfo() : Hosts()[0].AssetInfo);
 }
 
 void CHostAssetPage::FillValues(const CAssetInfo& info)
 {
     CListViewCtrl list(m_list.m_hWnd);
     list.DeleteAllRows();
-    const bool one = m_hosts.size() == 1;
+    const bool one = Hosts().size() == 1;
     for (const Row& row : AssetRows(m_master)) {
         ListViewRow values;
         std::wstring value;
@@ -130,7 +140,7 @@ bool CHostAssetPage::OnCommand(UINT id, UINT notifyCode, HWND control)
         OnLinkClicked();
         return true;
     }
-    return CPropertyPage::OnCommand(id, notifyCode, control);
+    return CHostPropertyPage::OnCommand(id, notifyCode, control);
 }
 
 void CHostAssetPage::OnLinkClicked()
@@ -140,10 +150,12 @@ void CHostAssetPage::OnLinkClicked()
     switch (GetItemCheck(IDC_HOST_ASSET_LINK)) {
     case BST_UNCHECKED: {
         GUID chosen = GUID_NULL;
-        if (!m_chooseHost || !m_chooseHost(m_hWnd, chosen)) break;
+        const auto& choose = Context().ChooseHost;
+        if (!choose || !choose(m_hWnd, chosen)) break;
         std::vector<CHost> read;
         CHost linked;
-        if (m_store && SUCCEEDED(m_store->GetHostsByIds({chosen}, read)) && read.size() == 1) linked = read[0];
+        CGavelinDB* store = Context().Store;
+        if (store && SUCCEEDED(store->GetHostsByIds({chosen}, read)) && read.size() == 1) linked = read[0];
         if (IsNullGuid(linked.AssetId)) {
             ShowMessage(IDS_LINKED_HOST_HAS_NO_ASSETS);
             break;
@@ -154,7 +166,7 @@ void CHostAssetPage::OnLinkClicked()
         break;
     }
     case BST_CHECKED:
-        CheckItem(IDC_HOST_ASSET_LINK, m_hosts.size() > 1 ? BST_INDETERMINATE : BST_UNCHECKED);
+        CheckItem(IDC_HOST_ASSET_LINK, Hosts().size() > 1 ? BST_INDETERMINATE : BST_UNCHECKED);
         break;
     default:
         CheckItem(IDC_HOST_ASSET_LINK, BST_UNCHECKED);
@@ -167,7 +179,7 @@ void CHostAssetPage::OnLinkClicked()
 
 bool CHostAssetPage::OnNotify(NMHDR& header, LRESULT& result)
 {
-    if (header.idFrom != IDC_HOST_ASSET_LIST) return CPropertyPage::OnNotify(header, result);
+    if (header.idFrom != IDC_HOST_ASSET_LIST) return CHostPropertyPage::OnNotify(header, result);
     const auto& info = reinterpret_cast<const NMLVDISPINFOW&>(header);
     if (header.code == LVN_BEGINLABELEDITW) {
         result = OnBeginLabelEdit(info) ? TRUE : FALSE;
@@ -215,7 +227,7 @@ BOOL CHostAssetPage::OnApply()
 {
     // Every row again, before anything is written: a value may have come in past the edit's own checks. The values
     // of hosts linked by the box are not written, so not checked either.
-    const bool several = m_hosts.size() > 1;
+    const bool several = Hosts().size() > 1;
     const int rows = CListViewCtrl(m_list.m_hWnd).GetRowCount();
     const bool linking = GetItemCheck(IDC_HOST_ASSET_LINK) == BST_CHECKED;
     for (int row = 0; row < rows && !linking; ++row) {
@@ -226,7 +238,7 @@ BOOL CHostAssetPage::OnApply()
         return FALSE;
     }
     const bool indeterminate = GetItemCheck(IDC_HOST_ASSET_LINK) == BST_INDETERMINATE;
-    for (CHost& host : m_hosts) {
+    for (CHost& host : Hosts()) {
         // A box the user left alone leaves each host's link, and a linked host's values, as they were.
         if (m_linkTouched && !indeterminate) host.RefedAssetId = m_linkId;
         if (!IsNullGuid(host.RefedAssetId)) continue;
@@ -238,11 +250,11 @@ BOOL CHostAssetPage::OnApply()
             host.AssetInfo.Properties[key->Id] = std::move(text);
         }
     }
-    return CPropertyPage::OnApply();
+    return CHostPropertyPage::OnApply();
 }
 
 void CHostAssetPage::OnDestroy()
 {
-    CPropertyPage::OnDestroy();
+    CHostPropertyPage::OnDestroy();
     CListViewCtrl(m_list.m_hWnd).DeleteAllRows();
 }

@@ -1,5 +1,6 @@
 #pragma once
-#include "ui/PropertySheet.h"
+#include "HostPropertyPage.h"
+
 #include "ui/SubItemEditableListCtrl.h"
 
 #include "model/AssetInfo.h"
@@ -9,17 +10,13 @@
 #include <functional>
 #include <vector>
 
-class CGavelinDB;
-
 // The last page of the host sheet: the hosts' asset values by the groups of the asset master data, edited in place,
 // and the link of the hosts to another host's asset record instead of their own.
-class CHostAssetPage : public CPropertyPage {
+class CHostAssetPage : public CHostPropertyPage {
 public:
-    // Asks the user for the host to link to (the host choice dialog); FALSE when none was chosen.
-    using HostChooser = std::function<bool(HWND owner, GUID& hostId)>;
-
-    // hosts: the sheet's copies, written on OK. store: where the chosen host is read (null: none can be read).
-    CHostAssetPage(std::vector<CHost>& hosts, const CAssetMasterDB& master, CGavelinDB* store, HostChooser chooseHost);
+    // The groups and keys come from the asset master of the sheet's context, the host to link to from its chooser
+    // and, read, from its store.
+    explicit CHostAssetPage(CHostPropertySheet& sheet);
 
     // Whether a value fits its key: no longer than MaxLength and no shorter than MinLength (both compared as signed
     // numbers), and for a UInt32 key digits only that fit in 32 bits. (The page takes an empty cell as no value.)
@@ -49,10 +46,7 @@ private:
     const CAssetKey* RowKey(int row) const;
     void EnableList();
 
-    std::vector<CHost>& m_hosts;
     const CAssetMasterDB& m_master;
-    CGavelinDB* m_store;
-    HostChooser m_chooseHost;
     CSubItemEditableListCtrl m_list;
     GUID m_linkId = GUID_NULL;
     // The user clicked the link box: only then do the hosts' links change on OK.

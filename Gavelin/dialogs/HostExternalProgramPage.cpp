@@ -1,6 +1,7 @@
 #include "HostExternalProgramPage.h"
 
 #include "ExternalProgramSelectDlg.h"
+#include "HostPropertySheet.h"
 #include "res/Resource.h"
 
 #include "ui/DpiInfo.h"
@@ -14,8 +15,8 @@
 
 #include <utility>
 
-CHostExternalProgramPage::CHostExternalProgramPage(std::vector<CHost>& hosts, CGavelinDB* store)
-    : CPropertyPage(IDD_HOST_EXTERNAL_PROGRAM_PAGE), m_hosts(hosts), m_store(store)
+CHostExternalProgramPage::CHostExternalProgramPage(CHostPropertySheet& sheet)
+    : CHostPropertyPage(IDD_HOST_EXTERNAL_PROGRAM_PAGE, sheet)
 {
 }
 
@@ -50,7 +51,7 @@ void CHostExternalProgramPage::SetUpArrow(CHoverBitmapButton& button, int id, bo
 
 BOOL CHostExternalProgramPage::OnInitDialog()
 {
-    CPropertyPage::OnInitDialog();
+    CHostPropertyPage::OnInitDialog();
     SetUpArrow(m_up, IDC_HOST_PROGRAM_UP, true);
     SetUpArrow(m_down, IDC_HOST_PROGRAM_DOWN, false);
 
@@ -63,7 +64,7 @@ BOOL CHostExternalProgramPage::OnInitDialog()
         {LoadResourceString(IDS_PROGRAM_TITLE_COLUMN), MulDiv(width, 1, 3)},
         {LoadResourceString(IDS_PROGRAM_PATH_COLUMN), MulDiv(width, 2, 3)},
     });
-    if (m_hosts.size() == 1) m_programs = m_hosts[0].ExternalProgramOrders;
+    if (Hosts().size() == 1) m_programs = Hosts()[0].ExternalProgramOrders;
     FillList();
     UpdateButtons();
     return TRUE;
@@ -110,12 +111,12 @@ bool CHostExternalProgramPage::OnCommand(UINT id, UINT notifyCode, HWND control)
         default: break;
         }
     }
-    return CPropertyPage::OnCommand(id, notifyCode, control);
+    return CHostPropertyPage::OnCommand(id, notifyCode, control);
 }
 
 bool CHostExternalProgramPage::OnNotify(NMHDR& header, LRESULT& result)
 {
-    if (header.idFrom != IDC_HOST_PROGRAM_LIST) return CPropertyPage::OnNotify(header, result);
+    if (header.idFrom != IDC_HOST_PROGRAM_LIST) return CHostPropertyPage::OnNotify(header, result);
     if (header.code == NM_DBLCLK) {
         OnEdit();
     } else if (header.code == LVN_ITEMCHANGED) {
@@ -129,7 +130,8 @@ bool CHostExternalProgramPage::OnNotify(NMHDR& header, LRESULT& result)
 
 bool CHostExternalProgramPage::ReadCatalogue(std::vector<CExternalProgram>& programs) const
 {
-    return m_store && SUCCEEDED(m_store->GetExternalPrograms(programs));
+    CGavelinDB* store = Context().Store;
+    return store && SUCCEEDED(store->GetExternalPrograms(programs));
 }
 
 bool CHostExternalProgramPage::ChooseProgram(const std::vector<CExternalProgram>& programs, int& index)
@@ -218,6 +220,6 @@ void CHostExternalProgramPage::OnMove(int by)
 
 BOOL CHostExternalProgramPage::OnApply()
 {
-    if (m_hosts.size() == 1) m_hosts[0].ExternalProgramOrders = m_programs;
-    return CPropertyPage::OnApply();
+    if (Hosts().size() == 1) Hosts()[0].ExternalProgramOrders = m_programs;
+    return CHostPropertyPage::OnApply();
 }

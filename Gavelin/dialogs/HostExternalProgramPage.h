@@ -2,22 +2,20 @@
 #include "HoverBitmapButton.h"
 
 #include "ui/ListViewCtrl.h"
-#include "ui/PropertySheet.h"
+#include "HostPropertyPage.h"
 
 #include "model/Host.h"
 
 #include <vector>
 
-class CGavelinDB;
-
 // The host sheet's page of one host's external programs: the programs its row menu offers, in their order, at most
 // ten, chosen from the store's catalogue.
-class CHostExternalProgramPage : public CPropertyPage {
+class CHostExternalProgramPage : public CHostPropertyPage {
 public:
     static constexpr size_t kMaxPrograms = 10;
 
-    // hosts: the sheet's copies (the page is shown for one host only). store: the catalogue (null: none is read).
-    CHostExternalProgramPage(std::vector<CHost>& hosts, CGavelinDB* store);
+    // The sheet holds it for one host only; the catalogue is the store of the sheet's context.
+    explicit CHostExternalProgramPage(CHostPropertySheet& sheet);
 
     // The arrow pictures for a snapped DPI: normal, pressed, focused, disabled and hover, up or down.
     struct ArrowBitmaps {
@@ -49,8 +47,6 @@ private:
     // The choice dialog on the catalogue; FALSE unless a program was chosen.
     bool ChooseProgram(const std::vector<CExternalProgram>& programs, int& index);
 
-    std::vector<CHost>& m_hosts;
-    CGavelinDB* m_store;
     std::vector<CExternalProgramOrder> m_programs;
     CHoverBitmapButton m_up;
     CHoverBitmapButton m_down;

@@ -1,5 +1,7 @@
 #include "HostPropertySheet.h"
 
+#include "HostAssetPage.h"
+#include "HostExternalProgramPage.h"
 #include "HostGeneralPage.h"
 #include "HostGroupPage.h"
 #include "HostMultipleGeneralPage.h"
@@ -38,6 +40,8 @@ std::unique_ptr<CHostPropertyPage> CHostPropertySheet::CreatePage(HostPage kind)
     case HostPage::MultipleGeneral: return std::make_unique<CHostMultipleGeneralPage>(*this);
     case HostPage::Option: return std::make_unique<CHostOptionPage>(*this);
     case HostPage::Group: return std::make_unique<CHostGroupPage>(*this);
+    case HostPage::ExternalProgram: return std::make_unique<CHostExternalProgramPage>(*this);
+    case HostPage::Asset: return std::make_unique<CHostAssetPage>(*this);
     default: return nullptr;
     }
 }

@@ -6,10 +6,12 @@
 
 #include "model/Host.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+class CAssetMasterDB;
 class CGavelinDB;
 class CPluginManagerSet;
 
@@ -18,6 +20,10 @@ struct HostSheetContext {
     CGavelinDB* Store = nullptr;           // folder paths and groups; null when the program has none
     GUID CurrentFolderId = GUID_NULL;      // where a new host goes: the document's current folder
     CPluginManagerSet* Plugins = nullptr;  // the power modules and virtual-machine controllers to choose from
+    const CAssetMasterDB* AssetMaster = nullptr;  // the asset page's groups and keys; null: no rows
+    // The asset page asks the user for the host whose asset record to link to; FALSE when none was chosen. Null: no
+    // host can be chosen.
+    std::function<bool(HWND owner, GUID& hostId)> ChooseHost;
 };
 
 // The modal sheet that edits one host or several: its caller reads the hosts, runs the sheet on copies and, on IDOK,

@@ -42,6 +42,7 @@
 #include "dialogs/ExternalProgramSelectDlg.h"
 #include "dialogs/HostAssetPage.h"
 #include "dialogs/HostExternalProgramPage.h"
+#include "dialogs/HostPropertySheet.h"
 #include "dialogs/SendMessageDlg.h"
 #include "ui/PropertySheet.h"
 
@@ -153,28 +154,38 @@ void ShootExternalPrograms(const wchar_t* suffix)
         static_cast<CExternalProgram&>(order) = program;
         hosts[0].ExternalProgramOrders.push_back(order);
     }
-    {
-        CHostExternalProgramPage page(hosts, &store);
-        CPropertySheet sheet(IDS_PRODUCT_NAME, nullptr);
-        sheet.AddPage(&page);
-        if (!sheet.Create()) {
+    CPluginManagerSet noPlugins;
+    HostSheetContext context;
+    context.Store = &store;
+    context.Plugins = &noPlugins;
+    // The sheet on the page of that kind; null when it cannot be created.
+    auto openSheet = [&](HostPage kind) {
+        auto sheet = std::make_unique<CHostPropertySheet>(hosts, TRUE, IDS_HOST_PROPERTIES, nullptr, context);
+        if (!sheet->Create()) {
             ++g_failures;
-        } else {
-            Shoot(sheet.m_hWnd, name(L"217-HostExternalProgramPage").c_str());
-            HWND list = GetDlgItem(page.m_hWnd, IDC_HOST_PROGRAM_LIST);
-            LVITEMW state = {};
-            state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
-            SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
-            Shoot(sheet.m_hWnd, name(L"217-HostExternalProgramPage-selected").c_str());
-            // The up button hovered, then the down button pressed.
-            SendMessageW(page.UpButton().m_hWnd, WM_MOUSEHOVER, 0, 0);
-            Shoot(sheet.m_hWnd, name(L"217-HostExternalProgramPage-hover").c_str());
-            SendMessageW(page.UpButton().m_hWnd, WM_MOUSELEAVE, 0, 0);
-            SendMessageW(page.DownButton().m_hWnd, BM_SETSTATE, TRUE, 0);
-            Shoot(sheet.m_hWnd, name(L"217-HostExternalProgramPage-pressed").c_str());
-            SendMessageW(page.DownButton().m_hWnd, BM_SETSTATE, FALSE, 0);
-            sheet.DestroyWindow();
+            return std::unique_ptr<CHostPropertySheet>();
         }
+        const std::vector<HostPage>& kinds = sheet->GetPageKinds();
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            if (kinds[i] == kind) SendMessageW(sheet->m_hWnd, PSM_SETCURSEL, i, 0);
+        }
+        return sheet;
+    };
+    if (auto sheet = openSheet(HostPage::ExternalProgram)) {
+        auto& page = *dynamic_cast<CHostExternalProgramPage*>(sheet->GetPage(HostPage::ExternalProgram));
+        Shoot(sheet->m_hWnd, name(L"217-HostExternalProgramPage").c_str());
+        HWND list = GetDlgItem(page.m_hWnd, IDC_HOST_PROGRAM_LIST);
+        LVITEMW state = {};
+        state.stateMask = state.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageW(list, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&state));
+        Shoot(sheet->m_hWnd, name(L"217-HostExternalProgramPage-selected").c_str());
+        // The up button hovered, then the down button pressed.
+        SendMessageW(page.UpButton().m_hWnd, WM_MOUSEHOVER, 0, 0);
+        Shoot(sheet->m_hWnd, name(L"217-HostExternalProgramPage-hover").c_str());
+        SendMessageW(page.UpButton().m_hWnd, WM_MOUSELEAVE, 0, 0);
+        SendMessageW(page.DownButton().m_hWnd, BM_SETSTATE, TRUE, 0);
+        Shoot(sheet->m_hWnd, name(L"217-HostExternalProgramPage-pressed").c_str());
+        SendMessageW(page.DownButton().m_hWnd, BM_SETSTATE, FALSE, 0);
     }
     {
         CAssetMasterDB master;
@@ -187,16 +198,12 @@ void ShootExternalPrograms(const wchar_t* suffix)
         master.DisplayOrders[2] = {{2, 0, L"CPU"}, {2, 1, L"Memory"}};
         hosts[0].AssetInfo.Properties = {{L"OSName", L"Microsoft Windows 11 Pro"}, {L"ComputerName", L"PC-01"},
                                          {L"Memory", L"16384"}, {L"CPU", L"Intel(R) Core(TM) i7"}};
-        CHostAssetPage page(hosts, master, &store, nullptr);
-        CPropertySheet sheet(IDS_PRODUCT_NAME, nullptr);
-        sheet.AddPage(&page);
-        if (!sheet.Create()) {
-            ++g_failures;
-        } else {
-            Shoot(sheet.m_hWnd, name(L"235-HostAssetPage").c_str());
+        context.AssetMaster = &master;
+        if (auto sheet = openSheet(HostPage::Asset)) {
+            auto& page = *dynamic_cast<CHostAssetPage*>(sheet->GetPage(HostPage::Asset));
+            Shoot(sheet->m_hWnd, name(L"235-HostAssetPage").c_str());
             page.List().EditSubItem(3, 1);
-            Shoot(sheet.m_hWnd, name(L"235-HostAssetPage-editing").c_str());
-            sheet.DestroyWindow();
+            Shoot(sheet->m_hWnd, name(L"235-HostAssetPage-editing").c_str());
         }
     }
 }

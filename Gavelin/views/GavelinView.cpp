@@ -768,6 +768,7 @@ bool RunHostSheet(CGavelinViewSite& site, HWND parent, std::vector<CHost>& hosts
     context.Store = site.GetStore();
     context.CurrentFolderId = site.GetCurrentFolderId();
     context.Plugins = &site.GetPlugins();
+    context.AssetMaster = &site.GetAssetMaster();
     // The sheet and its pages show the general page's font, whatever the system's sheet font is.
     std::wstring faceName;
     WORD pointSize = 0;

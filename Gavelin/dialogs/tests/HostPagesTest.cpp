@@ -2,16 +2,19 @@
 // key; nested choice dialogs and message boxes are answered from inside their modal loops.
 #include "dialogs/HostAssetPage.h"
 #include "dialogs/HostExternalProgramPage.h"
+#include "dialogs/HostPropertySheet.h"
 #include "dialogs/HoverBitmapButton.h"
 #include "res/Resource.h"
 #include "testing/DialogDriver.h"
 
+#include "plugin/PluginManagerSet.h"
 #include "store/GavelinRegistryDB.h"
 #include "support/ScratchRegistry.h"
 
 #include "ui/DpiInfo.h"
 #include "ui/ListViewText.h"
 #include "base/Guid.h"
+#include "base/RegKeyEx.h"
 
 #include <commctrl.h>
 
@@ -72,18 +75,36 @@ protected:
         EXPECT_EQ(S_OK, m_store->AddExternalProgram(program));
         return program;
     }
-    // Shows the page in a sheet of its own.
-    void Open(CPropertyPage& page)
+    // The host sheet on the hosts, open on the page of that kind.
+    template <class Page>
+    Page& Open(std::vector<CHost>& hosts, HostPage kind)
     {
-        m_sheet = std::make_unique<CPropertySheet>(IDS_PRODUCT_NAME, nullptr);
-        m_sheet->AddPage(&page);
-        ASSERT_TRUE(m_sheet->Create());
+        m_context.Store = m_store.get();
+        m_context.Plugins = &m_plugins;
+        m_context.AssetMaster = &m_master;
+        m_sheet = std::make_unique<CHostPropertySheet>(hosts, TRUE, IDS_HOST_PROPERTIES, nullptr, m_context);
+        EXPECT_TRUE(m_sheet->Create());
+        const std::vector<HostPage>& kinds = m_sheet->GetPageKinds();
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            if (kinds[i] == kind) SendMessageW(m_sheet->m_hWnd, PSM_SETCURSEL, i, 0);
+        }
+        return *dynamic_cast<Page*>(m_sheet->GetPage(kind));
     }
     void PressOK() { SendMessageW(m_sheet->m_hWnd, PSM_PRESSBUTTON, PSBTN_OK, 0); }
+    // Hosts the other pages of the sheet accept as they are.
+    static std::vector<CHost> Hosts(size_t count)
+    {
+        std::vector<CHost> hosts(count);
+        for (size_t i = 0; i < count; ++i) hosts[i].DisplayName = hosts[i].HostName = L"pc-" + std::to_wstring(i);
+        return hosts;
+    }
 
     ScratchRegistry m_registry;
     std::unique_ptr<CGavelinRegistryDB> m_store;
-    std::unique_ptr<CPropertySheet> m_sheet;
+    CPluginManagerSet m_plugins;
+    CAssetMasterDB m_master;
+    HostSheetContext m_context;
+    std::unique_ptr<CHostPropertySheet> m_sheet;
 };
 
 using HostExternalProgramPageTest = HostPageTest;
@@ -158,14 +179,13 @@ TEST_F(HostExternalProgramPageTest, AddsReplacesMovesAndDeletesUpToTenPrograms)
     ASSERT_EQ(S_OK, m_store->GetExternalPrograms(catalogue));
     const int rdpIndex = catalogue[0].Title == L"RDP" ? 0 : 1;
 
-    std::vector<CHost> hosts(1);
+    std::vector<CHost> hosts = Hosts(1);
     CExternalProgramOrder kept;
     kept.Title = L"もうない";
     kept.ProgramPath = L"gone.exe";
     CreateGuid(kept.ExternalProgramOrderId);
     hosts[0].ExternalProgramOrders = {kept};
-    CHostExternalProgramPage page(hosts, m_store.get());
-    Open(page);
+    CHostExternalProgramPage& page = Open<CHostExternalProgramPage>(hosts, HostPage::ExternalProgram);
     HWND hwnd = page.m_hWnd;
     HWND list = Item(hwnd, IDC_HOST_PROGRAM_LIST);
     EXPECT_EQ((std::vector<std::wstring>{L"もうない"}), Column(list, 0));
@@ -228,16 +248,18 @@ TEST_F(HostExternalProgramPageTest, AddsReplacesMovesAndDeletesUpToTenPrograms)
 
 TEST_F(HostExternalProgramPageTest, WithoutACatalogueAddAndEditDoNothingAndSayNothing)
 {
-    std::vector<CHost> hosts(1);
+    std::vector<CHost> hosts = Hosts(1);
     hosts[0].ExternalProgramOrders.resize(1);
     hosts[0].ExternalProgramOrders[0].Title = L"x";
-    CHostExternalProgramPage page(hosts, nullptr);
-    Open(page);
+    CHostExternalProgramPage& page = Open<CHostExternalProgramPage>(hosts, HostPage::ExternalProgram);
+    // From here on every registry call of the store fails.
+    RegistryFaultInjector::FailNthCall(1, ERROR_ACCESS_DENIED, RegistryFaultInjector::Any, true);
     Answers answers;
     MessageBoxRecorder boxes;
     Click(page.m_hWnd, IDC_HOST_PROGRAM_ADD);
     SelectRow(Item(page.m_hWnd, IDC_HOST_PROGRAM_LIST), 0);
     Click(page.m_hWnd, IDC_HOST_PROGRAM_EDIT);
+    RegistryFaultInjector::Clear();
     EXPECT_TRUE(answers.opened.empty());
     EXPECT_TRUE(boxes.boxes.empty());
     EXPECT_EQ(1u, page.GetPrograms().size());
@@ -272,11 +294,10 @@ TEST(HostAssetPageRules, ValuesAreCheckedByTypeAndLength)
 
 TEST_F(HostAssetPageTest, OneHostsValuesAreEditedInPlaceAndCheckedAgainOnOK)
 {
-    const CAssetMasterDB master = Master();
-    std::vector<CHost> hosts(1);
+    m_master = Master();
+    std::vector<CHost> hosts = Hosts(1);
     hosts[0].AssetInfo.Properties = {{L"OSName", L"Windows 10"}, {L"Memory", L"8192"}, {L"Hidden", L"kept"}};
-    CHostAssetPage page(hosts, master, m_store.get(), nullptr);
-    Open(page);
+    CHostAssetPage& page = Open<CHostAssetPage>(hosts, HostPage::Asset);
     HWND hwnd = page.m_hWnd;
     HWND list = Item(hwnd, IDC_HOST_ASSET_LIST);
     EXPECT_EQ((std::vector<std::wstring>{L"OS", L"シリアル", L"メモリ (MB)"}), Column(list, 0));
@@ -329,7 +350,7 @@ TEST_F(HostAssetPageTest, OneHostsValuesAreEditedInPlaceAndCheckedAgainOnOK)
 
 TEST_F(HostAssetPageTest, LinkingToAnotherHostTakesItsAssetRecordAndAnUntouchedBoxChangesNoLink)
 {
-    const CAssetMasterDB master = Master();
+    m_master = Master();
     CHost withAssets;
     withAssets.DisplayName = withAssets.HostName = L"asset-source";
     withAssets.AssetInfo.Properties = {{L"OSName", L"Linked OS"}};
@@ -346,10 +367,10 @@ TEST_F(HostAssetPageTest, LinkingToAnotherHostTakesItsAssetRecordAndAnUntouchedB
         return choose;
     };
     // One host: a cancelled choice leaves the box clear; a host without assets is refused with 14041.
-    std::vector<CHost> hosts(1);
+    std::vector<CHost> hosts = Hosts(1);
     hosts[0].AssetInfo.Properties = {{L"OSName", L"own"}};
-    CHostAssetPage page(hosts, master, m_store.get(), chooser);
-    Open(page);
+    m_context.ChooseHost = chooser;
+    CHostAssetPage& page = Open<CHostAssetPage>(hosts, HostPage::Asset);
     HWND hwnd = page.m_hWnd;
     MessageBoxRecorder boxes;
     choose = false;
@@ -374,16 +395,15 @@ TEST_F(HostAssetPageTest, LinkingToAnotherHostTakesItsAssetRecordAndAnUntouchedB
 
 TEST_F(HostAssetPageTest, SeveralHostsShowEmptyCellsAThreeStateBoxAndKeepLinksTheUserLeftAlone)
 {
-    const CAssetMasterDB master = Master();
+    m_master = Master();
     GUID other = GUID_NULL;
     CreateGuid(other);
-    std::vector<CHost> hosts(2);
+    std::vector<CHost> hosts = Hosts(2);
     hosts[0].RefedAssetId = other;
     hosts[0].AssetInfo.Properties = {{L"OSName", L"linked"}};
     hosts[1].AssetInfo.Properties = {{L"OSName", L"own"}, {L"Serial", L"SN-1"}};
     {
-        CHostAssetPage page(hosts, master, m_store.get(), nullptr);
-        Open(page);
+        CHostAssetPage& page = Open<CHostAssetPage>(hosts, HostPage::Asset);
         HWND hwnd = page.m_hWnd;
         HWND list = Item(hwnd, IDC_HOST_ASSET_LIST);
         EXPECT_EQ((std::vector<std::wstring>{L"", L"", L""}), Column(list, 1));
@@ -400,8 +420,7 @@ TEST_F(HostAssetPageTest, SeveralHostsShowEmptyCellsAThreeStateBoxAndKeepLinksTh
     EXPECT_EQ(L"SN-1", hosts[1].AssetInfo.Properties[L"Serial"]);   // an empty cell changes nothing
 
     // One click clears the indeterminate box: on OK every host is unlinked and takes the shown values.
-    CHostAssetPage page(hosts, master, m_store.get(), nullptr);
-    Open(page);
+    CHostAssetPage& page = Open<CHostAssetPage>(hosts, HostPage::Asset);
     Click(page.m_hWnd, IDC_HOST_ASSET_LINK);
     EXPECT_EQ(BST_UNCHECKED, SendDlgItemMessageW(page.m_hWnd, IDC_HOST_ASSET_LINK, BM_GETCHECK, 0, 0));
     ListView_SetItemText(Item(page.m_hWnd, IDC_HOST_ASSET_LIST), 1, 1, const_cast<wchar_t*>(L"SN-9"));

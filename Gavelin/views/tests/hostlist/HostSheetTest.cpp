@@ -138,7 +138,8 @@ TEST_F(HostSheetTest, PagesOfOneAndOfSeveralHostsWithOkAndCancelOnly)
 {
     std::vector<CHost> one{SampleHost()};
     auto sheet = Open(one);
-    EXPECT_EQ((std::vector<std::wstring>{L"全般", L"オプション", L"グループ"}), TabTitles(sheet->m_hWnd));
+    EXPECT_EQ((std::vector<std::wstring>{L"全般", L"オプション", L"グループ", L"外部プログラム", L"資産情報"}),
+              TabTitles(sheet->m_hWnd));
     EXPECT_EQ(IDD_HOST_GENERAL, sheet->GetPage(HostPage::General)->m_templateId);
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(sheet->m_hWnd, 0x3021)));  // Apply
     EXPECT_FALSE(IsWindowVisible(GetDlgItem(sheet->m_hWnd, IDHELP)));
@@ -146,7 +147,7 @@ TEST_F(HostSheetTest, PagesOfOneAndOfSeveralHostsWithOkAndCancelOnly)
 
     std::vector<CHost> two{SampleHost(), SampleHost()};
     sheet = Open(two);
-    EXPECT_EQ((std::vector<std::wstring>{L"全般", L"オプション", L"グループ"}), TabTitles(sheet->m_hWnd));
+    EXPECT_EQ((std::vector<std::wstring>{L"全般", L"オプション", L"グループ", L"資産情報"}), TabTitles(sheet->m_hWnd));
     EXPECT_EQ(IDD_HOST_MULTIPLE_GENERAL, sheet->GetPage(HostPage::MultipleGeneral)->m_templateId);
     EXPECT_EQ(L"2 個のホスト", ItemText(PageWindow(*sheet, HostPage::MultipleGeneral), IDC_HOST_COUNT));
 }
