@@ -1,8 +1,9 @@
 #include "ExternalProgramDlg.h"
 
 #include "BrowseFolderDlg.h"
-#include "FileChooser.h"
 #include "res/Resource.h"
+
+#include "ui/FileDialogSeam.h"
 
 CExternalProgramDlg::CExternalProgramDlg(CExternalProgram* program, HWND parent)
     : CDialog(IDD_EXTERNAL_PROGRAM, parent)
@@ -35,9 +36,12 @@ bool CExternalProgramDlg::OnCommand(UINT id, UINT notifyCode, HWND control)
 
 void CExternalProgramDlg::OnBrowseProgram()
 {
+    FileDialogRequest request;
+    request.Kind = FileDialogKind::Open;
+    request.DefaultExtension = L"exe";
     std::wstring path;
     // Owned by this dialog: the main window is disabled while this dialog is open.
-    if (ChooseFileToOpen(m_hWnd, L"exe", path)) {
+    if (ChooseFilePath(m_hWnd, request, path)) {
         SetItemText(IDC_PROGRAM_PATH, path);
     }
 }

@@ -4,11 +4,11 @@
 #include "dialogs/ExternalProgramDlg.h"
 #include "dialogs/ExternalProgramListDlg.h"
 #include "dialogs/ExternalProgramSelectDlg.h"
-#include "dialogs/FileChooser.h"
 #include "dialogs/SendMessageDlg.h"
 #include "res/Resource.h"
 #include "testing/DialogDriver.h"
 #include "testing/FieldDriver.h"
+#include "ui/FileDialogSeam.h"
 
 #include "store/GavelinRegistryDB.h"
 #include "support/ScratchRegistry.h"
@@ -154,10 +154,12 @@ TEST(ExternalProgramDlg, BrowseButtonsFillThePathAndTheFolder)
 {
     std::wstring askedExtension;
     BOOL choose = TRUE;
-    OpenFileHandler previousFile = SetOpenFileHandler([&](HWND, const std::wstring& extension, std::wstring& path) {
-        askedExtension = extension;
+    FileDialogHandler previousFile = SetFileDialogHandler([&](HWND, const FileDialogRequest& request, std::wstring& path) {
+        EXPECT_EQ(FileDialogKind::Open, request.Kind);
+        EXPECT_EQ(L"", request.Filter);
+        askedExtension = request.DefaultExtension;
         path = L"C:\\Program Files\\Tool\\tool.exe";
-        return choose;
+        return choose != FALSE;
     });
     std::wstring title = L"unset";
     CBrowseFolderDlg::Handler previousFolder = CBrowseFolderDlg::SetHandler([&](CBrowseFolderDlg& browser,
@@ -186,7 +188,7 @@ TEST(ExternalProgramDlg, BrowseButtonsFillThePathAndTheFolder)
     Click(dialog.m_hWnd, IDC_PROGRAM_FOLDER_BROWSE);
     EXPECT_EQ(L"", ItemText(dialog.m_hWnd, IDC_PROGRAM_PATH));
     EXPECT_EQ(L"D:\\作業", ItemText(dialog.m_hWnd, IDC_PROGRAM_FOLDER));
-    SetOpenFileHandler(previousFile);
+    SetFileDialogHandler(previousFile);
     CBrowseFolderDlg::SetHandler(previousFolder);
 }
 
