@@ -261,7 +261,8 @@ void CMainFrame::OnImportBackup(UINT)
 void CMainFrame::RefreshAfterImport()
 {
     // The rebuild drops every node; the node that was the caret is chosen again (or all hosts when it is gone), and
-    // the choice makes its view read the store anew.
+    // the choice makes its view read the store anew. (A refresh of the host list besides would read every host a
+    // second time: seconds for ten thousand.)
     HTREEITEM node = nullptr;
     CGavelinTreeItem caret;
     const bool hadCaret = GetCaretNode(node, caret);
@@ -269,7 +270,6 @@ void CMainFrame::RefreshAfterImport()
     HTREEITEM again = hadCaret ? FindTreeNode(caret.Kind, caret.Id) : nullptr;
     if (!again) again = Tree().FindTopNode(TreeNodeAllHosts);
     if (again) TreeView_SelectItem(Tree().m_hWnd, again);
-    if (CView* list = GetView(0); list && list->m_hWnd) PostMessageW(list->m_hWnd, WM_COMMAND, ID_VIEW_REFRESH, 0);
 }
 
 HTREEITEM CMainFrame::FindTreeNode(DWORD kind, const GUID& id) const

@@ -751,3 +751,38 @@ TEST(FrameCommands, SettingsGoToAFileAndComeBackAppliedAndABadFileChangesNothing
     ASSERT_EQ(3u, script.errors.size());
     EXPECT_EQ(L"設定のエクスポートに失敗しました。", script.errors[2]);
 }
+
+// The tree's context menu for each kind of node, through the window's command route: every item the node's rules
+// offer there has a handler and is enabled, every other is grey. (Moving a folder comes with the folder choice.)
+TEST(FrameCommands, TheTreesContextMenuForEachNodeOffersWhatWorksThere)
+{
+    CommandsFixture fixture;
+    CGavelinTreeCtrl& tree = fixture.Tree();
+    ScopedMenu menu(LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TREE_MENU)));
+    ASSERT_TRUE(menu);
+    const HTREEITEM nodes[] = {
+        tree.FindTopNode(TreeNodeRoot),
+        tree.FindTopNode(TreeNodeAllHosts),
+        tree.FindTopNode(TreeNodeFoldersRoot),
+        tree.FindFolderNode(fixture.sales),
+        tree.FindTopNode(TreeNodeNetworksRoot),
+        TreeView_GetChild(tree.m_hWnd, tree.FindTopNode(TreeNodeNetworksRoot)),
+        tree.FindTopNode(TreeNodeGroupsRoot),
+        TreeView_GetChild(tree.m_hWnd, tree.FindTopNode(TreeNodeGroupsRoot)),
+        tree.FindTopNode(TreeNodeLogRoot),
+        tree.FindLogFolderNode(kLogFolderId),
+    };
+    for (HTREEITEM node : nodes) {
+        const CGavelinTreeItem* record = tree.GetItemRecord(node);
+        ASSERT_NE(nullptr, record);
+        const DWORD kind = record->Kind;
+        fixture.Select(node);
+        HMENU popup = GetSubMenu(menu.Get(), TreeContextSubmenu(kind));
+        ASSERT_NE(nullptr, popup) << kind;
+        for (int item = 0; item < GetMenuItemCount(popup); ++item) {
+            const UINT id = GetMenuItemID(popup, item);
+            if (id == 0 || id == ID_FOLDER_MOVE) continue;
+            EXPECT_EQ(IsTreeNodeCommandEnabled(id, kind), fixture.Enabled(id)) << "kind " << kind << ", item " << id;
+        }
+    }
+}
