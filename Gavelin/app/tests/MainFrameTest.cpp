@@ -24,6 +24,8 @@
 
 #include <commctrl.h>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -529,6 +531,112 @@ TEST(MainFrame, AnAutorunStartBeginsTheStartupPowerOnOnlyOnceTheWindowIsComplete
         app.m_mainWindow = nullptr;
         fixture.Close();
     }
+}
+
+namespace {
+
+// The frame's window seen from outside: the command items of each menu opened on it, with their state after the
+// frame's update pass; an open menu is closed as soon as it waits for input.
+struct MenuWatch {
+    static MenuWatch* s_watch;
+    HWND window;
+    WNDPROC original;
+    int menusOpened = 0;
+    std::map<UINT, UINT> states;   // id -> MF_CHECKED, MF_GRAYED of GetMenuState
+    std::map<UINT, bool> radio;    // id -> drawn as a radio mark
+
+    explicit MenuWatch(HWND frame) : window(frame)
+    {
+        s_watch = this;
+        original = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrW(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MenuWatch::WindowProc)));
+    }
+    ~MenuWatch()
+    {
+        SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
+        s_watch = nullptr;
+    }
+    void Clear()
+    {
+        menusOpened = 0;
+        states.clear();
+        radio.clear();
+    }
+
+    static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+    {
+        MenuWatch& watch = *s_watch;
+        const LRESULT result = CallWindowProcW(watch.original, hwnd, message, wParam, lParam);
+        if (message == WM_INITMENUPOPUP) {
+            HMENU menu = reinterpret_cast<HMENU>(wParam);
+            ++watch.menusOpened;
+            for (int i = 0, count = GetMenuItemCount(menu); i < count; ++i) {
+                const UINT id = GetMenuItemID(menu, i);
+                if (id == 0 || id == static_cast<UINT>(-1)) continue;
+                watch.states[id] = GetMenuState(menu, i, MF_BYPOSITION);
+                MENUITEMINFOW info = {sizeof(info)};
+                info.fMask = MIIM_FTYPE;
+                GetMenuItemInfoW(menu, i, TRUE, &info);
+                watch.radio[id] = (info.fType & MFT_RADIOCHECK) != 0;
+            }
+        }
+        if (message == WM_ENTERIDLE && wParam == MSGF_MENU) EndMenu();
+        return result;
+    }
+};
+MenuWatch* MenuWatch::s_watch = nullptr;
+
+void DropDown(CMainFrame& frame, UINT button)
+{
+    NMTOOLBARW info = {};
+    info.hdr.hwndFrom = GetDlgItem(frame.m_hWnd, IDW_TOOLBAR);
+    info.hdr.idFrom = IDW_TOOLBAR;
+    info.hdr.code = TBN_DROPDOWN;
+    info.iItem = static_cast<int>(button);
+    SendMessageW(frame.m_hWnd, WM_NOTIFY, IDW_TOOLBAR, reinterpret_cast<LPARAM>(&info));
+}
+
+}  // namespace
+
+// The style button's arrow offers the list's two styles, the current one radio-marked by the host list; only that
+// button has a menu.
+TEST(MainFrame, TheStyleButtonsArrowOffersLargeIconsAndDetailsWithTheCurrentStyleMarked)
+{
+    FrameFixture fixture(3);
+    CMainFrame& frame = *fixture.frame;
+    fixture.PumpUntilRunsFinished(1);
+    HWND list = frame.GetView(0)->m_hWnd;
+    MenuWatch watch(frame.m_hWnd);
+
+    const struct Case {
+        const char* what;
+        UINT command;   // sent to the frame before the arrow is pressed
+        DWORD style;
+        UINT marked, unmarked;
+    } cases[] = {
+        {"icons, as the list starts", 0, LVS_ICON, ID_VIEW_LARGEICON, ID_VIEW_DETAILS},
+        {"details chosen", ID_VIEW_DETAILS, LVS_REPORT, ID_VIEW_DETAILS, ID_VIEW_LARGEICON},
+        {"the button itself toggles back to icons", ID_VIEW_CHANGE_STYLE, LVS_ICON, ID_VIEW_LARGEICON,
+         ID_VIEW_DETAILS},
+        {"details by the button", ID_VIEW_CHANGE_STYLE, LVS_REPORT, ID_VIEW_DETAILS, ID_VIEW_LARGEICON},
+        {"large icons chosen", ID_VIEW_LARGEICON, LVS_ICON, ID_VIEW_LARGEICON, ID_VIEW_DETAILS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.command) SendMessageW(frame.m_hWnd, WM_COMMAND, c.command, 0);
+        EXPECT_EQ(c.style, static_cast<DWORD>(GetWindowLongPtrW(list, GWL_STYLE) & LVS_TYPEMASK));
+        watch.Clear();
+        DropDown(frame, ID_VIEW_CHANGE_STYLE);
+        ASSERT_EQ(1, watch.menusOpened);
+        ASSERT_EQ(2u, watch.states.size());
+        EXPECT_EQ(static_cast<UINT>(MF_CHECKED), watch.states[c.marked] & (MF_CHECKED | MF_GRAYED));
+        EXPECT_EQ(0u, watch.states[c.unmarked] & (MF_CHECKED | MF_GRAYED));
+        EXPECT_TRUE(watch.radio[c.marked]);
+    }
+
+    watch.Clear();
+    DropDown(frame, ID_HOST_NEW);
+    EXPECT_EQ(0, watch.menusOpened);
 }
 
 TEST(MainFrame, TheRootNodeShowsTheStartPageWhoseLinksReachTheFramesCommands)
