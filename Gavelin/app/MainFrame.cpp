@@ -27,6 +27,10 @@ namespace {
 
 const wchar_t kFrameClass[] = L"GavelinMainFrame";
 
+// Host statuses a pass of the background run writes: about 5 registry calls each, so that a pass keeps well under
+// 100 ms even on a machine whose registry calls take 60 µs.
+constexpr size_t kStatusBatch = 128;
+
 const UINT s_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
 const UINT s_colorDepthChanged = RegisterWindowMessageW(L"TasktrayColorDepthChanged");
 
@@ -34,11 +38,6 @@ const UINT s_colorDepthChanged = RegisterWindowMessageW(L"TasktrayColorDepthChan
 constexpr int kTrayAttempts = 5;
 constexpr DWORD kTrayRetryMs = 1000;
 constexpr UINT kTrayIconFailed = 13006;
-
-bool IsItemEvent(DWORD event)
-{
-    return event == ActionEventItemStarted || event == ActionEventItemFinished || event == ActionEventItemUpdated;
-}
 
 }  // namespace
 
@@ -235,13 +234,20 @@ bool CMainFrame::SetRefreshTimer(UINT milliseconds)
 
 bool CMainFrame::IsRefreshRunning() const
 {
-    return m_refreshHostRead.IsReading() || (m_refreshManager && m_refreshManager->IsRunning());
+    // A run goes on until its end is handled, after the statuses of its last items are written.
+    return m_refreshHostRead.IsReading() || (m_refreshManager && m_refreshManager->IsRunning()) ||
+           !m_statusToWrite.empty() || m_runEndToHandle;
 }
 
 void CMainFrame::DetachRefreshManager()
 {
     m_refreshHostRead.Abandon();
     if (!m_refreshManager) return;
+    // The statuses of items that have finished are not lost with the run; its end is no longer handled.
+    m_runEndToHandle = false;
+    if (m_statusWriteTimer) CancelAfter(m_statusWriteTimer);
+    m_statusWriteTimer = 0;
+    WriteRunStatus(true);
     m_refreshManager->SetListener(nullptr);
     m_refreshManager->Stop();
     m_refreshManager.reset();
@@ -290,56 +296,92 @@ bool CMainFrame::OnRefreshHostsRead()
 
 void CMainFrame::OnRunEvents(const std::vector<RunEvent>& events)
 {
-    // An item changes three times or more as it runs; a burst of events writes each changed item's status once.
-    std::vector<UINT> changed;
+    bool progressed = false;
     for (const RunEvent& event : events) {
-        if (IsItemEvent(event.Event)) {
-            changed.push_back(event.Index);
-            continue;
-        }
-        WriteRunStatus(changed);
-        HWND progress = m_statusBar.GetProgressCtrl();
         switch (event.Event) {
+        case ActionEventItemStarted:
+        case ActionEventItemUpdated:
+            progressed = true;
+            break;
+        case ActionEventItemFinished:
+            // An item's host changes as it starts and runs; what counts is what it holds at its end.
+            progressed = true;
+            if (m_refreshManager) m_statusToWrite.push_back(event.Index);
+            break;
         case RunEventHostsRead:
             OnRefreshHostsRead();
             break;
-        case ActionEventRunStarted:
+        case ActionEventRunStarted: {
             if (!m_refreshManager) break;
+            HWND progress = m_statusBar.GetProgressCtrl();
             SendMessageW(progress, PBM_SETRANGE32, 0, m_refreshManager->GetItemCount());
             SendMessageW(progress, PBM_SETPOS, 0, 0);
             ShowWindow(progress, SW_SHOW);
             break;
+        }
         case ActionEventRunFinished:
-            if (!m_refreshManager) break;
-            ++m_finishedRuns;
-            // Closed directly, not by a made-up Enter key: a menu open at this moment (the tray menu) would take that
-            // key as the user's and close, or even run its highlighted command.
-            CSplashWnd::CloseSplashScreen();
-            ShowWindow(progress, SW_HIDE);
-            CommandActiveView(ID_VIEW_REFRESH_HOSTS);
+            // Handled once the statuses of the run's last items are written.
+            if (m_refreshManager) m_runEndToHandle = true;
             break;
         default:
             break;
         }
     }
-    WriteRunStatus(changed);
+    if (progressed && m_refreshManager) {
+        SendMessageW(m_statusBar.GetProgressCtrl(), PBM_SETPOS, m_refreshManager->GetStartedItemCount(), 0);
+    }
+    WriteRunStatus();
 }
 
-void CMainFrame::WriteRunStatus(std::vector<UINT>& items)
+void CMainFrame::WriteRunStatus(bool all)
 {
-    if (items.empty()) return;
-    if (m_refreshManager) {
-        SendMessageW(m_statusBar.GetProgressCtrl(), PBM_SETPOS, m_refreshManager->GetStartedItemCount(), 0);
-        std::sort(items.begin(), items.end());
-        items.erase(std::unique(items.begin(), items.end()), items.end());
-        for (UINT index : items) {
+    CGavelinDB* store = m_doc.GetStore();
+    while (!m_statusToWrite.empty()) {
+        // One batch per pass: the window answers between passes however many items finished at once.
+        const size_t count = std::min(m_statusToWrite.size(), kStatusBatch);
+        std::vector<CHost> hosts;
+        hosts.reserve(count);
+        for (size_t i = 0; i < count; ++i) {
             CActionItem item;
-            if (FAILED(m_refreshManager->GetActionItem(index, item)) || !m_doc.GetStore()) continue;
-            m_doc.GetStore()->UpdateHostStatus({item.Host});
-            ++m_statusWrites;
+            if (m_refreshManager && SUCCEEDED(m_refreshManager->GetActionItem(m_statusToWrite[i], item))) {
+                hosts.push_back(std::move(item.Host));
+            }
         }
+        m_statusToWrite.erase(m_statusToWrite.begin(), m_statusToWrite.begin() + static_cast<ptrdiff_t>(count));
+        if (store && !hosts.empty()) {
+            // The store opens the host list once for the batch. It stops at the first host it cannot write (one
+            // deleted meanwhile): the batch is then written host by host, so the others still get their status.
+            if (FAILED(store->UpdateHostStatus(hosts))) {
+                for (const CHost& host : hosts) store->UpdateHostStatus({host});
+            }
+            m_statusWrites += static_cast<unsigned>(hosts.size());
+        }
+        if (!all) break;
     }
-    items.clear();
+    if (!m_statusToWrite.empty()) {
+        // The rest follows from the message loop once input and painting have had their turn.
+        if (!m_statusWriteTimer) {
+            m_statusWriteTimer = After(0, [this] {
+                m_statusWriteTimer = 0;
+                WriteRunStatus();
+            });
+        }
+        if (m_statusWriteTimer) return;
+        WriteRunStatus(true);
+        return;
+    }
+    if (m_runEndToHandle) OnRunFinished();
+}
+
+void CMainFrame::OnRunFinished()
+{
+    m_runEndToHandle = false;
+    ++m_finishedRuns;
+    // Closed directly, not by a made-up Enter key: a menu open at this moment (the tray menu) would take that key as
+    // the user's and close, or even run its highlighted command.
+    CSplashWnd::CloseSplashScreen();
+    ShowWindow(m_statusBar.GetProgressCtrl(), SW_HIDE);
+    CommandActiveView(ID_VIEW_REFRESH_HOSTS);
 }
 
 void CMainFrame::OnTreeSelChanged()

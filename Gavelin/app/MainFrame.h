@@ -82,7 +82,7 @@ public:
     bool IsRefreshRunning() const;
     // The serial number of the latest background status run (0 before the first).
     UINT GetRunSerial() const { return m_runSerial; }
-    // Background runs whose end the frame has handled, and the host statuses it wrote for them.
+    // Background runs whose end the frame has handled, and the host statuses it wrote for them (one per item).
     unsigned GetFinishedRunCount() const { return m_finishedRuns; }
     unsigned GetStatusWriteCount() const { return m_statusWrites; }
     // Where the run's threads post their events; tests post stray ones.
@@ -149,8 +149,10 @@ private:
     bool OnRefreshHostsRead();
     // Takes up events of the run.
     void OnRunEvents(const std::vector<RunEvent>& events);
-    // Writes the status of the run's items that changed, once each.
-    void WriteRunStatus(std::vector<UINT>& items);
+    // Writes the status of the next batch of finished items (all of them when asked), and handles the run's end once
+    // none is left.
+    void WriteRunStatus(bool all = false);
+    void OnRunFinished();
     void DetachRefreshManager();
     void TryAddTrayIcon(int attempt, bool reportFailure);
     void OnTrayIconFailed(bool reportFailure);
@@ -238,6 +240,11 @@ private:
     UINT m_runSerial = 0;
     unsigned m_finishedRuns = 0;
     unsigned m_statusWrites = 0;
+    // Items of the run that have finished and whose host status is still to be written, oldest first.
+    std::vector<UINT> m_statusToWrite;
+    UINT_PTR m_statusWriteTimer = 0;
+    // The run has ended; its end is handled once its statuses are written.
+    bool m_runEndToHandle = false;
     std::function<bool()> m_runNoticeHook;
     CSplashFilter m_splashFilter;
     bool m_trayIconAdded = false;

@@ -2,12 +2,15 @@
 //   - the navigation tree's rebuild for folder trees of three levels (10 x 10 x 10 and 17 x 17 x 17 folders per level
 //     by default: 1,110 and 5,219 folders), and with the hosts below their folders as the host choice dialog shows
 //     (beside the time of reading all hosts);
-//   - a background status run over 10,000 hosts through the kit's power module, which answers at once: how long the
-//     command holds the UI thread before the run starts, time from the command to the run's end handled on the UI
-//     thread, store writes and registry calls per host, and the window's responsiveness meanwhile (round trips of a
-//     message sent to it from another thread).
-//   GAVELIN_BUILD_DIR=<build> tools/bench.sh GuiBenchmark [folders per level, comma-separated (10,17)] [hosts (10000);
-//   0 skips the status run] [tree rounds (1)]
+//   - a background status run over 10,000 hosts through the kit's power module, which answers at once, with every
+//     host listed as the all-hosts node shows them: how long the command holds the UI thread before the run starts,
+//     time from the command to the run's end handled on the UI thread, store writes and registry calls per host, and
+//     the window's responsiveness meanwhile (round trips of a message sent to it from another thread);
+//   - what a status write costs on the UI thread, one host per store call against a batch per call.
+//   GAVELIN_BUILD_DIR=<build> tools/bench.sh [--requests] GuiBenchmark [folders per level, comma-separated (10,17)]
+//   [hosts (10000); 0 skips the status run] [tree rounds (1)] [1: the host list stays empty during the run]
+//   With --requests the phases print wineserver requests per operation: per rebuild, per host read, per host of the
+//   status run (every thread of the process), per host written.
 #include "app/GavelinApp.h"
 #include "app/GavelinDoc.h"
 #include "app/MainFrame.h"
@@ -16,7 +19,9 @@
 #include "model/Host.h"
 #include "model/RecordFields.h"
 #include "res/Resource.h"
+#include "ui/View.h"
 #include "store/GavelinRegistryDB.h"
+#include "support/RequestPhase.h"
 #include "support/ScratchRegistry.h"
 #include "views/SplashWnd.h"
 
@@ -90,13 +95,37 @@ HRESULT ImportStore(CGavelinData& data)
     return store.ImportAll(data);
 }
 
-double TimeRebuilds(CGavelinTreeCtrl& tree, int rounds)
+double TimeRebuilds(CGavelinTreeCtrl& tree, int rounds, const char* phase)
 {
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
+    BeginRequestPhase(phase);
     for (int i = 0; i < rounds; ++i) tree.Rebuild();
+    EndRequestPhase(phase, static_cast<unsigned long long>(rounds));
     QueryPerformanceCounter(&end);
     return Seconds(start, end) * 1000.0 / rounds;
+}
+
+// Writes every host's status through the store, `batch` hosts per call, and prints time and registry calls per host.
+void TimeStatusWrites(CGavelinDB& store, const std::vector<CHost>& hosts, size_t batch, const char* phase)
+{
+    const unsigned long long callsBefore = RegistryFaultInjector::TotalCalls();
+    LARGE_INTEGER start, end;
+    QueryPerformanceCounter(&start);
+    BeginRequestPhase(phase);
+    HRESULT hr = S_OK;
+    for (size_t i = 0; i < hosts.size() && SUCCEEDED(hr); i += batch) {
+        const size_t count = std::min(batch, hosts.size() - i);
+        hr = store.UpdateHostStatus(std::vector<CHost>(hosts.begin() + static_cast<ptrdiff_t>(i),
+                                                       hosts.begin() + static_cast<ptrdiff_t>(i + count)));
+    }
+    EndRequestPhase(phase, hosts.size());
+    QueryPerformanceCounter(&end);
+    const double perHost = hosts.empty() ? 0 : 1.0 / static_cast<double>(hosts.size());
+    wprintf(L"%hs: %.1f us and %.2f registry calls per host (0x%08lX)\n", phase,
+            Seconds(start, end) * 1e6 * perHost,
+            static_cast<double>(RegistryFaultInjector::TotalCalls() - callsBefore) * perHost,
+            static_cast<unsigned long>(hr));
 }
 
 // Handles the window's messages until none is waiting and no status run is going (at most a minute).
@@ -122,6 +151,7 @@ int wmain(int argc, wchar_t** argv)
     const std::vector<int> sizes = ParseSizes(argc > 1 ? argv[1] : L"10,17");
     const int hostCount = argc > 2 ? _wtoi(argv[2]) : 10000;
     const int rounds = std::max(1, argc > 3 ? _wtoi(argv[3]) : 1);
+    const bool emptyList = argc > 4 && _wtoi(argv[4]) == 1;
     if (sizes.empty()) {
         fwprintf(stderr, L"no folder tree size given\n");
         return 2;
@@ -157,7 +187,8 @@ int wmain(int argc, wchar_t** argv)
         CGavelinData data;
         AddFolderTree(perLevel, data.Folders);
         const HRESULT hr = ImportStore(data);
-        const double perRebuild = TimeRebuilds(frame.Tree(), rounds);
+        const std::string phase = "tree rebuild, " + std::to_string(data.Folders.size()) + " folders";
+        const double perRebuild = TimeRebuilds(frame.Tree(), rounds, phase.c_str());
         wprintf(L"tree rebuild, %zu folders (import 0x%08lX): %.1f ms per rebuild (%u nodes, %d rounds)\n",
                 data.Folders.size(), static_cast<unsigned long>(hr), perRebuild,
                 TreeView_GetCount(frame.Tree().m_hWnd), rounds);
@@ -196,9 +227,23 @@ int wmain(int argc, wchar_t** argv)
         std::vector<CHost> hosts;
         LARGE_INTEGER start, end;
         QueryPerformanceCounter(&start);
-        const HRESULT hr = document.GetStore()->GetHosts(hosts);
+        BeginRequestPhase("read hosts whole");
+        HRESULT hr = document.GetStore()->GetHosts(hosts);
+        EndRequestPhase("read hosts whole", hosts.size());
         QueryPerformanceCounter(&end);
         wprintf(L"GetHosts: %zu hosts in %.2f s (0x%08lX)\n", hosts.size(), Seconds(start, end),
+                static_cast<unsigned long>(hr));
+        // What the status run reads on its thread.
+        hosts.clear();
+        const unsigned long long callsBefore = RegistryFaultInjector::TotalCalls();
+        QueryPerformanceCounter(&start);
+        BeginRequestPhase("read host keys");
+        hr = document.GetStore()->GetHosts(hosts, HostParts::Key);
+        EndRequestPhase("read host keys", hosts.size());
+        QueryPerformanceCounter(&end);
+        wprintf(L"GetHosts, host keys alone: %zu hosts in %.2f s, %.1f registry calls per host (0x%08lX)\n",
+                hosts.size(), Seconds(start, end),
+                static_cast<double>(RegistryFaultInjector::TotalCalls() - callsBefore) / std::max<size_t>(1, hosts.size()),
                 static_cast<unsigned long>(hr));
     }
     {
@@ -207,11 +252,18 @@ int wmain(int argc, wchar_t** argv)
         hostTree.SetDataSource(&frame);
         RECT rect = {0, 0, 300, 400};
         hostTree.Create(TVS_HASBUTTONS | TVS_HASLINES, rect, frame.m_hWnd, 1046);
-        const double perRebuild = TimeRebuilds(hostTree, rounds);
+        const double perRebuild = TimeRebuilds(hostTree, rounds, "tree rebuild with host nodes");
         wprintf(L"tree rebuild with host nodes: %.1f ms per rebuild (%u nodes, %d rounds)\n", perRebuild,
                 TreeView_GetCount(hostTree.m_hWnd), rounds);
         hostTree.DestroyWindow();
     }
+
+    if (!emptyList) {
+        // The all-hosts node lists every host, as the user sees it, and the run's end re-reads them.
+        SendMessageW(frame.m_hWnd, WM_COMMAND, ID_VIEW_REFRESH, 0);
+        RunUntilIdle(frame);
+    }
+    const int listed = static_cast<int>(SendMessageW(frame.GetView(0)->m_hWnd, LVM_GETITEMCOUNT, 0, 0));
 
     const unsigned runsBefore = frame.GetFinishedRunCount();
     const unsigned writesBefore = frame.GetStatusWriteCount();
@@ -234,10 +286,12 @@ int wmain(int argc, wchar_t** argv)
         proberDone = true;
     });
     const unsigned long long callsBefore = RegistryFaultInjector::TotalCalls();
+    BeginRequestPhase("status run");
     SendMessageW(frame.m_hWnd, WM_COMMAND, ID_REFRESH_ALL_HOSTS, 0);
     QueryPerformanceCounter(&queued);
     CMessageLoop::ForThread().RunUntil([&] { return frame.GetFinishedRunCount() > runsBefore; });
     QueryPerformanceCounter(&end);
+    EndRequestPhase("status run", static_cast<unsigned long long>(hostCount));
     stop = true;
     // The prober's last message is answered while it finishes.
     while (!proberDone) {
@@ -258,13 +312,19 @@ int wmain(int argc, wchar_t** argv)
     std::sort(lengths.begin(), lengths.end());
     const double median = lengths.empty() ? 0 : lengths[lengths.size() / 2];
     wprintf(L"status run command: %.2f s on the UI thread before it returns\n", Seconds(start, queued));
-    wprintf(L"status run: %d hosts in %.2f s (%.0f hosts/s) to the run's end handled on the UI thread\n", hostCount,
-            Seconds(start, end), hostCount / Seconds(start, end));
+    wprintf(L"status run: %d hosts (%d listed) in %.2f s (%.0f hosts/s) to the run's end handled on the UI thread\n",
+            hostCount, listed, Seconds(start, end), hostCount / Seconds(start, end));
     wprintf(L"store writes: %.2f per host (%u status writes), registry calls: %.1f per host\n",
             static_cast<double>(writes) / hostCount, writes, static_cast<double>(calls) / hostCount);
     wprintf(L"responsiveness: %zu message round trips during the run, median %.2f ms, worst %.2f ms (sent %.2f s after "
             L"the command)\n",
             trips.size(), median, worst, worstAt);
+    {
+        std::vector<CHost> hosts;
+        document.GetStore()->GetHosts(hosts, HostParts::Key);
+        TimeStatusWrites(*document.GetStore(), hosts, 1, "status write, one host per call");
+        TimeStatusWrites(*document.GetStore(), hosts, 128, "status write, 128 hosts per call");
+    }
     app.m_mainWindow = nullptr;
     frame.DestroyWindow();
     return 0;

@@ -2,6 +2,8 @@
 #include "app/GavelinApp.h"
 #include "app/GavelinDoc.h"
 #include "app/MainFrame.h"
+#include "base/Guid.h"
+#include "base/RegKeyEx.h"
 #include "model/Host.h"
 #include "model/RecordFields.h"
 #include "res/Resource.h"
@@ -293,6 +295,91 @@ TEST(MainFrame, ABackgroundRunReadsTheHostKeysAlone)
     hosts.clear();
     ASSERT_EQ(S_OK, store.GetHosts(hosts, HostParts::Key));
     for (const CHost& host : hosts) EXPECT_EQ(static_cast<DWORD>(PowerStatusUnknown), host.PowerStatus);
+}
+
+// The run writes each host's status once, when its item finishes, a batch of hosts per pass with the host list's
+// key opened once per batch; the window handles its messages between passes, and the run ends after its last write.
+TEST(MainFrame, ABackgroundRunWritesEachHostsStatusOnceWhenItsItemFinishesABatchAtATime)
+{
+    const int kHosts = 300;   // more than two batches
+    // Imported at once: adding them one by one checks each name against every host before it.
+    FrameFixture fixture(0, false, [&](FrameFixture&) {
+        CGavelinData data;
+        for (int i = 0; i < kHosts; ++i) {
+            CHost host;
+            CreateGuid(host.HostId);
+            host.DisplayName = host.HostName = L"pc-" + std::to_wstring(i);
+            host.PowerCheckMethod = PowerCheckNone;
+            host.PowerStatus = PowerStatusOn;
+            data.Hosts.push_back(host);
+        }
+        CGavelinRegistryDB store(kStoreVersion2015, [](CGavelinData& groups) { return LoadTestGroups(groups, 2); });
+        ASSERT_EQ(S_OK, store.ImportAll(data));
+    });
+    CMainFrame& frame = *fixture.frame;
+    fixture.PumpUntilRunsFinished(1);
+    EXPECT_EQ(static_cast<unsigned>(kHosts), frame.GetStatusWriteCount());
+    CGavelinRegistryDB store(kStoreVersion2015, [](CGavelinData& data) { return LoadTestGroups(data, 2); });
+    auto statuses = [&] {
+        std::vector<CHost> hosts;
+        EXPECT_EQ(S_OK, store.GetHosts(hosts, HostParts::Key));
+        std::map<DWORD, int> counts;
+        for (const CHost& host : hosts) ++counts[host.PowerStatus];
+        return counts;
+    };
+    EXPECT_EQ((std::map<DWORD, int>{{PowerStatusUnknown, kHosts}}), statuses());
+
+    // The run's items again, as their threads would tell of them: starting and changing writes nothing.
+    std::vector<CHost> hosts;
+    ASSERT_EQ(S_OK, store.GetHosts(hosts, HostParts::Key));
+    for (CHost& host : hosts) host.PowerStatus = PowerStatusOn;
+    ASSERT_EQ(S_OK, store.UpdateHostStatus(hosts));
+    CWorkerEvents<RunEvent>& events = frame.RunEvents();
+    const UINT run = frame.GetRunSerial();
+    const unsigned writes = frame.GetStatusWriteCount();
+    const unsigned long long callsBefore = RegistryFaultInjector::TotalCalls();
+    for (UINT item = 0; item < kHosts; ++item) {
+        ASSERT_TRUE(events.Post(run, {ActionEventItemStarted, item}));
+        ASSERT_TRUE(events.Post(run, {ActionEventItemUpdated, item}));
+    }
+    PumpPending();
+    EXPECT_EQ(writes, frame.GetStatusWriteCount());
+    EXPECT_EQ(callsBefore, RegistryFaultInjector::TotalCalls());
+
+    // All of them finish at once: one pass writes one batch, opening the list key once for it and each host's key.
+    for (UINT item = 0; item < kHosts; ++item) ASSERT_TRUE(events.Post(run, {ActionEventItemFinished, item}));
+    RegistryFaultInjector::FailNthCall(UINT_MAX, ERROR_SUCCESS, RegistryFaultInjector::Open);
+    SendMessageW(frame.m_hWnd, WM_FRAME_ACTION_EVENT, run, 0);
+    const unsigned firstPass = frame.GetStatusWriteCount() - writes;
+    const unsigned firstPassOpens = RegistryFaultInjector::CallsSeen();
+    EXPECT_GT(firstPass, 0u);
+    EXPECT_LT(firstPass, static_cast<unsigned>(kHosts)) << "one pass wrote every host";
+    EXPECT_EQ(firstPass + 1, firstPassOpens);
+    EXPECT_TRUE(frame.IsRefreshRunning()) << "the run goes on while statuses wait to be written";
+    // The rest follows from the message loop.
+    ASSERT_TRUE(PumpUntil([&] { return frame.GetStatusWriteCount() - writes == static_cast<unsigned>(kHosts); }));
+    const unsigned batches = (kHosts + firstPass - 1) / firstPass;
+    EXPECT_EQ(static_cast<unsigned>(kHosts) + batches, RegistryFaultInjector::CallsSeen());
+    RegistryFaultInjector::Clear();
+    EXPECT_EQ((std::map<DWORD, int>{{PowerStatusUnknown, kHosts}}), statuses());
+
+    // The end of a run is handled after the statuses of its last items are written.
+    const unsigned runs = frame.GetFinishedRunCount();
+    for (UINT item = 0; item < kHosts; ++item) ASSERT_TRUE(events.Post(run, {ActionEventItemFinished, item}));
+    ASSERT_TRUE(events.Post(run, {ActionEventRunFinished, 0}));
+    SendMessageW(frame.m_hWnd, WM_FRAME_ACTION_EVENT, run, 0);
+    EXPECT_EQ(runs, frame.GetFinishedRunCount());
+    ASSERT_TRUE(PumpUntil([&] { return frame.GetFinishedRunCount() == runs + 1; }));
+    EXPECT_FALSE(frame.IsRefreshRunning());
+
+    // A host deleted meanwhile costs the others of its batch nothing, and is not written back.
+    ASSERT_EQ(S_OK, store.UpdateHostStatus(hosts));
+    ASSERT_EQ(S_OK, store.DeleteHosts({hosts[1].HostId}));
+    const unsigned before = frame.GetStatusWriteCount();
+    for (UINT item = 0; item < kHosts; ++item) ASSERT_TRUE(events.Post(run, {ActionEventItemFinished, item}));
+    ASSERT_TRUE(PumpUntil([&] { return frame.GetStatusWriteCount() - before == static_cast<unsigned>(kHosts); }));
+    EXPECT_FALSE(frame.IsRefreshRunning());
+    EXPECT_EQ((std::map<DWORD, int>{{PowerStatusUnknown, kHosts - 1}}), statuses());
 }
 
 namespace {

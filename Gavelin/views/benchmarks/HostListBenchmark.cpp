@@ -1,5 +1,7 @@
 // Fill and sort of the host list, and a run of the action progress dialog, with figures printed:
-//   HostListBenchmark [hosts (default 10000)] [items (default 10000)] [hosts for the per-comparison lookup (default 2000)]
+//   tools/bench.sh [--requests] HostListBenchmark [hosts (default 10000)] [items (default 10000)]
+//   [hosts for the per-comparison lookup (default 2000)]
+// With --requests each phase prints wineserver requests per row (per item for the progress dialog's run).
 // The last figure sorts the same rows the way a comparison that finds both rows by their item data would (one list
 // search per row and comparison), for comparison with the sort by ranks the view uses.
 
@@ -18,6 +20,8 @@
 
 #include "base/Guid.h"
 #include "base/Text.h"
+
+#include "support/RequestPhase.h"
 
 #include <commctrl.h>
 
@@ -105,22 +109,30 @@ void FillAndSort(CStandInViewSite& site, CFrameWnd& frame, int hostCount, int lo
     std::vector<CHost> hosts = MakeHosts(hostCount);
 
     auto start = Clock::now();
+    BeginRequestPhase("fill and sort");
     view.SetItems(hosts);
+    EndRequestPhase("fill and sort", hosts.size());
     double fill = Seconds(start);
     printf("fill and sort of %d hosts by the address column: %.3f s (sorted: %s)\n", hostCount, fill,
            CheckSortedByAddress(view.m_hWnd, true) ? "yes" : "NO");
 
     start = Clock::now();
+    BeginRequestPhase("sort again descending");
     view.OnCommand(ID_SORT_DESCENDING);
+    EndRequestPhase("sort again descending", hosts.size());
     printf("sort again descending: %.3f s (sorted: %s)\n", Seconds(start),
            CheckSortedByAddress(view.m_hWnd, false) ? "yes" : "NO");
 
     start = Clock::now();
+    BeginRequestPhase("sort by name");
     view.OnCommand(ID_SORT_BY_NAME);
+    EndRequestPhase("sort by name", hosts.size());
     printf("sort by name: %.3f s\n", Seconds(start));
 
     start = Clock::now();
+    BeginRequestPhase("delete all rows");
     view.DeleteAllItems();
+    EndRequestPhase("delete all rows", hosts.size());
     printf("delete all rows: %.3f s\n", Seconds(start));
 
     // The per-comparison lookup on fewer rows: it grows with n * n log n.
@@ -166,7 +178,9 @@ void ProgressRun(CStandInViewSite& site, int itemCount)
         }
     });
     auto start = Clock::now();
+    BeginRequestPhase("progress dialog run");
     INT_PTR result = dialog.DoModal();
+    EndRequestPhase("progress dialog run", static_cast<unsigned long long>(itemCount));
     double elapsed = Seconds(start);
     done = true;
     prober.join();
