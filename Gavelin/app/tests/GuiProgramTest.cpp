@@ -711,6 +711,16 @@ TEST_F(GuiProgram, TheProductNodeShowsTheStartPage)
     ASSERT_NE(nullptr, main);
     HWND tree = GuiDriver::FindControl(main, IDW_FOLDER_TREE);
     ASSERT_NE(nullptr, tree);
+    // The window answers before its first listing, which it posts to itself, has built the tree again: a node
+    // chosen meanwhile may be gone. The tree is read until it has the product's node over the others.
+    ASSERT_TRUE(WaitFor([&] {
+        try {
+            const std::vector<GuiDriver::TreeNode> nodes = GuiDriver::ReadTree(tree);
+            return nodes.size() > 1 && nodes[0].depth == 0 && nodes[0].text == L"Gavelin" && nodes[1].depth == 1;
+        } catch (const GuiDriver::Failure&) {
+            return false;
+        }
+    }));
     GuiDriver::SelectTreeNode(tree, {L"Gavelin"});
     // The visible view carries the first pane's id: the start page now. This platform's browser control shows no
     // document in it (no HTML engine here), so the view stays empty.
