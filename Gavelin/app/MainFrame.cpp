@@ -356,6 +356,7 @@ void CMainFrame::WriteRunStatus(bool all)
             }
             m_statusWrites += static_cast<unsigned>(hosts.size());
         }
+        if (m_hostList && !hosts.empty()) m_hostList->ShowHostStatus(hosts);
         if (!all) break;
     }
     if (!m_statusToWrite.empty()) {
@@ -381,7 +382,8 @@ void CMainFrame::OnRunFinished()
     // the user's and close, or even run its highlighted command.
     CSplashWnd::CloseSplashScreen();
     ShowWindow(m_statusBar.GetProgressCtrl(), SW_HIDE);
-    CommandActiveView(ID_VIEW_REFRESH_HOSTS);
+    // The host list already shows what the run wrote, batch by batch: reading ten thousand listed hosts again here
+    // would hold the window for seconds.
 }
 
 void CMainFrame::OnTreeSelChanged()

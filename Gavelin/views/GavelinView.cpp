@@ -525,6 +525,34 @@ void CGavelinView::RunGroupCommand(UINT id)
     OnPowerCommand(id);
 }
 
+void CGavelinView::ShowHostStatus(const std::vector<CHost>& hosts)
+{
+    // One look at each row, whatever the number of hosts: the run hands them over a batch at a time.
+    std::map<GUID, const CHost*, GuidLess> written;
+    for (const CHost& host : hosts) written[host.HostId] = &host;
+    CListViewCtrl list = List();
+    for (int row = 0, count = list.GetRowCount(); row < count && !written.empty(); ++row) {
+        const Row* data = RowData(row);
+        auto found = data ? written.find(data->HostId) : written.end();
+        if (found == written.end()) continue;
+        // The run writes the addresses and the power status alone; the row's other texts stay as listed.
+        const CHost& host = *found->second;
+        const std::vector<std::wstring> texts = RowTexts(host);
+        for (size_t column = 0; column < m_columns.size() && column < texts.size(); ++column) {
+            const DWORD id = m_columns[column].Id;
+            if (id == HostColumnIPAddress || id == HostColumnBroadcastAddress || id == HostColumnPowerStatus) {
+                list.SetCellText(row, static_cast<int>(column), texts[column]);
+            }
+        }
+        LVITEMW item = {};
+        item.mask = LVIF_IMAGE;
+        item.iItem = row;
+        item.iImage = HostImageIndex(host.PowerStatus);
+        SendMessageW(m_hWnd, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        written.erase(found);
+    }
+}
+
 // The frame waits for the linked actions inside a message the system sent it (a suspend query, the end of the
 // session) or on its own expiring shutdown timer, and the computer waits with it. Each host's call has deadlines of
 // its own (the agent client gives up a step after 5 seconds), so two minutes let the workers get through several

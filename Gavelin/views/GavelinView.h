@@ -69,6 +69,7 @@ public:
     void OnResumed() override;
     void OnSettingsChanged() override;
     void RunGroupCommand(UINT id) override;
+    void ShowHostStatus(const std::vector<CHost>& hosts) override;
     // How long the linked actions may hold the frame's thread (kLinkedActionsBoundMs); tests shorten it.
     void SetLinkedActionsBound(DWORD milliseconds) { m_linkedActionsBoundMs = milliseconds; }
     static const DWORD kLinkedActionsBoundMs;

@@ -1,6 +1,10 @@
 #pragma once
 #include <windows.h>
 
+#include <vector>
+
+class CHost;
+
 // What the main frame asks of its host list, whichever view is shown. The frame holds it; the list answers the frame
 // through its site (CGavelinViewSite).
 class IHostList {
@@ -16,4 +20,6 @@ public:
     virtual void OnSettingsChanged() = 0;
     // A power command for a group or for every group (an id of the power command ranges).
     virtual void RunGroupCommand(UINT id) = 0;
+    // The background status run has written these hosts' addresses and power status: their rows show them.
+    virtual void ShowHostStatus(const std::vector<CHost>& hosts) = 0;
 };

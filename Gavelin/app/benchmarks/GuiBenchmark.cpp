@@ -260,7 +260,8 @@ int wmain(int argc, wchar_t** argv)
 
     if (!emptyList) {
         // The all-hosts node lists every host, as the user sees it, and the run's end re-reads them.
-        SendMessageW(frame.m_hWnd, WM_COMMAND, ID_VIEW_REFRESH, 0);
+        frame.Tree().Rebuild();
+        SendMessageW(frame.m_hWnd, WM_SELECT_TREE_NODE, TreeNodeAllHosts, 0);
         RunUntilIdle(frame);
     }
     const int listed = static_cast<int>(SendMessageW(frame.GetView(0)->m_hWnd, LVM_GETITEMCOUNT, 0, 0));

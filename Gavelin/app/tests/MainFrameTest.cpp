@@ -20,6 +20,7 @@
 #include "TestFrame.h"
 #include "views/ActionLogView.h"
 #include "views/GavelinHtmlView.h"
+#include "views/HostListRules.h"
 #include "views/SplashWnd.h"
 
 #include "fakebrowser/FakeWebBrowser.h"
@@ -288,7 +289,7 @@ TEST(MainFrame, ABackgroundRunReadsTheHostKeysAlone)
     hosts.clear();
     ASSERT_EQ(HRESULT_FROM_WIN32(ERROR_INVALID_DATA), store.GetHosts(hosts));
 
-    // The host list re-reads its hosts whole at the end of the run and reports that it cannot: its box is closed.
+    // The host list's own whole reads fail and say so: their boxes are closed.
     DialogDriver::OpenedDialogRecorder errors(IDD_ERROR_MESSAGE, IDC_ERROR_MESSAGE);
     frame.OnCommand(ID_REFRESH_ALL_HOSTS);
     fixture.PumpUntilRunsFinished(1);
@@ -334,6 +335,21 @@ TEST(MainFrame, ABackgroundRunWritesEachHostsStatusOnceWhenItsItemFinishesABatch
     ASSERT_EQ(S_OK, store.GetHosts(hosts, HostParts::Key));
     for (CHost& host : hosts) host.PowerStatus = PowerStatusOn;
     ASSERT_EQ(S_OK, store.UpdateHostStatus(hosts));
+    // The list shows them as stored now; what the run writes it shows without reading them again.
+    HWND list = frame.GetView(0)->m_hWnd;
+    frame.GetView(0)->OnCommand(ID_VIEW_REFRESH);
+    auto rowImages = [&] {
+        std::map<int, int> counts;
+        for (int row = 0, rows = ListView_GetItemCount(list); row < rows; ++row) {
+            LVITEMW item = {};
+            item.mask = LVIF_IMAGE;
+            item.iItem = row;
+            ListView_GetItem(list, &item);
+            ++counts[item.iImage];
+        }
+        return counts;
+    };
+    EXPECT_EQ((std::map<int, int>{{HostImageIndex(PowerStatusOn), kHosts}}), rowImages());
     CWorkerEvents<RunEvent>& events = frame.RunEvents();
     const UINT run = frame.GetRunSerial();
     const unsigned writes = frame.GetStatusWriteCount();
@@ -362,6 +378,7 @@ TEST(MainFrame, ABackgroundRunWritesEachHostsStatusOnceWhenItsItemFinishesABatch
     EXPECT_EQ(static_cast<unsigned>(kHosts) + batches, RegistryFaultInjector::CallsSeen());
     RegistryFaultInjector::Clear();
     EXPECT_EQ((std::map<DWORD, int>{{PowerStatusUnknown, kHosts}}), statuses());
+    EXPECT_EQ((std::map<int, int>{{HostImageIndex(PowerStatusUnknown), kHosts}}), rowImages());
 
     // The end of a run is handled after the statuses of its last items are written.
     const unsigned runs = frame.GetFinishedRunCount();
