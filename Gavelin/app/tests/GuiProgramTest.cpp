@@ -14,11 +14,16 @@
 #include "base/ScopedComInit.h"
 #include "base/ScopedSocket.h"
 #include "config/MagicPacketSenderSetting.h"
+#include "engine/ActionItem.h"
+#include "engine/ActionManagerFileLogReader.h"
+#include "base/ScopedHandle.h"
+#include "support/LoopbackPeer.h"
 #include "dialogs/GroupingItemSelectDlg.h"
 #include "views/HostListRules.h"
 #include "xml/AssetMasterDBLoader.h"
 #include "support/TestHttpServer.h"
 #include "support/TestPaths.h"
+#include "testing/DialogDriver.h"
 #include "testing/GuiDriver.h"
 #include "TestData.h"
 
@@ -980,5 +985,131 @@ TEST_F(GuiProgram, CreatesEditsDuplicatesAndDeletesHostsAsAUserWould)
     question.Press(IDYES);
     ASSERT_TRUE(WaitFor([&] { return GuiDriver::ReadList(list, 1).empty(); }));
     EXPECT_TRUE(StoredHostsIn(folder.FolderId).empty());
+    EXPECT_EQ(0u, Exit(program, main));
+}
+
+namespace {
+
+constexpr GUID kDirectHopSenderId = {0xF42E9D52, 0x2ABB, 0x4940, {0x99, 0x58, 0x68, 0xB9, 0x55, 0x42, 0x33, 0x80}};
+
+// The records of a log file in the file's order, read by the engine's own line parser.
+std::vector<CActionLogRecord> LogFileRecords(const std::wstring& path)
+{
+    std::vector<CActionLogRecord> records;
+    ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsValid()) return records;
+    std::string bytes;
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) bytes.append(buffer, read);
+    for (size_t start = 0, end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
+        CActionLogRecord record;
+        if (SUCCEEDED(ParseActionLogLine(bytes.data() + start, end - start, record))) records.push_back(record);
+    }
+    return records;
+}
+
+}  // namespace
+
+// A power-on of group A through the direct sender, its "broadcast address" the loopback address so that the magic
+// packets reach a listener of the test's own and nothing leaves the machine; then the log node as the user reads it:
+// the log's lines newest first with the item count in the status bar, all of them copied as tab-separated lines,
+// and the log cleared from the tree's menu.
+TEST_F(GuiProgram, TheLogNodeShowsThePowerOnNewestFirstCopiesItAndClearsIt)
+{
+    WinsockInit winsock;
+    CLoopbackDatagramListener listener;
+    ASSERT_NE(0, listener.Port());
+    ScratchFolder logs;
+
+    std::vector<CHost> stored;
+    for (const auto& [name, group] : {std::pair{L"wake-1", 0x1u}, {L"wake-2", 0x1u}, {L"stays-off", 0x2u}}) {
+        CHost host = NamedHost(name, INADDR_LOOPBACK, PowerCheckNone);
+        host.BroadcastAddress = INADDR_LOOPBACK;
+        const BYTE mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, static_cast<BYTE>(stored.size() + 1)};
+        std::copy(std::begin(mac), std::end(mac), host.MACAddress);
+        host.GroupFlag = group;
+        stored.push_back(host);
+    }
+    ASSERT_EQ(S_OK, StoreHosts(stored));
+    CAppConfig settings;
+    settings.LogOutputFolder = logs.Path();
+    settings.EnableActionLog = 1;
+    CMagicPacketSenderSetting direct;
+    direct.SenderId = kDirectHopSenderId;
+    direct.BroadcastAddress = INADDR_LOOPBACK;
+    direct.DisplayName = L"loopback";
+    direct.SenderOption = L"PORT=" + std::to_wstring(listener.Port());
+    settings.MagicPacketSenders.assign(1, direct);
+    ASSERT_EQ(S_OK, settings.SaveToRegistry());
+
+    GuiDriver::Program program;
+    HWND main = Start(program);
+    ASSERT_NE(nullptr, main);
+    std::vector<std::wstring> names;
+    ASSERT_NE(nullptr, WaitForHostList(main, stored.size(), names));
+
+    // Group A: both packets arrive and the progress dialog closes by itself.
+    PostMessageW(main, WM_COMMAND, ID_POWER_ON_SELECTED + 1, 0);
+    std::set<BYTE> woken;
+    for (int i = 0; i < 2; ++i) {
+        BYTE datagram[512] = {};
+        ASSERT_EQ(102, listener.Receive(datagram, sizeof(datagram), kWait)) << i;
+        woken.insert(datagram[6 + 5]);
+    }
+    EXPECT_EQ((std::set<BYTE>{1, 2}), woken);
+    ASSERT_TRUE(WaitFor([&] { return !FindActionDialog(main); }));
+    // The two power-on lines follow the start's status checks in the file.
+    const std::wstring logFile = logs.Path(L"ActionLog.log");
+    std::vector<CActionLogRecord> lines;
+    ASSERT_TRUE(WaitFor([&] {
+        lines = LogFileRecords(logFile);
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const CActionLogRecord& r) { return r.Type == ActionTypePowerOn; }) == 2;
+    }));
+
+    HWND tree = GuiDriver::FindControl(main, IDW_FOLDER_TREE);
+    ASSERT_NE(nullptr, tree);
+    GuiDriver::SelectTreeNode(tree, {L"Gavelin", L"ログ", L"アクションログ"});
+    HWND list = GuiDriver::FindControl(main, IDW_PANE_FIRST);
+    ASSERT_NE(nullptr, list);
+    std::vector<std::vector<std::wstring>> rows;
+    ASSERT_TRUE(WaitFor([&] {
+        rows = GuiDriver::ReadList(list, 10);
+        return rows.size() == lines.size();
+    })) << rows.size() << " rows for " << lines.size() << " lines";
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const CActionLogRecord& line = lines[lines.size() - 1 - i];
+        EXPECT_EQ(line.DisplayName, rows[i][1]) << "row " << i;
+        EXPECT_EQ(line.Type == ActionTypePowerOn ? L"電源オン" : L"電源ステータス更新", rows[i][0]) << "row " << i;
+    }
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(L"電源オン", rows[i][0]);
+        EXPECT_EQ(L"成功", rows[i][5]);
+        EXPECT_EQ(L"0x00000000", rows[i][6]);
+        EXPECT_EQ(L"Gavelin.exe", rows[i][9]);
+    }
+    const std::wstring count = std::to_wstring(rows.size()) + L" アイテム";
+    HWND status = GuiDriver::FindControl(main, IDW_STATUS_BAR);
+    EXPECT_TRUE(WaitFor([&] { return GuiDriver::ReadStatusText(status, 0) == count; }))
+        << GuiDriver::ReadStatusText(status, 0);
+
+    // Every row copied: one line each, its ten cells as the list shows them.
+    ASSERT_TRUE(GuiDriver::SendCommand(main, ID_LOG_SELECT_ALL));
+    ASSERT_EQ(static_cast<LRESULT>(rows.size()), SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0));
+    ASSERT_TRUE(GuiDriver::SendCommand(main, ID_LOG_COPY));
+    std::wstring expected;
+    for (const auto& row : rows) {
+        for (size_t cell = 0; cell < row.size(); ++cell) expected += row[cell] + (cell + 1 < row.size() ? L"\t" : L"\n");
+    }
+    EXPECT_EQ(expected, DialogDriver::ClipboardUnicodeText());
+
+    // Cleared from the tree's menu: the files go, the view and its count are empty.
+    ASSERT_TRUE(GuiDriver::SendCommand(main, ID_ACTION_LOG_CLEAR));
+    EXPECT_TRUE(WaitFor([&] { return GuiDriver::ReadList(list, 1).empty(); }));
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(logFile.c_str()));
+    EXPECT_TRUE(WaitFor([&] { return GuiDriver::ReadStatusText(status, 0) == L"0 アイテム"; }))
+        << GuiDriver::ReadStatusText(status, 0);
     EXPECT_EQ(0u, Exit(program, main));
 }

@@ -45,6 +45,33 @@ bool IsCommandEnabled(CFrameWnd& frame, UINT id)
     return probe.enabled;
 }
 
+namespace {
+
+template <class Char>
+std::basic_string<Char> ClipboardBlock(HWND owner, UINT format)
+{
+    std::basic_string<Char> text;
+    if (!OpenClipboard(owner)) return text;
+    if (HANDLE data = GetClipboardData(format)) {
+        if (const auto* chars = static_cast<const Char*>(GlobalLock(data))) text = chars;
+        GlobalUnlock(data);
+    }
+    CloseClipboard();
+    return text;
+}
+
+}  // namespace
+
+std::wstring ClipboardUnicodeText(HWND owner)
+{
+    return ClipboardBlock<wchar_t>(owner, CF_UNICODETEXT);
+}
+
+std::string ClipboardAnsiText(HWND owner)
+{
+    return ClipboardBlock<char>(owner, CF_TEXT);
+}
+
 HWND Item(HWND dialog, int id)
 {
     return GetDlgItem(dialog, id);

@@ -51,6 +51,9 @@ bool IsCommandEnabled(CFrameWnd& frame, UINT id);
 
 HWND Item(HWND dialog, int id);
 std::wstring Text(HWND window);
+// What the clipboard holds as CF_UNICODETEXT and as CF_TEXT (empty when it holds no such block).
+std::wstring ClipboardUnicodeText(HWND owner = nullptr);
+std::string ClipboardAnsiText(HWND owner = nullptr);
 std::wstring ItemText(HWND dialog, int id);
 bool IsEnabled(HWND dialog, int id);
 // A button press as the user makes it (BM_CLICK: the parent receives BN_CLICKED).

@@ -298,30 +298,6 @@ protected:
     std::unique_ptr<CActionLogView> m_view;
 };
 
-std::wstring ClipboardUnicodeText(HWND owner)
-{
-    if (!OpenClipboard(owner)) return L"(clipboard not opened)";
-    std::wstring text;
-    if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
-        text = static_cast<const wchar_t*>(GlobalLock(data));
-        GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return text;
-}
-
-std::string ClipboardAnsiText(HWND owner)
-{
-    if (!OpenClipboard(owner)) return "(clipboard not opened)";
-    std::string text;
-    if (HANDLE data = GetClipboardData(CF_TEXT)) {
-        text = static_cast<const char*>(GlobalLock(data));
-        GlobalUnlock(data);
-    }
-    CloseClipboard();
-    return text;
-}
-
 }  // namespace
 
 TEST_F(ActionLogViewTest, ShowsTheLogNewestFirstWithStateImagesAndItsItemCount)
@@ -429,7 +405,7 @@ TEST_F(ActionLogViewTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedLin
     EXPECT_TRUE(DialogDriver::IsCommandEnabled(m_frame, ID_LOG_COPY));
     ASSERT_TRUE(m_frame.RouteCommand(ID_LOG_COPY));
 
-    const std::wstring text = ClipboardUnicodeText(m_frame.m_hWnd);
+    const std::wstring text = DialogDriver::ClipboardUnicodeText(m_frame.m_hWnd);
     EXPECT_EQ(text, ActionLogRowsText(m_view->GetRecords(), {0, 2, 3}, ShownIds()));
     std::vector<std::wstring> lines;
     for (size_t start = 0, end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1) {
@@ -442,7 +418,7 @@ TEST_F(ActionLogViewTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedLin
         EXPECT_EQ(lines[i].substr(0, lines[i].find(L'\t', 5)), std::wstring(L"電源オン\t") + names[i]);
     }
     // CF_TEXT carries the same text in the thread's ANSI code page.
-    EXPECT_EQ(ClipboardAnsiText(m_frame.m_hWnd), ToCodePage(text, CP_THREAD_ACP));
+    EXPECT_EQ(DialogDriver::ClipboardAnsiText(m_frame.m_hWnd), ToCodePage(text, CP_THREAD_ACP));
 }
 
 TEST_F(ActionLogViewTest, SelectAllSelectsEveryRowAndCtrlAToo)
