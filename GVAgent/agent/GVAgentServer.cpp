@@ -29,7 +29,7 @@ public:
         settings.timeoutMs = connection.timeoutMs;
         settings.firstPacketTimeoutMs = connection.firstPacketTimeoutMs;
         settings.authenticated = connection.authenticated;
-        return RunRequestSession(connection.socket, connection.stopEvent, settings);
+        return RunRequestSession(connection.socket, connection.stopped, settings);
     }
 
 private:

@@ -1,9 +1,5 @@
 #include "AgentChannel.h"
 
-#include "base/LastError.h"
-
-#include <atomic>
-
 namespace {
 
 constexpr ULONGLONG kNoDeadline = ~0ull;
@@ -24,36 +20,9 @@ DWORD RemainingMs(ULONGLONG deadline)
 
 } // namespace
 
-CAgentChannel::CAgentChannel(SOCKET s, HANDLE stopEvent, DWORD timeoutMs)
-    : m_socket(s), m_stopEvent(stopEvent), m_timeoutMs(timeoutMs), m_event(CreateEventW(nullptr, TRUE, FALSE, nullptr))
+CAgentChannel::CAgentChannel(SOCKET s, const std::atomic<bool>* stopped, DWORD timeoutMs)
+    : m_socket(s), m_stopped(stopped), m_timeoutMs(timeoutMs)
 {
-}
-
-HRESULT CAgentChannel::Complete(OVERLAPPED& overlapped, int started, ULONGLONG deadline, DWORD& transferred)
-{
-    transferred = 0;
-    if (started == SOCKET_ERROR) {
-        int error = WSAGetLastError();
-        if (error != WSA_IO_PENDING) return HRESULT_FROM_WIN32(error);
-    }
-    HANDLE handles[2] = {overlapped.hEvent, m_stopEvent};
-    DWORD count = m_stopEvent ? 2 : 1;
-    DWORD wait = WaitForMultipleObjects(count, handles, FALSE, RemainingMs(deadline));
-    if (wait != WAIT_OBJECT_0) {
-        HRESULT hr = wait == WAIT_OBJECT_0 + 1 ? HRESULT_FROM_WIN32(ERROR_INVALID_FUNCTION)
-                     : wait == WAIT_TIMEOUT   ? HRESULT_FROM_WIN32(WSAETIMEDOUT)
-                                              : HResultFromLastError();
-        // The operation still writes into the caller's buffer until it is cancelled and has completed.
-        CancelIoEx(reinterpret_cast<HANDLE>(m_socket), &overlapped);
-        DWORD ignored = 0, flags = 0;
-        WSAGetOverlappedResult(m_socket, &overlapped, &ignored, TRUE, &flags);
-        return hr;
-    }
-    DWORD flags = 0;
-    if (!WSAGetOverlappedResult(m_socket, &overlapped, &transferred, FALSE, &flags)) {
-        return HRESULT_FROM_WIN32(WSAGetLastError());
-    }
-    return S_OK;
 }
 
 unsigned long CAgentChannel::PartialReceiveCount()
@@ -61,66 +30,63 @@ unsigned long CAgentChannel::PartialReceiveCount()
     return g_partialReceives.load(std::memory_order_relaxed);
 }
 
-HRESULT CAgentChannel::SendOverlapped(const void* data, DWORD length, DWORD& transferred)
+HRESULT CAgentChannel::TransferFailure(int error) const
 {
-    if (!m_event.IsValid()) return E_OUTOFMEMORY;
-    ResetEvent(m_event.Get());
-    OVERLAPPED overlapped = {};
-    overlapped.hEvent = m_event.Get();
-    WSABUF buffer = {length, static_cast<char*>(const_cast<void*>(data))};
-    int started = WSASend(m_socket, &buffer, 1, nullptr, 0, &overlapped, nullptr);
-    return Complete(overlapped, started, m_deadline != kNoDeadline ? m_deadline : DeadlineAfter(m_timeoutMs),
-                    transferred);
+    return Stopped() ? HRESULT_FROM_WIN32(ERROR_INVALID_FUNCTION) : HRESULT_FROM_WIN32(error);
 }
 
-HRESULT CAgentChannel::ReceiveOverlapped(void* buffer, DWORD length, DWORD& transferred)
+int CAgentChannel::SetTimeoutOption(int option, DWORD timeoutMs, DWORD& current)
 {
-    if (!m_event.IsValid()) return E_OUTOFMEMORY;
-    ResetEvent(m_event.Get());
-    OVERLAPPED overlapped = {};
-    overlapped.hEvent = m_event.Get();
-    WSABUF wsaBuffer = {length, static_cast<char*>(buffer)};
-    DWORD flags = 0;
-    int started = WSARecv(m_socket, &wsaBuffer, 1, nullptr, &flags, &overlapped, nullptr);
-    return Complete(overlapped, started, m_deadline != kNoDeadline ? m_deadline : DeadlineAfter(m_timeoutMs),
-                    transferred);
+    // 0 means "no time-out" to the socket; a time-out of 0 ms is the shortest the socket knows.
+    DWORD value = timeoutMs == INFINITE ? 0 : (timeoutMs == 0 ? 1 : timeoutMs);
+    if (value == current) return 0;
+    if (setsockopt(m_socket, SOL_SOCKET, option, reinterpret_cast<const char*>(&value), sizeof(value)) != 0) {
+        return WSAGetLastError();
+    }
+    current = value;
+    return 0;
+}
+
+template <typename Transfer>
+HRESULT CAgentChannel::TransferAll(Transfer transfer, int option, DWORD& current, DWORD length, DWORD& done)
+{
+    // No check of the stop flag here: after a stop a receive fails at once (the receiving side is shut down), while a
+    // send that the socket takes at once still goes out, as the result of a command that was running does.
+    done = 0;
+    ULONGLONG deadline = DeadlineAfter(m_timeoutMs);
+    while (done < length) {
+        // The first piece takes the whole time-out, which the socket keeps from one call to the next; only a packet
+        // that moves in pieces pays for setting what is left of it.
+        DWORD waitMs = m_timeoutMs;
+        if (done > 0) {
+            waitMs = RemainingMs(deadline);
+            if (waitMs == 0) return HRESULT_FROM_WIN32(WSAETIMEDOUT);
+        }
+        if (int error = SetTimeoutOption(option, waitMs, current)) return TransferFailure(error);
+        int n = transfer(done, length - done);
+        if (n == SOCKET_ERROR) return TransferFailure(WSAGetLastError());
+        if (n == 0) return Stopped() ? HRESULT_FROM_WIN32(ERROR_INVALID_FUNCTION) : S_OK;  // the peer has closed
+        done += static_cast<DWORD>(n);
+        if (option == SO_RCVTIMEO && done < length) g_partialReceives.fetch_add(1, std::memory_order_relaxed);
+    }
+    return S_OK;
 }
 
 HRESULT CAgentChannel::SendAll(const void* data, DWORD length)
 {
-    m_deadline = DeadlineAfter(m_timeoutMs);
     const char* bytes = static_cast<const char*>(data);
-    DWORD total = 0;
-    HRESULT hr = S_OK;
-    while (total < length) {
-        DWORD sent = 0;
-        hr = SendOverlapped(bytes + total, length - total, sent);
-        if (FAILED(hr)) break;
-        if (sent == 0) {
-            hr = HRESULT_FROM_WIN32(WSAECONNRESET);
-            break;
-        }
-        total += sent;
-    }
-    m_deadline = kNoDeadline;
+    DWORD sent = 0;
+    HRESULT hr = TransferAll([&](DWORD offset, DWORD count) { return send(m_socket, bytes + offset, count, 0); },
+                             SO_SNDTIMEO, m_sendTimeoutMs, length, sent);
+    if (SUCCEEDED(hr) && sent < length) return HRESULT_FROM_WIN32(WSAECONNRESET);
     return hr;
 }
 
 HRESULT CAgentChannel::ReceiveAll(void* buffer, DWORD length, DWORD& received)
 {
-    m_deadline = DeadlineAfter(m_timeoutMs);
     char* bytes = static_cast<char*>(buffer);
-    received = 0;
-    HRESULT hr = S_OK;
-    while (received < length) {
-        DWORD n = 0;
-        hr = ReceiveOverlapped(bytes + received, length - received, n);
-        if (FAILED(hr) || n == 0) break;  // 0 bytes: the peer has closed
-        received += n;
-        if (received < length) g_partialReceives.fetch_add(1, std::memory_order_relaxed);
-    }
-    m_deadline = kNoDeadline;
-    return hr;
+    return TransferAll([&](DWORD offset, DWORD count) { return recv(m_socket, bytes + offset, count, 0); },
+                       SO_RCVTIMEO, m_receiveTimeoutMs, length, received);
 }
 
 HRESULT CAgentChannel::SendPacket(const AgentPacket& packet)

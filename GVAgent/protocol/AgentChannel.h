@@ -3,23 +3,22 @@
 
 #include "AgentPacket.h"
 
-#include "base/ScopedHandle.h"
+#include <atomic>
 
-// The service side of one connection: every send and receive is an overlapped operation that ends when it completes,
-// when the service's stop event fires (HRESULT_FROM_WIN32(1)) or when the time-out passes (WSAETIMEDOUT). Neither the
-// socket nor the stop event is owned; both must outlive the channel.
+// The service side of one connection. The socket is blocking; every send and receive is bounded by the socket's own
+// time-outs, which the channel sets only when they change, so a transfer costs what a bare one does. A stop of the
+// service (or the server making room) sets the stop flag, shuts the socket's receiving side down and cancels its
+// transfer from another thread: the operation under way then ends with HRESULT_FROM_WIN32(1), as does every later
+// receive; a time-out ends one with WSAETIMEDOUT. Neither the socket nor the flag is owned; both must outlive the
+// channel.
 class CAgentChannel {
 public:
     // Genuine clients send each packet at once; the time-out only frees the thread of a silent or hostile peer.
     static constexpr DWORD kDefaultTimeoutMs = 30000;
 
-    CAgentChannel(SOCKET s, HANDLE stopEvent, DWORD timeoutMs = kDefaultTimeoutMs);
+    CAgentChannel(SOCKET s, const std::atomic<bool>* stopped, DWORD timeoutMs = kDefaultTimeoutMs);
     CAgentChannel(const CAgentChannel&) = delete;
     CAgentChannel& operator=(const CAgentChannel&) = delete;
-
-    // One overlapped send or receive; `transferred` is what it moved.
-    HRESULT SendOverlapped(const void* data, DWORD length, DWORD& transferred);
-    HRESULT ReceiveOverlapped(void* buffer, DWORD length, DWORD& transferred);
 
     // The whole buffer, or less only when the peer closed first. One time-out covers the whole call: a packet that
     // arrives in several segments is put together, one that trickles in is not waited for forever.
@@ -38,14 +37,20 @@ public:
     void SetTimeout(DWORD timeoutMs) { m_timeoutMs = timeoutMs; }
 
     SOCKET Socket() const { return m_socket; }
-    HANDLE StopEvent() const { return m_stopEvent; }
 
 private:
-    HRESULT Complete(OVERLAPPED& overlapped, int started, ULONGLONG deadline, DWORD& transferred);
+    bool Stopped() const { return m_stopped && m_stopped->load(); }
+    // The failure of a transfer: the stop's when the service stopped it, else the socket's.
+    HRESULT TransferFailure(int error) const;
+    // Gives the socket this time-out unless it has it already; 0 or a Winsock error.
+    int SetTimeoutOption(int option, DWORD timeoutMs, DWORD& current);
+    // Both transfers: the time-out of the whole call, its first piece with the time-out as set.
+    template <typename Transfer>
+    HRESULT TransferAll(Transfer transfer, int option, DWORD& current, DWORD length, DWORD& done);
 
     SOCKET m_socket;
-    HANDLE m_stopEvent;
+    const std::atomic<bool>* m_stopped;
     DWORD m_timeoutMs;
-    ULONGLONG m_deadline = ~0ull;  // of the SendAll or ReceiveAll in progress
-    ScopedHandle m_event;
+    DWORD m_sendTimeoutMs = 0;  // what the socket has; 0: none
+    DWORD m_receiveTimeoutMs = 0;
 };

@@ -90,9 +90,9 @@ HRESULT SendDataText(CAgentChannel& channel, DWORD commandCode, const std::wstri
     return S_OK;
 }
 
-HRESULT RunRequestSession(SOCKET s, HANDLE stopEvent, const AgentSessionSettings& settings)
+HRESULT RunRequestSession(SOCKET s, const std::atomic<bool>* stopped, const AgentSessionSettings& settings)
 {
-    CAgentChannel channel(s, stopEvent, settings.firstPacketTimeoutMs);
+    CAgentChannel channel(s, stopped, settings.firstPacketTimeoutMs);
     DWORD commandCode = 0;
     HRESULT hr = ReceiveRequestPacket(channel, commandCode);
     if (FAILED(hr)) return hr;

@@ -25,7 +25,7 @@ struct AgentSessionSettings {
 
 // One exchange on an accepted connection. The result is that of the transport: a failure before the result packet
 // (nothing is sent then), the failure of the final send, or S_OK; the command's own result went to the client.
-HRESULT RunRequestSession(SOCKET s, HANDLE stopEvent, const AgentSessionSettings& settings);
+HRESULT RunRequestSession(SOCKET s, const std::atomic<bool>* stopped, const AgentSessionSettings& settings);
 
 // The steps, in exchange order.
 HRESULT ReceiveRequestPacket(CAgentChannel& channel, DWORD& commandCode);

@@ -1,6 +1,19 @@
 #include "ConnectionTable.h"
 
-ConnectionSlot::ConnectionSlot() : stopEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+namespace {
+
+// Ends the exchange of one connection from another thread. The flag tells the exchange why its transfer failed; the
+// shutdown of the receiving side makes a receive that starts after this fail at once, while a result the exchange
+// still sends goes out as before; the cancellation ends the transfer under way (a shutdown alone does not wake a
+// blocked receive on every stack). Called under the table's lock, while the socket is sure to be open.
+void StopConnection(ConnectionSlot& slot)
+{
+    slot.stopped = true;
+    shutdown(slot.socket, SD_RECEIVE);
+    CancelIoEx(reinterpret_cast<HANDLE>(slot.socket), nullptr);
+}
+
+} // namespace
 
 size_t CConnectionTable::Count()
 {
@@ -28,7 +41,7 @@ std::shared_ptr<ConnectionSlot> CConnectionTable::EvictOldestUnauthenticated()
         std::shared_ptr<ConnectionSlot> slot = *it;
         m_slots.erase(it);
         slot->evicted = true;
-        SetEvent(slot->stopEvent.Get());
+        StopConnection(*slot);
         return slot;
     }
     return nullptr;
@@ -37,5 +50,5 @@ std::shared_ptr<ConnectionSlot> CConnectionTable::EvictOldestUnauthenticated()
 void CConnectionTable::StopAll()
 {
     ScopedLock hold(m_lock);
-    for (const auto& slot : m_slots) SetEvent(slot->stopEvent.Get());
+    for (const auto& slot : m_slots) StopConnection(*slot);
 }

@@ -1,8 +1,7 @@
 #pragma once
-#include <windows.h>
+#include <winsock2.h>
 
 #include "base/CriticalSection.h"
-#include "base/ScopedHandle.h"
 
 #include <atomic>
 #include <list>
@@ -11,11 +10,13 @@
 
 // One accepted connection as the server keeps track of it.
 struct ConnectionSlot {
-    ConnectionSlot();
-    // Ends every wait of the connection's exchange: set when the service stops or when the connection is closed to
-    // make room for a new one.
-    ScopedHandle stopEvent;
+    // Owned by the connection's thread, which takes its slot out of the table before it closes the socket: the table
+    // touches the socket only under its lock.
+    SOCKET socket = INVALID_SOCKET;
     std::wstring peer;
+    // Set when the service stops or when the connection is closed to make room for a new one; the exchange reads it
+    // to tell that from a failure of the peer.
+    std::atomic<bool> stopped{false};
     // The peer proved itself (or the exchange needs no proof and is past its first packet): never closed for room.
     std::atomic<bool> authenticated{false};
     std::atomic<bool> evicted{false};
@@ -27,6 +28,7 @@ class CConnectionTable {
 public:
     size_t Count();
     void Add(const std::shared_ptr<ConnectionSlot>& slot);
+    // Must come before the connection's socket is closed.
     void Remove(const ConnectionSlot* slot);
     // Closes the connection that has waited longest without proving itself, and forgets it; null when every
     // connection has proved itself.

@@ -9,7 +9,6 @@
 #include "base/Text.h"
 
 #include <atomic>
-#include <mswsock.h>
 #include <process.h>
 #include <ws2tcpip.h>
 
@@ -30,16 +29,13 @@ bool TakeOne(std::atomic<unsigned>& counter)
     return value > 0;
 }
 
-class COverlappedAcceptor;
-
 struct AcceptContext {
-    ScopedSocket listener;
-    std::shared_ptr<ScopedHandle> stopEvent;
+    // Owned by the server: Stop closes it, which ends the blocked accept.
+    SOCKET listener = INVALID_SOCKET;
+    std::shared_ptr<TcpServerStop> stop;
     std::shared_ptr<IConnectionHandler> handler;
     TcpServerLimits limits;
     int threadFailureLevel = LOG_LEVEL_ERROR;
-    // Made by Start before the accept thread runs, so that a server that could never accept does not report running.
-    std::unique_ptr<COverlappedAcceptor> acceptor;
     std::shared_ptr<CClientCount> count;
     std::shared_ptr<CConnectionTable> connections;
 };
@@ -61,9 +57,10 @@ std::wstring PeerText(const sockaddr_in& peer)
     return text;
 }
 
-bool StopRequested(HANDLE stopEvent, DWORD waitMs = 0)
+// A pause after a failure that a stop cuts short; true when the server stops.
+bool PauseUnlessStopped(const TcpServerStop& stop, DWORD waitMs)
 {
-    return WaitForSingleObject(stopEvent, waitMs) == WAIT_OBJECT_0;
+    return stop.requested || WaitForSingleObject(stop.event.Get(), waitMs) == WAIT_OBJECT_0;
 }
 
 unsigned __stdcall ClientThreadProc(void* parameter)
@@ -83,7 +80,7 @@ unsigned __stdcall ClientThreadProc(void* parameter)
             LogMessage(LOG_LEVEL_INFO, 3, L"Request Recieved from %ls.", PeerText(peer).c_str());
             ServedConnection served;
             served.socket = context->connection.Get();
-            served.stopEvent = context->slot->stopEvent.Get();
+            served.stopped = &context->slot->stopped;
             served.timeoutMs = context->timeoutMs;
             served.firstPacketTimeoutMs = context->firstPacketTimeoutMs;
             ConnectionSlot* slot = context->slot.get();
@@ -99,6 +96,7 @@ unsigned __stdcall ClientThreadProc(void* parameter)
     } catch (...) {
         hr = E_UNEXPECTED;
     }
+    // Out of the table before the socket closes: the table may shut it down until then.
     context->connections->Remove(context->slot.get());
     context.reset();
     count->Decrement();
@@ -125,71 +123,6 @@ bool StartClientThread(ScopedSocket connection, AcceptContext& server, const std
     return true;
 }
 
-// Accepts with one overlapped AcceptEx at a time. Its completion is a real I/O completion that a wait on the stop
-// event can sit beside; event selection on the listening socket lost wake-ups under bursts of connections on Wine,
-// leaving them in the backlog for good.
-class COverlappedAcceptor {
-public:
-    explicit COverlappedAcceptor(SOCKET listener)
-        : m_listener(listener), m_event(CreateEventW(nullptr, TRUE, FALSE, nullptr))
-    {
-    }
-
-    HRESULT Initialize()
-    {
-        if (!m_event.IsValid()) return HRESULT_FROM_WIN32(GetLastError());
-        GUID id = WSAID_ACCEPTEX;
-        DWORD bytes = 0;
-        if (WSAIoctl(m_listener, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof(id), &m_acceptEx, sizeof(m_acceptEx),
-                     &bytes, nullptr, nullptr) != 0) {
-            return HRESULT_FROM_WIN32(WSAGetLastError());
-        }
-        return S_OK;
-    }
-
-    // S_OK with the connection and its peer, S_FALSE when the stop event fired first, else the failure.
-    HRESULT Accept(HANDLE stopEvent, ScopedSocket& connection, sockaddr_in& peer)
-    {
-        ScopedSocket candidate(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
-        if (!candidate.IsValid()) return HRESULT_FROM_WIN32(WSAGetLastError());
-        constexpr DWORD kAddressBytes = sizeof(sockaddr_in) + 16;
-        char addresses[2 * kAddressBytes];
-        DWORD received = 0;
-        OVERLAPPED overlapped = {};
-        overlapped.hEvent = m_event.Get();
-        ResetEvent(m_event.Get());
-        if (!m_acceptEx(m_listener, candidate.Get(), addresses, 0, kAddressBytes, kAddressBytes, &received,
-                        &overlapped)) {
-            int error = WSAGetLastError();
-            if (error != ERROR_IO_PENDING) return HRESULT_FROM_WIN32(error);
-        }
-        HANDLE handles[2] = {stopEvent, m_event.Get()};
-        DWORD wait = WaitForMultipleObjects(2, handles, FALSE, INFINITE);
-        DWORD flags = 0;
-        if (wait != WAIT_OBJECT_0 + 1) {
-            // The accept writes into `addresses` until it has been cancelled and has completed.
-            CancelIoEx(reinterpret_cast<HANDLE>(m_listener), &overlapped);
-            WSAGetOverlappedResult(m_listener, &overlapped, &received, TRUE, &flags);
-            return wait == WAIT_OBJECT_0 ? S_FALSE : HRESULT_FROM_WIN32(GetLastError());
-        }
-        if (!WSAGetOverlappedResult(m_listener, &overlapped, &received, FALSE, &flags)) {
-            return HRESULT_FROM_WIN32(WSAGetLastError());
-        }
-        SOCKET listener = m_listener;
-        setsockopt(candidate.Get(), SOL_SOCKET, SO_UPDATE_ACCEPT_CONTEXT, reinterpret_cast<const char*>(&listener),
-                   sizeof(listener));
-        int length = sizeof(peer);
-        getpeername(candidate.Get(), reinterpret_cast<sockaddr*>(&peer), &length);
-        connection = std::move(candidate);
-        return S_OK;
-    }
-
-private:
-    SOCKET m_listener;
-    ScopedHandle m_event;
-    LPFN_ACCEPTEX m_acceptEx = nullptr;
-};
-
 // A peer that gave up before its connection was taken: nothing is wrong with the server.
 bool IsAbandonedConnection(HRESULT hr)
 {
@@ -208,30 +141,36 @@ bool MakeRoom(AcceptContext& server, const sockaddr_in& peer)
     return evicted != nullptr;
 }
 
+// A blocking accept: a connection waits in the listener's backlog until it is taken, so none can be missed, and there
+// is no wake-up to lose; Stop ends the accept by closing the listener (after setting the stop flag, which the loop
+// reads whenever an accept returns).
+HRESULT AcceptConnection(SOCKET listener, ScopedSocket& connection, sockaddr_in& peer)
+{
+    if (TcpServerFaultInjector::TakeAcceptFailure()) return HRESULT_FROM_WIN32(WSAENOBUFS);
+    int length = sizeof(peer);
+    connection.Reset(accept(listener, reinterpret_cast<sockaddr*>(&peer), &length));
+    return connection.IsValid() ? S_OK : HRESULT_FROM_WIN32(WSAGetLastError());
+}
+
 unsigned AcceptLoop(AcceptContext& server)
 {
     const std::shared_ptr<CClientCount>& count = server.count;
-    COverlappedAcceptor& acceptor = *server.acceptor;
-    HANDLE stopEvent = server.stopEvent->Get();
+    const TcpServerStop& stop = *server.stop;
     for (;;) {
         ScopedSocket connection;
         sockaddr_in peer = {};
-        HRESULT hr = TcpServerFaultInjector::TakeAcceptFailure() ? HRESULT_FROM_WIN32(WSAENOBUFS)
-                                                                   : acceptor.Accept(stopEvent, connection, peer);
-        if (hr == S_FALSE || StopRequested(stopEvent)) break;
+        HRESULT hr = AcceptConnection(server.listener, connection, peer);
+        if (stop.requested) break;
         if (FAILED(hr)) {
             if (IsAbandonedConnection(hr)) continue;
             // Out of sockets or memory, say: log it, give the system a moment, and go on accepting.
             LogMessage(LOG_LEVEL_ERROR, 2007, L"accept() error. (0x%08X)", static_cast<unsigned>(hr));
-            if (StopRequested(stopEvent, server.limits.acceptRetryDelayMs)) break;
+            if (PauseUnlessStopped(stop, server.limits.acceptRetryDelayMs)) break;
             continue;
         }
         if (!MakeRoom(server, peer)) continue;
         auto slot = std::make_shared<ConnectionSlot>();
-        if (!slot->stopEvent.IsValid()) {
-            LogMessage(server.threadFailureLevel, 2005, L"Failed to create client thread.");
-            continue;
-        }
+        slot->socket = connection.Get();
         slot->peer = PeerText(peer);
         // Counted before its thread starts, so that a stop waiting for the count cannot miss it. Connections closed
         // to make room end at once, but they are still counted until their threads have gone: the count's bound
@@ -246,13 +185,11 @@ unsigned AcceptLoop(AcceptContext& server)
             server.connections->Remove(slot.get());
             count->Decrement();
             LogMessage(server.threadFailureLevel, 2005, L"Failed to create client thread.");
-            if (StopRequested(stopEvent, server.limits.acceptRetryDelayMs)) break;
+            if (PauseUnlessStopped(stop, server.limits.acceptRetryDelayMs)) break;
         }
     }
-    WaitForSingleObject(stopEvent, INFINITE);
+    WaitForSingleObject(stop.event.Get(), INFINITE);
     server.connections->StopAll();
-    // The port is free again once the accept thread has ended.
-    server.listener.Reset();
     if (!count->Wait(server.limits.clientWaitMs)) {
         LogMessage(LOG_LEVEL_WARNING, 1002, L"Client thread timedout. (%lu sec)", server.limits.clientWaitMs);
     }
@@ -334,8 +271,9 @@ HRESULT CTcpServiceServer::Start()
     if (FAILED(hr)) return hr;
     if (!handler) return E_POINTER;
 
-    auto stopEvent = std::make_shared<ScopedHandle>(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    if (!stopEvent->IsValid()) return HRESULT_FROM_WIN32(GetLastError());
+    auto stop = std::make_shared<TcpServerStop>();
+    stop->event.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    if (!stop->event.IsValid()) return HRESULT_FROM_WIN32(GetLastError());
 
     ScopedSocket listener(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
     if (!listener.IsValid()) {
@@ -372,14 +310,8 @@ HRESULT CTcpServiceServer::Start()
     context->count = std::make_shared<CClientCount>();
     if (!context->count->IsValid()) return HRESULT_FROM_WIN32(GetLastError());
     context->connections = std::make_shared<CConnectionTable>();
-    context->acceptor = std::make_unique<COverlappedAcceptor>(listener.Get());
-    hr = context->acceptor->Initialize();
-    if (FAILED(hr)) {
-        LogMessage(LOG_LEVEL_ERROR, 2007, L"accept() error. (0x%08X)", static_cast<unsigned>(hr));
-        return hr;
-    }
-    context->listener = std::move(listener);
-    context->stopEvent = stopEvent;
+    context->listener = listener.Get();
+    context->stop = stop;
     context->handler = std::move(handler);
     context->limits = m_limits;
     context->threadFailureLevel = m_profile.threadFailureLevel;
@@ -391,7 +323,8 @@ HRESULT CTcpServiceServer::Start()
     static_cast<void>(context.release());
 
     m_acceptThread = std::move(thread);
-    m_stopEvent = std::move(stopEvent);
+    m_listener = std::move(listener);
+    m_stop = std::move(stop);
     m_port = port;
     LogMessage(LOG_LEVEL_INFO, 1, m_profile.startedFormat, static_cast<int>(port));
     m_running = true;
@@ -402,13 +335,17 @@ HRESULT CTcpServiceServer::Stop()
 {
     ScopedLock hold(m_lock);
     if (!m_running) return S_OK;
-    SetEvent(m_stopEvent->Get());
+    m_stop->requested = true;
+    SetEvent(m_stop->event.Get());
+    // Ends the accept under way (or makes the next one fail at once); the flag is set first, so the accept thread
+    // takes the failure for the stop. Nothing in the process opens another listening socket that could take over
+    // the closed one's number meanwhile. The port is free again from here.
+    m_listener.Reset();
     if (WaitForSingleObject(m_acceptThread.Get(), m_limits.acceptWaitMs) == WAIT_TIMEOUT) {
         LogMessage(LOG_LEVEL_WARNING, 1001, L"Listening socket timedout. (%lu sec)", m_limits.acceptWaitMs);
     }
     m_acceptThread.Reset();
-    // Connection threads hold their own reference: the event stays valid (and set) until the last one has ended.
-    m_stopEvent.reset();
+    m_stop.reset();
     LogMessage(LOG_LEVEL_INFO, 2, L"%ls", m_profile.stoppedText);
     m_running = false;
     m_port = 0;

@@ -6,7 +6,9 @@
 
 #include "base/CriticalSection.h"
 #include "base/ScopedHandle.h"
+#include "base/ScopedSocket.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -14,9 +16,10 @@
 // One accepted connection as its exchange sees it.
 struct ServedConnection {
     SOCKET socket = INVALID_SOCKET;
-    // Every wait of the exchange must end on it: it is set when the service stops, and when the server closes this
-    // connection to make room for a new one before the peer proved itself.
-    HANDLE stopEvent = nullptr;
+    // Set when the service stops, and when the server closes this connection to make room for a new one before the
+    // peer proved itself; the server then also shuts the socket down and cancels its transfer, so that every wait of
+    // the exchange ends at once. The exchange reads it to tell such an end from a failure of the peer.
+    const std::atomic<bool>* stopped = nullptr;
     DWORD timeoutMs = 0;             // bounds each receive after the first packet
     DWORD firstPacketTimeoutMs = 0;  // bounds the first packet, which a genuine client sends at once
     // Tells the server that the peer proved itself; from then on the connection is never closed to make room.
@@ -68,6 +71,12 @@ public:
     static bool TakeThreadStartFailure();
 };
 
+// The stop of one run of the server, shared with its accept thread.
+struct TcpServerStop {
+    std::atomic<bool> requested{false};
+    ScopedHandle event;  // set with the flag: cuts the accept thread's pauses after failures short
+};
+
 class CTcpServiceServer {
 public:
     virtual ~CTcpServiceServer();
@@ -95,7 +104,7 @@ private:
     TcpServerLimits m_limits;
     bool m_running = false;
     USHORT m_port = 0;
-    // Shared with the connection threads, which may still wait on it after Stop has let go of it.
-    std::shared_ptr<ScopedHandle> m_stopEvent;
+    std::shared_ptr<TcpServerStop> m_stop;
+    ScopedSocket m_listener;
     ScopedHandle m_acceptThread;
 };

@@ -12,9 +12,9 @@
 // A failed broadcast has always been answered with this value (the agent's key-mismatch code).
 constexpr HRESULT kRelayBroadcastFailed = AGENT_E_KEY_MISMATCH;
 
-HRESULT ReceiveMagicPacket(SOCKET s, HANDLE stopEvent, DWORD timeoutMs, BYTE (&mac)[6])
+HRESULT ReceiveMagicPacket(SOCKET s, const std::atomic<bool>* stopped, DWORD timeoutMs, BYTE (&mac)[6])
 {
-    CAgentChannel channel(s, stopEvent, timeoutMs);
+    CAgentChannel channel(s, stopped, timeoutMs);
     MagicPacket packet;
     DWORD received = 0;
     HRESULT hr = channel.ReceiveAll(packet.data(), kMagicPacketSize, received);
@@ -35,10 +35,10 @@ ULONG ParseBroadcastAddress(const std::wstring& text)
     return inet_addr(ToCodePage(text, CP_THREAD_ACP).c_str());
 }
 
-HRESULT RelayMagicPacket(SOCKET s, HANDLE stopEvent, DWORD timeoutMs, const CMPRelayAgentConfig& config)
+HRESULT RelayMagicPacket(SOCKET s, const std::atomic<bool>* stopped, DWORD timeoutMs, const CMPRelayAgentConfig& config)
 {
     BYTE mac[6];
-    HRESULT hr = ReceiveMagicPacket(s, stopEvent, timeoutMs, mac);
+    HRESULT hr = ReceiveMagicPacket(s, stopped, timeoutMs, mac);
     if (FAILED(hr)) return hr;
     hr = BroadcastMagicPacket(ParseBroadcastAddress(config.BroadcastAddress), config.UdpPort(), mac);
     if (FAILED(hr)) {

@@ -9,12 +9,14 @@
 #include "support/LoopbackPeer.h"
 #include "support/RawAgentPackets.h"
 #include "support/RecordingEventSink.h"
+#include "support/RunTogether.h"
 #include "support/TestCommandDispatcher.h"
 
 #include "base/Text.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <thread>
@@ -524,16 +526,82 @@ TEST_F(AgentServerTest, StopEndsIdleConnectionsAtOnce)
     EXPECT_EQ(m_sink->Count(L"] Gavelin Agent stopped."), 1u);
 }
 
+TEST_F(AgentServerTest, StopEndsConnectionsHalfwayThroughAPacketAtOnce)
+{
+    // A peer that sent part of its request holds a receive bounded by what is left of a long time-out; the stop ends
+    // it at once all the same, as a stop and not as a failure of the peer.
+    TcpServerLimits limits = QuickLimits();
+    limits.firstPacketTimeoutMs = 60000;
+    StartServer(L"secret", KeyCodeState::Deciphered, limits);
+    std::vector<ScopedSocket> halfway;
+    AgentPacket request = MakeAgentPacket(PT_REQUEST, CMD_NOOP);
+    for (int i = 0; i < 3; ++i) {
+        unsigned long seen = CAgentChannel::PartialReceiveCount();
+        halfway.push_back(ConnectLoopback(m_port));
+        ASSERT_TRUE(SendBytes(halfway.back().Get(), &request, 100));
+        ASSERT_TRUE(WaitForPartialReceive(seen, 5000));
+    }
+    ULONGLONG start = GetTickCount64();
+    EXPECT_EQ(m_server->Stop(), S_OK);
+    EXPECT_LT(GetTickCount64() - start, 2000u);
+    for (auto& s : halfway) EXPECT_TRUE(WaitForClose(s.Get(), 2000));
+    EXPECT_EQ(m_sink->Count(HexCode(HRESULT_FROM_WIN32(ERROR_INVALID_FUNCTION))), halfway.size());
+    EXPECT_EQ(m_sink->Count(L"Client thread timedout"), 0u);
+}
+
+TEST_F(AgentServerTest, BurstOfConnectionsIsServedWhole)
+{
+    // Forty-eight clients released at once: every connection waits in the backlog until it is taken, none is left
+    // there for want of a wake-up.
+    StartServer(L"secret");
+    constexpr int kClients = 48;
+    std::vector<HRESULT> results(kClients, E_PENDING);
+    RunTogether(kClients, 60000, [&](int i) {
+        DWORD result = 1;
+        results[i] = Noop(L"secret", result);
+        if (SUCCEEDED(results[i]) && result != 0) results[i] = E_UNEXPECTED;
+    });
+    for (int i = 0; i < kClients; ++i) EXPECT_EQ(results[i], S_OK) << i;
+}
+
+TEST_F(AgentServerTest, StopWhileConnectionsArriveEndsTheAcceptThreadEveryTime)
+{
+    // Stops at every moment of the accept: waiting, just returned, handing a connection to its thread. A stop that
+    // the accept thread missed would show as a stop that waits out its bound.
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        StartServer(L"secret");
+        std::atomic<bool> done{false};
+        std::thread clients([&, port = m_port] {
+            while (!done) {
+                ScopedSocket s = ConnectLoopback(port);
+                if (s.IsValid()) SendAgentPacket(s.Get(), MakeAgentPacket(PT_REQUEST, CMD_NOOP));
+            }
+        });
+        Sleep(5 * round);
+        ULONGLONG start = GetTickCount64();
+        EXPECT_EQ(m_server->Stop(), S_OK);
+        EXPECT_LT(GetTickCount64() - start, 2500u);
+        done = true;
+        clients.join();
+        EXPECT_EQ(m_sink->Count(L"Listening socket timedout"), 0u);
+        // The port is free again once Stop has returned.
+        EXPECT_FALSE(ConnectLoopback(m_port).IsValid());
+    }
+}
+
 TEST_F(AgentServerTest, StopDoesNotWaitForeverForALongCommand)
 {
     TcpServerLimits limits = QuickLimits();
     limits.clientWaitMs = 500;
     StartServer(L"secret", KeyCodeState::Deciphered, limits);
     m_dispatcher->sleepMs = 3000;
-    std::thread caller([this] {
-        DWORD result = 0;
+    HRESULT answered = E_PENDING;
+    DWORD result = 1;
+    std::thread caller([&] {
         CGVAgentClient client;
-        if (SUCCEEDED(client.Connect(L"127.0.0.1", m_port, L"secret"))) client.ExecuteCommand(TEST_CMD_SLEEP, result);
+        answered = client.Connect(L"127.0.0.1", m_port, L"secret");
+        if (SUCCEEDED(answered)) answered = client.ExecuteCommand(TEST_CMD_SLEEP, result);
     });
     ASSERT_EQ(WaitForSingleObject(m_dispatcher->sleeping.Get(), 5000), WAIT_OBJECT_0);
     ULONGLONG start = GetTickCount64();
@@ -541,6 +609,9 @@ TEST_F(AgentServerTest, StopDoesNotWaitForeverForALongCommand)
     EXPECT_LT(GetTickCount64() - start, 2500u);
     EXPECT_EQ(m_sink->Count(L"Client thread timedout. (500 sec)"), 1u);
     caller.join();
+    // The command that was running still sends its result.
+    EXPECT_EQ(answered, S_OK);
+    EXPECT_EQ(result, 0u);
 }
 
 TEST_F(AgentServerTest, StartFailures)
