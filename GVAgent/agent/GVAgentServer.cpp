@@ -29,6 +29,7 @@ public:
         settings.timeoutMs = connection.timeoutMs;
         settings.firstPacketTimeoutMs = connection.firstPacketTimeoutMs;
         settings.authenticated = connection.authenticated;
+        settings.socketTimeouts = connection.socketTimeouts;
         return RunRequestSession(connection.socket, connection.stopped, settings);
     }
 

@@ -20,8 +20,20 @@ DWORD RemainingMs(ULONGLONG deadline)
 
 } // namespace
 
-CAgentChannel::CAgentChannel(SOCKET s, const std::atomic<bool>* stopped, DWORD timeoutMs)
-    : m_socket(s), m_stopped(stopped), m_timeoutMs(timeoutMs)
+int SetSocketTimeout(SOCKET s, int option, DWORD timeoutMs, DWORD& current)
+{
+    // 0 means "no time-out" to the socket; a time-out of 0 ms is the shortest the socket knows.
+    DWORD value = timeoutMs == INFINITE ? 0 : (timeoutMs == 0 ? 1 : timeoutMs);
+    if (value == current) return 0;
+    if (setsockopt(s, SOL_SOCKET, option, reinterpret_cast<const char*>(&value), sizeof(value)) != 0) {
+        return WSAGetLastError();
+    }
+    current = value;
+    return 0;
+}
+
+CAgentChannel::CAgentChannel(SOCKET s, const std::atomic<bool>* stopped, DWORD timeoutMs, SocketTimeouts current)
+    : m_socket(s), m_stopped(stopped), m_timeoutMs(timeoutMs), m_socketTimeouts(current)
 {
 }
 
@@ -33,18 +45,6 @@ unsigned long CAgentChannel::PartialReceiveCount()
 HRESULT CAgentChannel::TransferFailure(int error) const
 {
     return Stopped() ? HRESULT_FROM_WIN32(ERROR_INVALID_FUNCTION) : HRESULT_FROM_WIN32(error);
-}
-
-int CAgentChannel::SetTimeoutOption(int option, DWORD timeoutMs, DWORD& current)
-{
-    // 0 means "no time-out" to the socket; a time-out of 0 ms is the shortest the socket knows.
-    DWORD value = timeoutMs == INFINITE ? 0 : (timeoutMs == 0 ? 1 : timeoutMs);
-    if (value == current) return 0;
-    if (setsockopt(m_socket, SOL_SOCKET, option, reinterpret_cast<const char*>(&value), sizeof(value)) != 0) {
-        return WSAGetLastError();
-    }
-    current = value;
-    return 0;
 }
 
 template <typename Transfer>
@@ -62,7 +62,7 @@ HRESULT CAgentChannel::TransferAll(Transfer transfer, int option, DWORD& current
             waitMs = RemainingMs(deadline);
             if (waitMs == 0) return HRESULT_FROM_WIN32(WSAETIMEDOUT);
         }
-        if (int error = SetTimeoutOption(option, waitMs, current)) return TransferFailure(error);
+        if (int error = SetSocketTimeout(m_socket, option, waitMs, current)) return TransferFailure(error);
         int n = transfer(done, length - done);
         if (n == SOCKET_ERROR) return TransferFailure(WSAGetLastError());
         if (n == 0) return Stopped() ? HRESULT_FROM_WIN32(ERROR_INVALID_FUNCTION) : S_OK;  // the peer has closed
@@ -77,7 +77,7 @@ HRESULT CAgentChannel::SendAll(const void* data, DWORD length)
     const char* bytes = static_cast<const char*>(data);
     DWORD sent = 0;
     HRESULT hr = TransferAll([&](DWORD offset, DWORD count) { return send(m_socket, bytes + offset, count, 0); },
-                             SO_SNDTIMEO, m_sendTimeoutMs, length, sent);
+                             SO_SNDTIMEO, m_socketTimeouts.sendMs, length, sent);
     if (SUCCEEDED(hr) && sent < length) return HRESULT_FROM_WIN32(WSAECONNRESET);
     return hr;
 }
@@ -86,7 +86,7 @@ HRESULT CAgentChannel::ReceiveAll(void* buffer, DWORD length, DWORD& received)
 {
     char* bytes = static_cast<char*>(buffer);
     return TransferAll([&](DWORD offset, DWORD count) { return recv(m_socket, bytes + offset, count, 0); },
-                       SO_RCVTIMEO, m_receiveTimeoutMs, length, received);
+                       SO_RCVTIMEO, m_socketTimeouts.receiveMs, length, received);
 }
 
 HRESULT CAgentChannel::SendPacket(const AgentPacket& packet)

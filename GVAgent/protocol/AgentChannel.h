@@ -5,6 +5,16 @@
 
 #include <atomic>
 
+// The time-outs a socket has (SO_RCVTIMEO, SO_SNDTIMEO as the socket takes them: 0 is none).
+struct SocketTimeouts {
+    DWORD receiveMs = 0;
+    DWORD sendMs = 0;
+};
+
+// Gives the socket this time-out (INFINITE: none) and notes in `current` what it has; a Winsock error, or 0. Nothing is
+// written when the socket has it already.
+int SetSocketTimeout(SOCKET s, int option, DWORD timeoutMs, DWORD& current);
+
 // The service side of one connection. The socket is blocking; every send and receive is bounded by the socket's own
 // time-outs, which the channel sets only when they change, so a transfer costs what a bare one does. A stop of the
 // service (or the server making room) sets the stop flag, shuts the socket's receiving side down and cancels its
@@ -16,7 +26,8 @@ public:
     // Genuine clients send each packet at once; the time-out only frees the thread of a silent or hostile peer.
     static constexpr DWORD kDefaultTimeoutMs = 30000;
 
-    CAgentChannel(SOCKET s, const std::atomic<bool>* stopped, DWORD timeoutMs = kDefaultTimeoutMs);
+    CAgentChannel(SOCKET s, const std::atomic<bool>* stopped, DWORD timeoutMs = kDefaultTimeoutMs,
+                  SocketTimeouts current = {});
     CAgentChannel(const CAgentChannel&) = delete;
     CAgentChannel& operator=(const CAgentChannel&) = delete;
 
@@ -42,8 +53,6 @@ private:
     bool Stopped() const { return m_stopped && m_stopped->load(); }
     // The failure of a transfer: the stop's when the service stopped it, else the socket's.
     HRESULT TransferFailure(int error) const;
-    // Gives the socket this time-out unless it has it already; 0 or a Winsock error.
-    int SetTimeoutOption(int option, DWORD timeoutMs, DWORD& current);
     // Both transfers: the time-out of the whole call, its first piece with the time-out as set.
     template <typename Transfer>
     HRESULT TransferAll(Transfer transfer, int option, DWORD& current, DWORD length, DWORD& done);
@@ -51,6 +60,5 @@ private:
     SOCKET m_socket;
     const std::atomic<bool>* m_stopped;
     DWORD m_timeoutMs;
-    DWORD m_sendTimeoutMs = 0;  // what the socket has; 0: none
-    DWORD m_receiveTimeoutMs = 0;
+    SocketTimeouts m_socketTimeouts;  // what the socket has
 };

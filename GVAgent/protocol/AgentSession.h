@@ -19,6 +19,8 @@ struct AgentSessionSettings {
     DWORD timeoutMs = CAgentChannel::kDefaultTimeoutMs;
     // The request comes right after the connect from a genuine client: a silent peer is let go early.
     DWORD firstPacketTimeoutMs = CAgentChannel::kDefaultTimeoutMs;
+    // What the socket has already (an accepted socket has its listener's time-outs).
+    SocketTimeouts socketTimeouts;
     // Called once the peer's digest matched, before the command runs.
     std::function<void()> authenticated;
 };

@@ -38,6 +38,7 @@ struct AcceptContext {
     int threadFailureLevel = LOG_LEVEL_ERROR;
     std::shared_ptr<CClientCount> count;
     std::shared_ptr<CConnectionTable> connections;
+    SocketTimeouts socketTimeouts;  // what every accepted socket has from the listener
 };
 
 struct ClientContext {
@@ -48,6 +49,7 @@ struct ClientContext {
     std::shared_ptr<IConnectionHandler> handler;
     DWORD timeoutMs = 0;
     DWORD firstPacketTimeoutMs = 0;
+    SocketTimeouts socketTimeouts;
 };
 
 std::wstring PeerText(const sockaddr_in& peer)
@@ -72,27 +74,23 @@ unsigned __stdcall ClientThreadProc(void* parameter)
     std::shared_ptr<CClientCount> count = context->count;
     HRESULT hr = S_OK;
     try {
-        sockaddr_in peer = {};
-        int length = sizeof(peer);
-        if (getpeername(context->connection.Get(), reinterpret_cast<sockaddr*>(&peer), &length) != 0) {
-            hr = HRESULT_FROM_WIN32(WSAGetLastError());
-        } else {
-            LogMessage(LOG_LEVEL_INFO, 3, L"Request Recieved from %ls.", PeerText(peer).c_str());
-            ServedConnection served;
-            served.socket = context->connection.Get();
-            served.stopped = &context->slot->stopped;
-            served.timeoutMs = context->timeoutMs;
-            served.firstPacketTimeoutMs = context->firstPacketTimeoutMs;
-            ConnectionSlot* slot = context->slot.get();
-            served.authenticated = [slot] { slot->authenticated = true; };
-            HRESULT exchange = context->handler->ServeConnection(served);
-            // A connection closed to make room was logged when it was closed.
-            if (FAILED(exchange) && !slot->evicted) {
-                LogMessage(LOG_LEVEL_ERROR, 2006, L"Error occurred while processing client request. (0x%08X)",
-                           static_cast<unsigned>(exchange));
-            }
-            shutdown(context->connection.Get(), SD_BOTH);
+        // The peer's address came with the accept.
+        LogMessage(LOG_LEVEL_INFO, 3, L"Request Recieved from %ls.", context->slot->peer.c_str());
+        ServedConnection served;
+        served.socket = context->connection.Get();
+        served.stopped = &context->slot->stopped;
+        served.timeoutMs = context->timeoutMs;
+        served.firstPacketTimeoutMs = context->firstPacketTimeoutMs;
+        served.socketTimeouts = context->socketTimeouts;
+        ConnectionSlot* slot = context->slot.get();
+        served.authenticated = [slot] { slot->authenticated = true; };
+        HRESULT exchange = context->handler->ServeConnection(served);
+        // A connection closed to make room was logged when it was closed.
+        if (FAILED(exchange) && !slot->evicted) {
+            LogMessage(LOG_LEVEL_ERROR, 2006, L"Error occurred while processing client request. (0x%08X)",
+                       static_cast<unsigned>(exchange));
         }
+        shutdown(context->connection.Get(), SD_BOTH);
     } catch (...) {
         hr = E_UNEXPECTED;
     }
@@ -115,6 +113,7 @@ bool StartClientThread(ScopedSocket connection, AcceptContext& server, const std
     context->handler = server.handler;
     context->timeoutMs = server.limits.receiveTimeoutMs;
     context->firstPacketTimeoutMs = server.limits.firstPacketTimeoutMs;
+    context->socketTimeouts = server.socketTimeouts;
     if (TcpServerFaultInjector::TakeThreadStartFailure()) return false;
     // Connection threads are never joined: the client count tells when they have all ended.
     ScopedHandle thread;
@@ -295,6 +294,11 @@ HRESULT CTcpServiceServer::Start()
         LogMessage(LOG_LEVEL_ERROR, 2002, L"bind() error. (0x%08X)", static_cast<unsigned>(error));
         return HRESULT_FROM_WIN32(error);
     }
+    // An accepted socket has the listening socket's properties: with these, a connection starts with the time-outs of
+    // its first packet and of its sends and sets neither itself. Where one cannot be set, each connection sets it.
+    SocketTimeouts socketTimeouts;
+    SetSocketTimeout(listener.Get(), SO_RCVTIMEO, m_limits.firstPacketTimeoutMs, socketTimeouts.receiveMs);
+    SetSocketTimeout(listener.Get(), SO_SNDTIMEO, m_limits.receiveTimeoutMs, socketTimeouts.sendMs);
     if (listen(listener.Get(), SOMAXCONN) != 0) {
         int error = WSAGetLastError();
         LogMessage(LOG_LEVEL_ERROR, 2003, L"listen() error. (0x%08X)", static_cast<unsigned>(error));
@@ -312,6 +316,7 @@ HRESULT CTcpServiceServer::Start()
     context->connections = std::make_shared<CConnectionTable>();
     context->listener = listener.Get();
     context->stop = stop;
+    context->socketTimeouts = socketTimeouts;
     context->handler = std::move(handler);
     context->limits = m_limits;
     context->threadFailureLevel = m_profile.threadFailureLevel;

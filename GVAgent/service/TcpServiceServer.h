@@ -7,6 +7,7 @@
 #include "base/CriticalSection.h"
 #include "base/ScopedHandle.h"
 #include "base/ScopedSocket.h"
+#include "protocol/AgentChannel.h"
 
 #include <atomic>
 #include <functional>
@@ -22,6 +23,7 @@ struct ServedConnection {
     const std::atomic<bool>* stopped = nullptr;
     DWORD timeoutMs = 0;             // bounds each receive after the first packet
     DWORD firstPacketTimeoutMs = 0;  // bounds the first packet, which a genuine client sends at once
+    SocketTimeouts socketTimeouts;   // what the socket has already (from the listener)
     // Tells the server that the peer proved itself; from then on the connection is never closed to make room.
     std::function<void()> authenticated;
 };

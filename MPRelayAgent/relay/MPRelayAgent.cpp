@@ -18,7 +18,7 @@ public:
     // The magic packet is the first and only packet: a genuine sender writes it right after connecting.
     HRESULT ServeConnection(const ServedConnection& connection) override
     {
-        return RelayMagicPacket(connection.socket, connection.stopped, connection.firstPacketTimeoutMs, m_config);
+        return RelayMagicPacket(connection, m_config);
     }
 
 private:

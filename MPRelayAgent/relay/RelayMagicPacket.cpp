@@ -12,9 +12,10 @@
 // A failed broadcast has always been answered with this value (the agent's key-mismatch code).
 constexpr HRESULT kRelayBroadcastFailed = AGENT_E_KEY_MISMATCH;
 
-HRESULT ReceiveMagicPacket(SOCKET s, const std::atomic<bool>* stopped, DWORD timeoutMs, BYTE (&mac)[6])
+HRESULT ReceiveMagicPacket(const ServedConnection& connection, BYTE (&mac)[6])
 {
-    CAgentChannel channel(s, stopped, timeoutMs);
+    CAgentChannel channel(connection.socket, connection.stopped, connection.firstPacketTimeoutMs,
+                          connection.socketTimeouts);
     MagicPacket packet;
     DWORD received = 0;
     HRESULT hr = channel.ReceiveAll(packet.data(), kMagicPacketSize, received);
@@ -35,10 +36,10 @@ ULONG ParseBroadcastAddress(const std::wstring& text)
     return inet_addr(ToCodePage(text, CP_THREAD_ACP).c_str());
 }
 
-HRESULT RelayMagicPacket(SOCKET s, const std::atomic<bool>* stopped, DWORD timeoutMs, const CMPRelayAgentConfig& config)
+HRESULT RelayMagicPacket(const ServedConnection& connection, const CMPRelayAgentConfig& config)
 {
     BYTE mac[6];
-    HRESULT hr = ReceiveMagicPacket(s, stopped, timeoutMs, mac);
+    HRESULT hr = ReceiveMagicPacket(connection, mac);
     if (FAILED(hr)) return hr;
     hr = BroadcastMagicPacket(ParseBroadcastAddress(config.BroadcastAddress), config.UdpPort(), mac);
     if (FAILED(hr)) {

@@ -5,19 +5,19 @@
 #include <winsock2.h>
 
 #include "MPRelayAgentConfig.h"
+#include "service/TcpServiceServer.h"
 
 #include "base/MagicPacket.h"
 
-#include <atomic>
 #include <string>
 
-// Reads until 102 bytes have arrived, the peer has closed, the server stops the connection or the time-out passes. Anything
-// short of a whole, well-formed magic packet is AGENT_E_HEADER_SIZE.
-HRESULT ReceiveMagicPacket(SOCKET s, const std::atomic<bool>* stopped, DWORD timeoutMs, BYTE (&mac)[6]);
+// Reads until 102 bytes have arrived, the peer has closed, the server stops the connection or the first packet's
+// time-out passes. Anything short of a whole, well-formed magic packet is AGENT_E_HEADER_SIZE.
+HRESULT ReceiveMagicPacket(const ServedConnection& connection, BYTE (&mac)[6]);
 
 // Dotted IPv4 text in the ANSI code page, in network order; text that is no address gives the limited broadcast.
 ULONG ParseBroadcastAddress(const std::wstring& text);
 
 // One exchange with the settings' broadcast address and port. A failed broadcast is logged with its socket error
 // and answered with 0x8007F231.
-HRESULT RelayMagicPacket(SOCKET s, const std::atomic<bool>* stopped, DWORD timeoutMs, const CMPRelayAgentConfig& config);
+HRESULT RelayMagicPacket(const ServedConnection& connection, const CMPRelayAgentConfig& config);
