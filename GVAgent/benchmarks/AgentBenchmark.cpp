@@ -1,10 +1,15 @@
 // AgentBenchmark: throughput of the agent and the relay on 127.0.0.1 beside bare socket baselines, and the time a
-// stop takes with idle clients. Run with tools/bench.sh AgentBenchmark [seconds per figure].
+// stop takes with idle clients. Run with tools/bench.sh AgentBenchmark [seconds per figure] [thread counts, e.g. 1,16].
+// Each figure is a request phase (tools/bench.sh --requests): wineserver requests per exchange or per packet, client
+// and server together. Single-thread figures steady when the program and its wineserver share one core:
+// taskset -c 2 tools/bench.sh AgentBenchmark 3 1.
 //
 //   authenticated no-op      CGVAgentClient: connect, request, challenge, digest, result, close (two round trips)
 //   baseline                 connect, two 276-byte round trips against a bare thread-per-connection echo, close
 //   relayed magic packet     connect, 102 bytes, close; counted when the UDP datagram arrives at 127.0.0.1
-//   baseline                 connect, 102 bytes, close against a bare reader
+//   baseline                 the same against a bare program of the service's shape: a thread per connection reads
+//                            the 102 bytes and broadcasts them (one SO_BROADCAST socket) to 127.0.0.1, never the
+//                            real network
 //   asset information        CGVAgentClient: the no-op's exchange plus the (ignored) input text, the four WMI
 //                            queries of the agent and the JSON reply, beside the authenticated no-op
 
@@ -16,7 +21,11 @@
 #include "relay/RelayMagicPacket.h"
 #include "service/ServiceLog.h"
 
+#include "support/RequestPhase.h"
+
+#include "base/ScopedHandle.h"
 #include "base/ScopedSocket.h"
+#include "base/Thread.h"
 
 #include <algorithm>
 #include <atomic>
@@ -24,6 +33,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -60,7 +70,9 @@ bool SendExactly(SOCKET s, const char* buffer, int length)
     return true;
 }
 
-// The simplest server with the same shape as the services': an accept thread and one thread per connection.
+// The simplest server with the same shape as the services': an accept thread and one thread per connection, started
+// as the services start theirs. (Detached std::threads hung this baseline: winpthreads' pthread_detach spun at 100 %
+// in the accept thread while the new thread sat at its start, every client waiting; seen pinned to one core.)
 class CBareServer {
 public:
     explicit CBareServer(std::function<void(SOCKET)> serve) : m_serve(std::move(serve))
@@ -77,12 +89,13 @@ public:
                 SOCKET s = accept(m_listener.Get(), nullptr, nullptr);
                 if (s == INVALID_SOCKET) break;
                 ++m_running;
-                std::thread([this, s] {
-                    m_serve(s);
-                    shutdown(s, SD_BOTH);
+                auto* connection = new Connection{this, s};
+                ScopedHandle thread;
+                if (FAILED(StartThread(ServeConnection, connection, thread))) {
+                    delete connection;
                     closesocket(s);
                     --m_running;
-                }).detach();
+                }
             }
         });
     }
@@ -95,6 +108,20 @@ public:
     USHORT Port() const { return m_port; }
 
 private:
+    struct Connection {
+        CBareServer* server;
+        SOCKET s;
+    };
+    static unsigned __stdcall ServeConnection(void* parameter)
+    {
+        std::unique_ptr<Connection> connection(static_cast<Connection*>(parameter));
+        connection->server->m_serve(connection->s);
+        shutdown(connection->s, SD_BOTH);
+        closesocket(connection->s);
+        --connection->server->m_running;
+        return 0;
+    }
+
     std::function<void(SOCKET)> m_serve;
     ScopedSocket m_listener;
     USHORT m_port = 0;
@@ -140,6 +167,23 @@ Throughput Run(int threads, double seconds, const std::function<bool()>& once)
     return result;
 }
 
+std::string PhaseName(const char* what, int threads)
+{
+    return std::string(what) + ", " + std::to_string(threads) + (threads == 1 ? " thread" : " threads");
+}
+
+// Run as a request phase: requests per call made.
+Throughput Measured(const char* what, int threads, double seconds, const std::function<bool()>& once)
+{
+    std::string phase = PhaseName(what, threads);
+    BeginRequestPhase(phase.c_str());
+    Throughput result = Run(threads, seconds, once);
+    EndRequestPhase(phase.c_str(), result.done + result.failed);
+    return result;
+}
+
+std::vector<int> g_threadCounts = {1, 16};
+
 bool BareRoundTrips(USHORT port)
 {
     ScopedSocket s(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP));
@@ -182,10 +226,11 @@ void AgentFigures(double seconds)
 {
     printf("Agent exchanges per second (%.1f s each)\n", seconds);
     printf("  %-8s %18s %18s %8s %8s\n", "threads", "authenticated noop", "bare baseline", "ratio", "failed");
-    for (int threads : {1, 16}) {
+    for (int threads : g_threadCounts) {
         CGVAgentServer server(AgentConfig(), std::make_shared<CGVAgentCommandDispatcher>());
         server.Start();
-        Throughput agent = Run(threads, seconds, [&] { return AuthenticatedNoop(server.ListeningPort()); });
+        USHORT port = server.ListeningPort();
+        Throughput agent = Measured("authenticated noop", threads, seconds, [&] { return AuthenticatedNoop(port); });
         server.Stop();
 
         CBareServer bare([](SOCKET s) {
@@ -194,7 +239,8 @@ void AgentFigures(double seconds)
                 if (!ReceiveExactly(s, packet, 276) || !SendExactly(s, packet, 276)) return;
             }
         });
-        Throughput baseline = Run(threads, seconds, [&] { return BareRoundTrips(bare.Port()); });
+        Throughput baseline =
+            Measured("bare round trips", threads, seconds, [&] { return BareRoundTrips(bare.Port()); });
         printf("  %-8d %18.0f %18.0f %8.2f %8u\n", threads, agent.PerSecond(), baseline.PerSecond(),
                agent.PerSecond() / baseline.PerSecond(), agent.failed + baseline.failed);
     }
@@ -230,11 +276,11 @@ void AssetFigures(double seconds)
 {
     printf("\nAsset-information requests per second (%.1f s each)\n", seconds);
     printf("  %-8s %18s %18s %8s\n", "threads", "asset information", "authenticated noop", "failed");
-    for (int threads : {1, 16}) {
+    for (int threads : g_threadCounts) {
         CGVAgentServer server(AgentConfig(), std::make_shared<CGVAgentCommandDispatcher>());
         server.Start();
         USHORT port = server.ListeningPort();
-        Throughput asset = Run(threads, seconds, [&] { return AssetInformation(port); });
+        Throughput asset = Measured("asset information", threads, seconds, [&] { return AssetInformation(port); });
         Throughput noop = Run(threads, seconds, [&] { return AuthenticatedNoop(port); });
         server.Stop();
         printf("  %-8d %18.1f %18.0f %8u\n", threads, asset.PerSecond(), noop.PerSecond(), asset.failed + noop.failed);
@@ -304,35 +350,61 @@ private:
     std::thread m_thread;
 };
 
-void RelayFigures(double seconds)
+// Packets per second from the first send until the last datagram arrived, with the requests per packet that arrived;
+// every packet the server took is counted, however long its queue was.
+double RelayedPerSecond(const char* what, int threads, double seconds, USHORT port, CDatagramCounter& counter,
+                        Throughput& sent)
 {
-    printf("\nRelayed magic packets per second (%.1f s of sending each)\n", seconds);
-    printf("  %-8s %18s %18s %8s %14s\n", "threads", "relayed (UDP seen)", "bare send", "ratio", "relayed/sent");
     const BYTE mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
     MagicPacket packet = BuildMagicPacket(mac);
-    for (int threads : {1, 16}) {
-        CDatagramCounter counter;
-        CMPRelayAgentConfig config;
-        config.Port = 0;
-        config.BindAddress = L"127.0.0.1";
-        config.BroadcastAddress = L"127.0.0.1";  // loopback, never the real broadcast
-        config.MagicPacketPort = counter.Port();
-        CMPRelayAgent relay(config);
-        relay.Start();
-        double start = Now();
-        Throughput sent = Run(threads, seconds, [&] { return BareSend(relay.ListeningPort(), packet); });
-        // Every packet the relay took is counted when its datagram arrives, however long the queue was.
-        counter.WaitUntilQuiet();
-        relay.Stop();
-        double relayed = counter.Count() / (counter.Last() - start);
+    std::string phase = PhaseName(what, threads);
+    BeginRequestPhase(phase.c_str());
+    double start = Now();
+    sent = Run(threads, seconds, [&] { return BareSend(port, packet); });
+    counter.WaitUntilQuiet();
+    EndRequestPhase(phase.c_str(), counter.Count());
+    return counter.Count() / (counter.Last() - start);
+}
 
-        CBareServer bare([](SOCKET s) {
+void RelayFigures(double seconds)
+{
+    printf("\nRelayed magic packets per second (%.1f s of sending each; datagrams to 127.0.0.1)\n", seconds);
+    printf("  %-8s %18s %18s %8s %14s\n", "threads", "relay service", "bare relay", "ratio", "relayed/sent");
+    for (int threads : g_threadCounts) {
+        Throughput sent;
+        double relayed = 0;
+        unsigned relayedCount = 0;
+        {
+            CDatagramCounter counter;
+            CMPRelayAgentConfig config;
+            config.Port = 0;
+            config.BindAddress = L"127.0.0.1";
+            config.BroadcastAddress = L"127.0.0.1";  // loopback, never the real broadcast
+            config.MagicPacketPort = counter.Port();
+            CMPRelayAgent relay(config);
+            relay.Start();
+            relayed = RelayedPerSecond("relayed packet", threads, seconds, relay.ListeningPort(), counter, sent);
+            relayedCount = counter.Count();
+            relay.Stop();
+        }
+
+        // The same shape with nothing else: read the packet, broadcast it on one socket made beforehand.
+        CDatagramCounter counter;
+        ScopedSocket datagram(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+        BOOL broadcast = TRUE;
+        setsockopt(datagram.Get(), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&broadcast),
+                   sizeof(broadcast));
+        const sockaddr_in target = Loopback(counter.Port());
+        CBareServer bare([&](SOCKET s) {
             char buffer[102];
-            ReceiveExactly(s, buffer, sizeof(buffer));
+            if (!ReceiveExactly(s, buffer, sizeof(buffer))) return;
+            sendto(datagram.Get(), buffer, sizeof(buffer), 0, reinterpret_cast<const sockaddr*>(&target),
+                   sizeof(target));
         });
-        Throughput baseline = Run(threads, seconds, [&] { return BareSend(bare.Port(), packet); });
-        printf("  %-8d %18.0f %18.0f %8.2f %13.0f%%\n", threads, relayed, baseline.PerSecond(),
-               relayed / baseline.PerSecond(), sent.done ? 100.0 * counter.Count() / sent.done : 0.0);
+        Throughput bareSent;
+        double floor = RelayedPerSecond("bare relay", threads, seconds, bare.Port(), counter, bareSent);
+        printf("  %-8d %18.0f %18.0f %8.2f %13.0f%%\n", threads, relayed, floor, relayed / floor,
+               sent.done ? 100.0 * relayedCount / sent.done : 0.0);
     }
 }
 
@@ -369,6 +441,16 @@ int main(int argc, char** argv)
     WinsockInit winsock;
     double seconds = argc > 1 ? atof(argv[1]) : 3.0;
     if (seconds <= 0) seconds = 3.0;
+    if (argc > 2) {
+        std::vector<int> counts;
+        for (const char* p = argv[2]; *p;) {
+            int n = atoi(p);
+            if (n > 0) counts.push_back(n);
+            while (*p && *p != ',') ++p;
+            if (*p == ',') ++p;
+        }
+        if (!counts.empty()) g_threadCounts = counts;
+    }
     // The services' default: only errors are logged, so the figures do not measure the log.
     ServiceLogSettings log;
     log.eventSource = L"GVAGENTSVC";
