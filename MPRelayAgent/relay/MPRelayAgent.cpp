@@ -13,16 +13,22 @@ constexpr TcpServerProfile kRelayProfile = {
 
 class CRelayConnectionHandler : public IConnectionHandler {
 public:
-    explicit CRelayConnectionHandler(const CMPRelayAgentConfig& config) : m_config(config) {}
+    // One broadcast socket for every packet of this start; without one (no sockets left, say) each packet makes its
+    // own, as before.
+    explicit CRelayConnectionHandler(const CMPRelayAgentConfig& config) : m_config(config)
+    {
+        OpenBroadcastSocket(m_datagram);
+    }
 
     // The magic packet is the first and only packet: a genuine sender writes it right after connecting.
     HRESULT ServeConnection(const ServedConnection& connection) override
     {
-        return RelayMagicPacket(connection, m_config);
+        return RelayMagicPacket(connection, m_config, m_datagram.Get());
     }
 
 private:
     CMPRelayAgentConfig m_config;
+    ScopedSocket m_datagram;
 };
 
 } // namespace

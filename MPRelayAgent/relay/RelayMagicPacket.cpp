@@ -36,12 +36,14 @@ ULONG ParseBroadcastAddress(const std::wstring& text)
     return inet_addr(ToCodePage(text, CP_THREAD_ACP).c_str());
 }
 
-HRESULT RelayMagicPacket(const ServedConnection& connection, const CMPRelayAgentConfig& config)
+HRESULT RelayMagicPacket(const ServedConnection& connection, const CMPRelayAgentConfig& config, SOCKET datagram)
 {
     BYTE mac[6];
     HRESULT hr = ReceiveMagicPacket(connection, mac);
     if (FAILED(hr)) return hr;
-    hr = BroadcastMagicPacket(ParseBroadcastAddress(config.BroadcastAddress), config.UdpPort(), mac);
+    ULONG address = ParseBroadcastAddress(config.BroadcastAddress);
+    hr = datagram != INVALID_SOCKET ? SendMagicPacketFrom(datagram, address, config.UdpPort(), mac)
+                                    : BroadcastMagicPacket(address, config.UdpPort(), mac);
     if (FAILED(hr)) {
         LogMessage(LOG_LEVEL_ERROR, 2009, L"sendto() error. (0x%08X)", static_cast<unsigned>(hr));
         return kRelayBroadcastFailed;

@@ -18,6 +18,8 @@ HRESULT ReceiveMagicPacket(const ServedConnection& connection, BYTE (&mac)[6]);
 // Dotted IPv4 text in the ANSI code page, in network order; text that is no address gives the limited broadcast.
 ULONG ParseBroadcastAddress(const std::wstring& text);
 
-// One exchange with the settings' broadcast address and port. A failed broadcast is logged with its socket error
-// and answered with 0x8007F231.
-HRESULT RelayMagicPacket(const ServedConnection& connection, const CMPRelayAgentConfig& config);
+// One exchange with the settings' broadcast address and port, sent from `datagram` (OpenBroadcastSocket), or from a
+// socket of its own when that is invalid. A failed broadcast is logged with its socket error and answered with
+// 0x8007F231.
+HRESULT RelayMagicPacket(const ServedConnection& connection, const CMPRelayAgentConfig& config,
+                         SOCKET datagram = INVALID_SOCKET);

@@ -135,6 +135,23 @@ TEST_F(RelayServerTest, ValidPacketIsBroadcastOnce)
     EXPECT_EQ(m_sink->Count(L"Error occurred"), 0u);
 }
 
+TEST_F(RelayServerTest, EveryPacketLeavesFromTheOneBroadcastSocket)
+{
+    // One socket made at the start serves every packet, from every connection thread.
+    std::vector<BYTE> packet = PacketBytes(kMac);
+    std::vector<USHORT> ports;
+    for (int i = 0; i < 3; ++i) {
+        Exchange([&](SOCKET s) { SendBytes(s, packet.data(), 102); });
+        std::vector<BYTE> buffer(1024);
+        sockaddr_in sender = {};
+        ASSERT_EQ(m_listener.Receive(buffer.data(), static_cast<int>(buffer.size()), 2000, &sender), 102);
+        ports.push_back(ntohs(sender.sin_port));
+    }
+    EXPECT_NE(ports[0], 0);
+    EXPECT_EQ(ports[1], ports[0]);
+    EXPECT_EQ(ports[2], ports[0]);
+}
+
 TEST_F(RelayServerTest, InvalidPacketsAreRefusedWithoutBroadcast)
 {
     struct Case {

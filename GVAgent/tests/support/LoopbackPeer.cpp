@@ -141,8 +141,13 @@ CLoopbackDatagramListener::CLoopbackDatagramListener() : m_socket(socket(AF_INET
     m_port = BoundPort(m_socket.Get());
 }
 
-int CLoopbackDatagramListener::Receive(void* buffer, int length, DWORD timeoutMs)
+int CLoopbackDatagramListener::Receive(void* buffer, int length, DWORD timeoutMs, sockaddr_in* sender)
 {
     if (!m_socket.IsValid() || !WaitReadable(m_socket.Get(), timeoutMs)) return -1;
-    return recv(m_socket.Get(), static_cast<char*>(buffer), length, 0);
+    sockaddr_in from = {};
+    int fromLength = sizeof(from);
+    int n = recvfrom(m_socket.Get(), static_cast<char*>(buffer), length, 0, reinterpret_cast<sockaddr*>(&from),
+                     &fromLength);
+    if (sender) *sender = from;
+    return n;
 }

@@ -60,8 +60,8 @@ class CLoopbackDatagramListener {
 public:
     CLoopbackDatagramListener();
     USHORT Port() const { return m_port; }
-    // The datagram's size, or -1 when none arrived within the time-out.
-    int Receive(void* buffer, int length, DWORD timeoutMs);
+    // The datagram's size, or -1 when none arrived within the time-out; `sender` gets the address it came from.
+    int Receive(void* buffer, int length, DWORD timeoutMs, sockaddr_in* sender = nullptr);
 
 private:
     ScopedSocket m_socket;
