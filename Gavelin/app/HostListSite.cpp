@@ -17,17 +17,35 @@ GUID CHostListSite::GetCurrentFolderId()
     return m_document.GetCurrentFolderId();
 }
 
-bool CHostListSite::GetSelectedTreeNode(DWORD& kind, GUID& id)
+namespace {
+
+bool NodeRecord(const CGavelinTreeCtrl& tree, HTREEITEM node, DWORD& kind, GUID& id)
 {
-    CGavelinTreeCtrl& tree = m_frame.Tree();
-    if (!tree.m_hWnd) return false;
-    HTREEITEM node = tree.GetSelectedNode();
-    if (!node) return false;
+    if (!tree.m_hWnd || !node) return false;
     const CGavelinTreeItem* record = tree.GetItemRecord(node);
     if (!record) return false;
     kind = record->Kind;
     id = record->Id;
     return true;
+}
+
+}  // namespace
+
+bool CHostListSite::GetSelectedTreeNode(DWORD& kind, GUID& id)
+{
+    CGavelinTreeCtrl& tree = m_frame.Tree();
+    return NodeRecord(tree, tree.m_hWnd ? tree.GetSelectedNode() : nullptr, kind, id);
+}
+
+bool CHostListSite::GetDropTreeNode(DWORD& kind, GUID& id)
+{
+    CGavelinTreeCtrl& tree = m_frame.Tree();
+    return NodeRecord(tree, tree.m_hWnd ? tree.GetDropHighlightNode() : nullptr, kind, id);
+}
+
+ITreeDataSource& CHostListSite::GetTreeDataSource()
+{
+    return m_frame;
 }
 
 CAppConfig& CHostListSite::GetConfig()

@@ -17,6 +17,8 @@ public:
     CGavelinDB* GetStore() override;
     GUID GetCurrentFolderId() override;
     bool GetSelectedTreeNode(DWORD& kind, GUID& id) override;
+    bool GetDropTreeNode(DWORD& kind, GUID& id) override;
+    ITreeDataSource& GetTreeDataSource() override;
     CAppConfig& GetConfig() override;
     const CAssetMasterDB& GetAssetMaster() override;
     CPluginManagerSet& GetPlugins() override;

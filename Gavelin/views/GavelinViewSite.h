@@ -12,6 +12,7 @@ class CAppConfig;
 class CAssetMasterDB;
 class CGavelinDB;
 class CPluginManagerSet;
+class ITreeDataSource;
 class CWindow;
 
 // Node kinds of the navigation tree that the host list reads its hosts by.
@@ -35,6 +36,10 @@ public:
     virtual GUID GetCurrentFolderId() = 0;
     // The kind and the record id of the tree's selected node; FALSE without a selected node or its record.
     virtual bool GetSelectedTreeNode(DWORD& kind, GUID& id) = 0;
+    // The same of the drop-highlighted node: where hosts dragged from the list were dropped.
+    virtual bool GetDropTreeNode(DWORD& kind, GUID& id) = 0;
+    // What the trees of the choice dialogs the list opens are filled from (the frame's own tree data).
+    virtual ITreeDataSource& GetTreeDataSource() = 0;
     virtual CAppConfig& GetConfig() = 0;
     virtual const CAssetMasterDB& GetAssetMaster() = 0;
     virtual CPluginManagerSet& GetPlugins() = 0;

@@ -10,6 +10,14 @@ bool CStandInViewSite::GetSelectedTreeNode(DWORD& kind, GUID& id)
     return true;
 }
 
+bool CStandInViewSite::GetDropTreeNode(DWORD& kind, GUID& id)
+{
+    if (!hasDropNode) return false;
+    kind = dropNodeKind;
+    id = dropNodeId;
+    return true;
+}
+
 std::unique_ptr<CActionManager> CStandInViewSite::CreateActionManager()
 {
     if (!plugins) return nullptr;

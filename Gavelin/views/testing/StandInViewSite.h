@@ -1,5 +1,6 @@
 #pragma once
 #include "views/GavelinViewSite.h"
+#include "views/TreeDataSource.h"
 
 #include "config/AppConfig.h"
 #include "model/AssetMasterDB.h"
@@ -10,7 +11,7 @@
 // The host list's site outside the program: the caller's store (or none) and tree node, settings and asset master
 // data of its own, action managers on the caller's plug-ins, delays recorded and gone on from at once, and what the
 // list asks of the frame recorded.
-class CStandInViewSite : public CGavelinViewSite {
+class CStandInViewSite : public CGavelinViewSite, public ITreeDataSource {
 public:
     // A delay the view asked for, with the number of managers created before it.
     struct WaitCall {
@@ -28,6 +29,12 @@ public:
     CGavelinDB* GetStore() override { return store; }
     GUID GetCurrentFolderId() override { return currentFolder; }
     bool GetSelectedTreeNode(DWORD& kind, GUID& id) override;
+    bool GetDropTreeNode(DWORD& kind, GUID& id) override;
+    ITreeDataSource& GetTreeDataSource() override { return *this; }
+    // The trees of the dialogs: the same store, no log folders, failures recorded.
+    CGavelinDB* GetTreeStore() override { return store; }
+    HRESULT GetTreeLogFolders(std::vector<CLogFolder>&) override { return S_OK; }
+    void ReportTreeError(UINT messageId, HRESULT hr) override { treeErrors.push_back({messageId, hr}); }
     CAppConfig& GetConfig() override { return config; }
     const CAssetMasterDB& GetAssetMaster() override { return assets; }
     CPluginManagerSet& GetPlugins() override { return plugins ? *plugins : m_noPlugins; }
@@ -47,6 +54,15 @@ public:
     bool hasNode = true;
     DWORD nodeKind = HostListNodeAllHosts;
     GUID nodeId = GUID_NULL;
+    bool hasDropNode = false;
+    DWORD dropNodeKind = HostListNodeFolder;
+    GUID dropNodeId = GUID_NULL;
+    struct TreeError {
+        UINT MessageId;
+        HRESULT Result;
+        bool operator==(const TreeError&) const = default;
+    };
+    std::vector<TreeError> treeErrors;
     CAppConfig config;
     CAssetMasterDB assets;
     bool autorun = false;
