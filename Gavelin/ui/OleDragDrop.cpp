@@ -12,6 +12,43 @@ bool DataOffersFormat(IDataObject* data, CLIPFORMAT format)
     return data->QueryGetData(&query) == S_OK;
 }
 
+namespace {
+
+DragLoop& CurrentDragLoop()
+{
+    static DragLoop loop;
+    return loop;
+}
+
+}  // namespace
+
+DragLoop SetDragLoop(DragLoop loop)
+{
+    DragLoop previous = std::move(CurrentDragLoop());
+    CurrentDragLoop() = std::move(loop);
+    return previous;
+}
+
+bool RunSingleFormatDrag(CLIPFORMAT format, std::vector<BYTE> bytes, DWORD allowedEffects, DWORD* effect)
+{
+    CSingleFormatDataObject* data = CSingleFormatDataObject::Create(format, std::move(bytes));
+    CDropSource* source = CDropSource::Create();
+    const bool started = data && source;
+    if (started) {
+        DWORD done = DROPEFFECT_NONE;
+        const DragLoop& loop = CurrentDragLoop();
+        if (loop) {
+            loop(data, source, allowedEffects, &done);
+        } else {
+            DoDragDrop(data, source, allowedEffects, &done);
+        }
+        if (effect) *effect = done;
+    }
+    if (source) source->Release();
+    if (data) data->Release();
+    return started;
+}
+
 CSingleFormatDataObject* CSingleFormatDataObject::Create(CLIPFORMAT format, std::vector<BYTE> bytes)
 {
     return new (std::nothrow) CSingleFormatDataObject(format, std::move(bytes));

@@ -3,6 +3,7 @@
 
 #include <ole2.h>
 
+#include <functional>
 #include <vector>
 
 // The three OLE objects of a drag: the data (one registered clipboard format with a block of bytes), the source (the
@@ -10,6 +11,15 @@
 
 // TRUE when the data offers that format in global memory.
 bool DataOffersFormat(IDataObject* data, CLIPFORMAT format);
+
+// The platform's modal drag loop (DoDragDrop) follows the mouse until its button is released: no test can drive it. A
+// test puts a loop of its own in its place for the process; it gets the real data object and source.
+using DragLoop = std::function<HRESULT(IDataObject* data, IDropSource* source, DWORD allowedEffects, DWORD* effect)>;
+// Answers the loop that was in place; an empty loop puts the platform's back.
+DragLoop SetDragLoop(DragLoop loop);
+// Drags a block under one format with these effects allowed; false when the drag could not start (no memory for its
+// objects).
+bool RunSingleFormatDrag(CLIPFORMAT format, std::vector<BYTE> bytes, DWORD allowedEffects, DWORD* effect = nullptr);
 
 class CSingleFormatDataObject : public IDataObject {
 public:

@@ -401,14 +401,7 @@ void CGavelinTreeCtrl::BeginDrag(HTREEITEM node)
 {
     TreeView_SelectItem(m_hWnd, node);
     // The block only marks the kind of drag; the target takes the folder from the selected node.
-    CSingleFormatDataObject* data = CSingleFormatDataObject::Create(FolderClipboardFormat(), std::vector<BYTE>(4, 0));
-    CDropSource* source = CDropSource::Create();
-    if (data && source) {
-        DWORD effect = DROPEFFECT_NONE;
-        DoDragDrop(data, source, DROPEFFECT_MOVE, &effect);
-    }
-    if (source) source->Release();
-    if (data) data->Release();
+    RunSingleFormatDrag(FolderClipboardFormat(), std::vector<BYTE>(4, 0), DROPEFFECT_MOVE);
 }
 
 bool CGavelinTreeCtrl::OnReflectedMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result)

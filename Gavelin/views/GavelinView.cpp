@@ -1,7 +1,9 @@
 #include "GavelinView.h"
 
 #include "ActionDlg.h"
+#include "GavelinFolderSelectDlg.h"
 #include "HostListRules.h"
+#include "TreeRules.h"
 #include "res/WindowMessages.h"
 #include "res/Resource.h"
 
@@ -12,6 +14,7 @@
 #include "ui/CommandTable.h"
 #include "ui/DpiInfo.h"
 #include "ui/GuiApp.h"
+#include "ui/OleDragDrop.h"
 
 #include "engine/ActionManager.h"
 #include "store/GavelinDB.h"
@@ -32,6 +35,7 @@ constexpr UINT kReadFailureMessage = 13021;
 constexpr UINT kCreateFailureMessage = 13005;
 constexpr UINT kDeleteFailureMessage = 13011;
 constexpr UINT kUpdateFailureMessage = 13034;
+constexpr UINT kMoveFailureMessage = 13030;
 // How often a cancelled linked-action run that outlived its bound is looked at until it has ended.
 constexpr DWORD kCancelledRunPollMs = 1000;
 
@@ -664,6 +668,8 @@ const CCommandTableBase* CGavelinView::GetCommandTable() const
         {CommandRange{ID_EXTERNAL_PROGRAM_FIRST, ID_EXTERNAL_PROGRAM_LAST}, &V::OnExternalProgram},
         {ID_HOST_REFRESH_INFO, &V::OnRefreshHostInfo, &V::IsHostInfoRefreshEnabled},
         {ID_HOST_UPDATE_ASSET, &V::OnUpdateAssetInfo, &V::IsEnabledByRule},
+        {ID_HOST_MOVE_TO_FOLDER, &V::OnMoveToFolder, &V::IsEnabledByRule},
+        {ID_DROP_HOSTS, &V::OnDropHosts},
     };
     return &table;
 }
@@ -906,6 +912,47 @@ void CGavelinView::DeleteRows(const HostRowMap& rows)
     UpdateWindow(m_hWnd);
 }
 
+void CGavelinView::OnMoveToFolder(UINT)
+{
+    if (List().GetSelectedCount() == 0) return;
+    CGavelinFolderSelectDlg choice(&m_site.GetTreeDataSource(), m_hWnd);
+    if (choice.DoModal() != IDOK) return;
+    MoveSelectedHosts(choice.GetSelectedId());
+}
+
+void CGavelinView::OnDropHosts(UINT)
+{
+    // The drop target took the drop on the main window's tree; the target is its drop-highlighted node.
+    DWORD kind = 0;
+    GUID id = GUID_NULL;
+    if (!m_site.GetDropTreeNode(kind, id)) return;
+    if (kind != HostListNodeFoldersRoot && kind != HostListNodeFolder) return;
+    MoveSelectedHosts(kind == HostListNodeFoldersRoot ? GUID_NULL : id);
+}
+
+void CGavelinView::MoveSelectedHosts(const GUID& folderId)
+{
+    HostRowMap rows;
+    std::vector<CHost> hosts;
+    if (!ReadSelectedHosts(rows, hosts) || hosts.empty()) return;
+    for (CHost& host : hosts) host.FolderId = folderId;
+    CWaitCursor wait;
+    CGavelinDB* store = m_site.GetStore();
+    HRESULT hr = store ? store->UpdateHosts(hosts) : E_DATABASE_NOT_AVAILABLE;
+    if (FAILED(hr)) {
+        ShowErrorMessage(m_hWnd, kMoveFailureMessage, hr);
+        // The hosts before the one refused have moved: the list shows what the store holds now.
+        if (!store) return;
+    }
+    Refresh();
+}
+
+void CGavelinView::OnBeginDrag()
+{
+    // The block only marks the kind of drag; the drop takes the hosts from the list's selected rows.
+    RunSingleFormatDrag(HostListClipboardFormat(), std::vector<BYTE>(4, 0), DROPEFFECT_MOVE);
+}
+
 // ---- Messages
 
 bool CGavelinView::OnReflectedMessage(UINT message, WPARAM, LPARAM lParam, LRESULT& result)
@@ -917,6 +964,10 @@ bool CGavelinView::OnReflectedMessage(UINT message, WPARAM, LPARAM lParam, LRESU
         return true;
     case NM_DBLCLK:
         OnHostProperties(ID_HOST_PROPERTIES);
+        result = 0;
+        return true;
+    case LVN_BEGINDRAG:
+        OnBeginDrag();
         result = 0;
         return true;
     default:

@@ -134,6 +134,10 @@ private:
     void ShowContextMenu(HMENU popup);
     // The rows that show these hosts now.
     HostRowMap RowsOfHosts(const std::vector<CHost>& hosts) const;
+    void OnMoveToFolder(UINT);
+    void OnDropHosts(UINT);
+    void OnBeginDrag();
+    void MoveSelectedHosts(const GUID& folderId);
     // The rule of the host list's menus (GetHostCommandEnabled) for this list now.
     bool IsEnabledByRule(UINT id) const;
     bool IsListStyle(UINT id) const;

@@ -198,6 +198,7 @@ bool GetHostCommandEnabled(UINT id, const HostCommandContext& context, bool& ena
         enabled = IsFolderNode(context.NodeKind) && context.SelectedRows == 1;
         return true;
     case ID_HOST_DELETE:
+    case ID_HOST_MOVE_TO_FOLDER:
     case ID_HOST_PROPERTIES:
     case ID_HOST_REFRESH_INFO:
     case ID_HOST_UPDATE_ASSET:
