@@ -10,6 +10,9 @@
 #include "ui/ScopedGdi.h"
 #include "views/GavelinToolBar.h"
 #include "dialogs/GroupEditDlg.h"
+#include "dialogs/GavelinGroupSelectDlg.h"
+#include "views/GavelinFolderSelectDlg.h"
+#include "views/GavelinHostSelectDlg.h"
 #include "dialogs/GroupingItemSelectDlg.h"
 #include "dialogs/NetworkEditDlg.h"
 #include "views/ProgressStatusBar.h"
@@ -453,35 +456,80 @@ bool ShowsCheckedStates(HWND list)
 }
 
 // The program's real main window over a small store, as Gavelin.exe shows it, at the DPI set now.
+// The 26 groups, A and C with comments.
+HRESULT ScreenshotGroups(CGavelinData& data)
+{
+    for (int i = 0; i < 26; ++i) {
+        CGroup group;
+        group.GroupId = GUID{0x6A0C0000u + static_cast<unsigned long>(i), 1, 2, {3}};
+        group.GroupName = std::wstring(1, static_cast<wchar_t>(L'A' + i)) + L"グループ";
+        group.Comment = i == 0 ? L"営業部" : i == 2 ? L"開発部" : L"";
+        group.GroupFlag = 1u << i;
+        data.Groups.push_back(group);
+    }
+    return S_OK;
+}
+
+// Three folders, a network and the main window's hosts in the folders.
+void FillScreenshotStore(CGavelinRegistryDB& store)
+{
+    store.Initialize();
+    CFolder tokyo, floor, osaka;
+    tokyo.FolderName = L"東京本社";
+    store.AddFolder(tokyo);
+    floor.FolderName = L"3F 営業部";
+    floor.ParentFolderId = tokyo.FolderId;
+    store.AddFolder(floor);
+    osaka.FolderName = L"大阪支社";
+    store.AddFolder(osaka);
+    CNetwork network;
+    network.NetworkName = L"192.168.1.0/24";
+    network.Comment = L"本社 LAN";
+    store.AddNetwork(network);
+    for (CHost& host : MainFrameHosts({tokyo.FolderId, floor.FolderId, osaka.FolderId})) store.AddHost(host);
+}
+
+// The folder, host and group choices on a store of their own, the trees opened down to a chosen node.
+void ShootSelectionDialogs(const wchar_t* dpi)
+{
+    ScratchRegistry registry;
+    CGavelinRegistryDB store(kStoreVersion2015, ScreenshotGroups);
+    FillScreenshotStore(store);
+    CStandInViewSite site;
+    site.store = &store;
+    // Every node shown, the one with that caption selected (OK then enabled).
+    auto openTo = [](CTreeSelectDlg& dialog, const std::wstring& caption) {
+        CGavelinTreeCtrl& tree = dialog.Tree();
+        for (HTREEITEM node = TreeView_GetRoot(tree.m_hWnd); node; node = TreeView_GetNextVisible(tree.m_hWnd, node)) {
+            TreeView_Expand(tree.m_hWnd, node, TVE_EXPAND);
+            if (tree.GetNodeText(node) == caption) TreeView_SelectItem(tree.m_hWnd, node);
+        }
+    };
+    {
+        CGavelinFolderSelectDlg dialog(&site);
+        ShootDialog(dialog, (std::wstring(L"228-GavelinFolderSelectDlg-") + dpi).c_str(),
+                    [&](HWND) { openTo(dialog, L"3F 営業部"); });
+    }
+    {
+        CGavelinHostSelectDlg dialog(&site);
+        ShootDialog(dialog, (std::wstring(L"236-GavelinHostSelectDlg-") + dpi).c_str(), [&](HWND hwnd) {
+            SetWindowPos(hwnd, nullptr, 0, 0, ScaleByDpi(360), ScaleByDpiY(460), SWP_NOMOVE | SWP_NOZORDER);
+            openTo(dialog, L"総務-PC01");
+        });
+    }
+    {
+        CGavelinGroupSelectDlg dialog(&store);
+        dialog.m_groupMask = 0x5;
+        ShootDialog(dialog, (std::wstring(L"229-GavelinGroupSelectDlg-") + dpi).c_str(), [](HWND) {});
+    }
+}
+
 void ShootMainFrame(const wchar_t* name, UINT listStyle)
 {
     ScratchRegistry registry;
     {
-        auto groups = [](CGavelinData& data) {
-            for (int i = 0; i < 26; ++i) {
-                CGroup group;
-                group.GroupId = GUID{0x6A0C0000u + static_cast<unsigned long>(i), 1, 2, {3}};
-                group.GroupName = std::wstring(1, static_cast<wchar_t>(L'A' + i)) + L"グループ";
-                group.GroupFlag = 1u << i;
-                data.Groups.push_back(group);
-            }
-            return S_OK;
-        };
-        CGavelinRegistryDB store(kStoreVersion2015, groups);
-        store.Initialize();
-        CFolder tokyo, floor, osaka;
-        tokyo.FolderName = L"東京本社";
-        store.AddFolder(tokyo);
-        floor.FolderName = L"3F 営業部";
-        floor.ParentFolderId = tokyo.FolderId;
-        store.AddFolder(floor);
-        osaka.FolderName = L"大阪支社";
-        store.AddFolder(osaka);
-        CNetwork network;
-        network.NetworkName = L"192.168.1.0/24";
-        network.Comment = L"本社 LAN";
-        store.AddNetwork(network);
-        for (CHost& host : MainFrameHosts({tokyo.FolderId, floor.FolderId, osaka.FolderId})) store.AddHost(host);
+        CGavelinRegistryDB store(kStoreVersion2015, ScreenshotGroups);
+        FillScreenshotStore(store);
     }
     CGavelinApp app;
     app.Plugins.LoadAll();
@@ -553,8 +601,10 @@ int wmain(int argc, wchar_t** argv)
     ShootSplash();
     OleInitialize(nullptr);
     ShootMainFrame(L"MainFrame-96dpi", ID_VIEW_LARGEICON);
+    ShootSelectionDialogs(L"96dpi");
     SetDpiInfoForTest(144, 144);
     ShootMainFrame(L"MainFrame-144dpi", ID_VIEW_DETAILS);
+    ShootSelectionDialogs(L"144dpi");
     ShootExternalPrograms(L"-144dpi");
     return g_failures == 0 ? 0 : 1;
 }

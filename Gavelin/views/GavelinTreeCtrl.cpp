@@ -152,7 +152,9 @@ void CGavelinTreeCtrl::FillFolders(HTREEITEM foldersRoot)
     std::map<GUID, std::vector<const CHost*>, GuidLess> hostsByFolder;
     if (m_nodeMask & TreeMaskHosts) {
         // Unreadable hosts leave every folder without its hosts; the folders still show, and the failure is told once.
-        hr = store->GetHosts(hosts);
+        // A node needs the host's key alone (its id, name and folder); the placements and asset records would cost
+        // more registry calls than the key itself.
+        hr = store->GetHosts(hosts, HostParts::Key);
         if (FAILED(hr)) {
             ReportError(13019, hr);
             hosts.clear();
