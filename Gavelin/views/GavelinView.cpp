@@ -531,16 +531,32 @@ void CGavelinView::RunGroupCommand(UINT id)
 
 void CGavelinView::ShowHostStatus(const std::vector<CHost>& hosts)
 {
-    // One look at each row, whatever the number of hosts: the run hands them over a batch at a time.
-    std::map<GUID, const CHost*, GuidLess> written;
-    for (const CHost& host : hosts) written[host.HostId] = &host;
+    // The run hands its hosts over a batch at a time: the rows are looked up by host in a map made once and made
+    // again only when a row no longer holds the host the map says (the list was filled again or sorted).
     CListViewCtrl list = List();
-    for (int row = 0, count = list.GetRowCount(); row < count && !written.empty(); ++row) {
-        const Row* data = RowData(row);
-        auto found = data ? written.find(data->HostId) : written.end();
-        if (found == written.end()) continue;
+    const int count = list.GetRowCount();
+    bool mapped = false;
+    auto mapRows = [&] {
+        m_statusRows.clear();
+        for (int row = 0; row < count; ++row) {
+            if (const Row* data = RowData(row)) m_statusRows[data->HostId] = row;
+        }
+        m_statusRowCount = count;
+        mapped = true;
+    };
+    if (count != m_statusRowCount) mapRows();
+    for (const CHost& host : hosts) {
+        auto found = m_statusRows.find(host.HostId);
+        if (found == m_statusRows.end()) continue;
+        const Row* data = RowData(found->second);
+        if (!data || !GuidEquals(data->HostId, host.HostId)) {
+            if (mapped) continue;
+            mapRows();
+            found = m_statusRows.find(host.HostId);
+            if (found == m_statusRows.end()) continue;
+        }
+        const int row = found->second;
         // The run writes the addresses and the power status alone; the row's other texts stay as listed.
-        const CHost& host = *found->second;
         const std::vector<std::wstring> texts = RowTexts(host);
         for (size_t column = 0; column < m_columns.size() && column < texts.size(); ++column) {
             const DWORD id = m_columns[column].Id;
@@ -553,7 +569,6 @@ void CGavelinView::ShowHostStatus(const std::vector<CHost>& hosts)
         item.iItem = row;
         item.iImage = HostImageIndex(host.PowerStatus);
         SendMessageW(m_hWnd, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
-        written.erase(found);
     }
 }
 

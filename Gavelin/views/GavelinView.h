@@ -185,6 +185,9 @@ private:
 
     CGavelinViewSite& m_site;
     std::vector<CHeaderItem> m_columns;
+    // Rows by host for the status run's batches, and the row count they were made at.
+    HostRowMap m_statusRows;
+    int m_statusRowCount = -1;
     int m_sortColumn = -1;
     bool m_initialized = false;
     CHostGroupTable m_groups;

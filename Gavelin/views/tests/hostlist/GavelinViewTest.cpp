@@ -544,6 +544,42 @@ TEST_F(GavelinViewTest, ReReadingTheListedHostsRewritesTheirRowsInPlace)
     for (int row = 0; row < 3; ++row) EXPECT_EQ(RowImage(m_view->m_hWnd, row), 0);
 }
 
+// What the status run wrote reaches the rows of those hosts without a read: their addresses and power state only,
+// also after the rows were sorted in between; hosts not listed are passed over.
+TEST_F(GavelinViewTest, StatusesTheRunWroteShowInTheirRowsWhereverTheRowsAre)
+{
+    std::vector<CHost> hosts = SampleHosts();
+    AddHosts(hosts);
+    CreateView();
+    m_view->Refresh();
+    auto rowOf = [&](const std::wstring& name) {
+        const std::vector<std::wstring> names = ColumnTexts(0);
+        return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
+    };
+    for (const bool sortFirst : {false, true}) {
+        SCOPED_TRACE(sortFirst);
+        if (sortFirst) {
+            ASSERT_TRUE(m_frame.RouteCommand(ID_SORT_DESCENDING));
+        }
+        std::vector<CHost> written = hosts;
+        for (CHost& host : written) {
+            host.PowerStatus = sortFirst ? PowerStatusOff : PowerStatusOn;
+            host.IPAddress = sortFirst ? 0x0A000101 : 0x0A000102;
+            host.DisplayName = L"renamed";   // not the run's to write
+        }
+        CHost unlisted = KitHost(L"elsewhere", 0x0A000001);
+        written.push_back(unlisted);
+        m_view->ShowHostStatus(written);
+        for (size_t i = 0; i < hosts.size(); ++i) {
+            const int row = rowOf(hosts[i].DisplayName);
+            ASSERT_LT(row, 3);
+            EXPECT_EQ(ColumnTexts(HostColumnIPAddress)[row], HostCellText(written[i], HostColumnIPAddress));
+            EXPECT_EQ(ColumnTexts(HostColumnPowerStatus)[row], HostCellText(written[i], HostColumnPowerStatus));
+            EXPECT_EQ(RowImage(m_view->m_hWnd, row), HostImageIndex(written[i].PowerStatus));
+        }
+    }
+}
+
 TEST_F(GavelinViewTest, GroupingByAChosenAssetItem)
 {
     std::vector<CHost> hosts = SampleHosts();
