@@ -30,6 +30,8 @@ const wchar_t kFrameClass[] = L"GavelinMainFrame";
 // Host statuses a pass of the background run writes: about 5 registry calls each, so that a pass keeps well under
 // 100 ms even on a machine whose registry calls take 60 µs.
 constexpr size_t kStatusBatch = 128;
+// Hosts whose items a pass queues for the background run (an item takes some 20 µs to queue).
+constexpr size_t kQueueBatch = 500;
 
 const UINT s_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
 const UINT s_colorDepthChanged = RegisterWindowMessageW(L"TasktrayColorDepthChanged");
@@ -245,6 +247,10 @@ void CMainFrame::DetachRefreshManager()
     if (!m_refreshManager) return;
     // The statuses of items that have finished are not lost with the run; its end is no longer handled.
     m_runEndToHandle = false;
+    if (m_queueTimer) CancelAfter(m_queueTimer);
+    m_queueTimer = 0;
+    m_hostsToQueue.clear();
+    m_nextHostToQueue = 0;
     if (m_statusWriteTimer) CancelAfter(m_statusWriteTimer);
     m_statusWriteTimer = 0;
     WriteRunStatus(true);
@@ -281,17 +287,66 @@ bool CMainFrame::OnRefreshHostsRead()
     std::vector<CHost> hosts;
     // A read that failed or was stopped leaves the new manager unstarted.
     if (FAILED(m_refreshHostRead.TakeHosts(hosts)) || !m_refreshManager) return false;
-    for (const CHost& host : hosts) {
-        const std::vector<CHost> one = {host};
-        if (FAILED(m_refreshManager->AddAction(ActionTypeStatusCheck, one, nullptr))) return false;
-        if (host.UpdateAssetByModule && FAILED(m_refreshManager->AddAction(ActionTypeGetProperty, one, nullptr))) {
-            return false;
-        }
+    m_runItemTotal = 0;
+    for (const CHost& host : hosts) m_runItemTotal += host.UpdateAssetByModule ? 2 : 1;
+    m_hostsToQueue = std::move(hosts);
+    m_nextHostToQueue = 0;
+    // Queuing ten thousand items holds the window for a noticeable time: the run starts on the first batch and
+    // takes the others from the message loop, a batch per pass, while it goes on.
+    m_refreshManager->OpenQueue();
+    if (!QueueHosts()) {
+        EndQueue(false);
+        return false;
     }
     m_refreshListener = std::make_unique<RunListener>(m_runEvents, m_runSerial);
     m_refreshManager->SetListener(m_refreshListener.get());
     m_refreshManager->Start();
+    ContinueQueue();
     return true;
+}
+
+bool CMainFrame::QueueHosts()
+{
+    const size_t end = std::min(m_hostsToQueue.size(), m_nextHostToQueue + kQueueBatch);
+    for (; m_nextHostToQueue < end; ++m_nextHostToQueue) {
+        const std::vector<CHost> one = {m_hostsToQueue[m_nextHostToQueue]};
+        if (FAILED(m_refreshManager->AddAction(ActionTypeStatusCheck, one, nullptr))) return false;
+        if (one[0].UpdateAssetByModule && FAILED(m_refreshManager->AddAction(ActionTypeGetProperty, one, nullptr))) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CMainFrame::ContinueQueue()
+{
+    if (m_nextHostToQueue >= m_hostsToQueue.size()) {
+        EndQueue(true);
+        return;
+    }
+    m_queueTimer = After(0, [this] {
+        m_queueTimer = 0;
+        if (!m_refreshManager) return;
+        if (!QueueHosts()) {
+            EndQueue(false);
+            return;
+        }
+        ContinueQueue();
+    });
+    if (m_queueTimer) return;
+    bool queued = true;
+    while (queued && m_nextHostToQueue < m_hostsToQueue.size()) queued = QueueHosts();
+    EndQueue(queued);
+}
+
+void CMainFrame::EndQueue(bool runWaiting)
+{
+    if (m_queueTimer) CancelAfter(m_queueTimer);
+    m_queueTimer = 0;
+    m_hostsToQueue.clear();
+    m_nextHostToQueue = 0;
+    // No more items come: the run ends after those it holds (none of the waiting ones after a failure or a stop).
+    if (m_refreshManager) m_refreshManager->CloseQueue(runWaiting);
 }
 
 void CMainFrame::OnRunEvents(const std::vector<RunEvent>& events)
@@ -314,7 +369,7 @@ void CMainFrame::OnRunEvents(const std::vector<RunEvent>& events)
         case ActionEventRunStarted: {
             if (!m_refreshManager) break;
             HWND progress = m_statusBar.GetProgressCtrl();
-            SendMessageW(progress, PBM_SETRANGE32, 0, m_refreshManager->GetItemCount());
+            SendMessageW(progress, PBM_SETRANGE32, 0, m_runItemTotal);
             SendMessageW(progress, PBM_SETPOS, 0, 0);
             ShowWindow(progress, SW_SHOW);
             break;
@@ -646,7 +701,9 @@ void CMainFrame::OnAppExit(UINT)
 void CMainFrame::OnStopRefresh(UINT)
 {
     m_refreshHostRead.Cancel();
-    if (m_refreshManager) m_refreshManager->Cancel();
+    if (!m_refreshManager) return;
+    m_refreshManager->Cancel();
+    if (m_queueTimer) EndQueue(false);
 }
 
 void CMainFrame::OnShowAllHosts(UINT)

@@ -145,8 +145,13 @@ private:
     void OnClose();
     void OnTreeSelChanged();
     void OnRefreshAllHosts();
-    // Queues and starts the run whose hosts have been read; false when none started.
+    // Starts the run whose hosts have been read on their first batch of items; false when none started.
     bool OnRefreshHostsRead();
+    // Queues the items of the next batch of hosts; false when one cannot be queued.
+    bool QueueHosts();
+    // The next batch from the message loop, or the end of the queue when every host is queued.
+    void ContinueQueue();
+    void EndQueue(bool runWaiting);
     // Takes up events of the run.
     void OnRunEvents(const std::vector<RunEvent>& events);
     // Writes the status of the next batch of finished items (all of them when asked), and handles the run's end once
@@ -240,6 +245,11 @@ private:
     UINT m_runSerial = 0;
     unsigned m_finishedRuns = 0;
     unsigned m_statusWrites = 0;
+    // The hosts of the run being queued, the next of them to queue, and the items they make in all.
+    std::vector<CHost> m_hostsToQueue;
+    size_t m_nextHostToQueue = 0;
+    UINT_PTR m_queueTimer = 0;
+    UINT m_runItemTotal = 0;
     // Items of the run that have finished and whose host status is still to be written, oldest first.
     std::vector<UINT> m_statusToWrite;
     UINT_PTR m_statusWriteTimer = 0;

@@ -298,25 +298,51 @@ TEST(MainFrame, ABackgroundRunReadsTheHostKeysAlone)
     for (const CHost& host : hosts) EXPECT_EQ(static_cast<DWORD>(PowerStatusUnknown), host.PowerStatus);
 }
 
+namespace {
+
+// The frame over that many hosts, imported at once: adding them one by one checks each name against every host
+// before it.
+void ImportHosts(int count)
+{
+    CGavelinData data;
+    for (int i = 0; i < count; ++i) {
+        CHost host;
+        CreateGuid(host.HostId);
+        host.DisplayName = host.HostName = L"pc-" + std::to_wstring(i);
+        host.PowerCheckMethod = PowerCheckNone;
+        host.PowerStatus = PowerStatusOn;
+        data.Hosts.push_back(host);
+    }
+    CGavelinRegistryDB store(kStoreVersion2015, [](CGavelinData& groups) { return LoadTestGroups(groups, 2); });
+    EXPECT_EQ(S_OK, store.ImportAll(data));
+}
+
+}  // namespace
+
+// More hosts than one pass queues: the run starts on the first and takes the others from the message loop; every
+// host is checked once and the progress range counts them all.
+TEST(MainFrame, ABackgroundRunOverManyHostsQueuesThemAPassAtATimeAndChecksEveryOne)
+{
+    const int kHosts = 1200;
+    FrameFixture fixture(0, false, [&](FrameFixture&) { ImportHosts(kHosts); });
+    CMainFrame& frame = *fixture.frame;
+    fixture.PumpUntilRunsFinished(1);
+    EXPECT_EQ(static_cast<unsigned>(kHosts), frame.GetStatusWriteCount());
+    EXPECT_EQ(kHosts, static_cast<int>(SendMessageW(frame.StatusBar().GetProgressCtrl(), PBM_GETRANGE, FALSE, 0)));
+    CGavelinRegistryDB store(kStoreVersion2015, [](CGavelinData& data) { return LoadTestGroups(data, 2); });
+    std::vector<CHost> hosts;
+    ASSERT_EQ(S_OK, store.GetHosts(hosts, HostParts::Key));
+    int unknown = 0;
+    for (const CHost& host : hosts) unknown += host.PowerStatus == PowerStatusUnknown ? 1 : 0;
+    EXPECT_EQ(kHosts, unknown);
+}
+
 // The run writes each host's status once, when its item finishes, a batch of hosts per pass with the host list's
 // key opened once per batch; the window handles its messages between passes, and the run ends after its last write.
 TEST(MainFrame, ABackgroundRunWritesEachHostsStatusOnceWhenItsItemFinishesABatchAtATime)
 {
     const int kHosts = 300;   // more than two batches
-    // Imported at once: adding them one by one checks each name against every host before it.
-    FrameFixture fixture(0, false, [&](FrameFixture&) {
-        CGavelinData data;
-        for (int i = 0; i < kHosts; ++i) {
-            CHost host;
-            CreateGuid(host.HostId);
-            host.DisplayName = host.HostName = L"pc-" + std::to_wstring(i);
-            host.PowerCheckMethod = PowerCheckNone;
-            host.PowerStatus = PowerStatusOn;
-            data.Hosts.push_back(host);
-        }
-        CGavelinRegistryDB store(kStoreVersion2015, [](CGavelinData& groups) { return LoadTestGroups(groups, 2); });
-        ASSERT_EQ(S_OK, store.ImportAll(data));
-    });
+    FrameFixture fixture(0, false, [&](FrameFixture&) { ImportHosts(kHosts); });
     CMainFrame& frame = *fixture.frame;
     fixture.PumpUntilRunsFinished(1);
     EXPECT_EQ(static_cast<unsigned>(kHosts), frame.GetStatusWriteCount());
