@@ -416,6 +416,7 @@ void CGavelinView::OnDestroy()
         m_hostInfoRun->Cancel();
         m_hostInfoRun.reset();
     }
+    m_hostInfoWrites.reset();
     DeleteAllItems();
     CAppConfig& config = m_site.GetConfig();
     if (config.SaveWindowPosition) {

@@ -84,8 +84,8 @@ public:
     bool IsGroupViewEnabled() const { return m_groupViewEnabled; }
     // The HostId and the group id of a row; FALSE for a row that does not exist.
     bool GetRowHost(int row, GUID& hostId, int& groupId) const;
-    // A refresh of host information is running (the window answers meanwhile; its results are written at its end).
-    bool IsRefreshingHostInfo() const { return m_hostInfoRun != nullptr; }
+    // A refresh of host information is running or writing its results (the window answers meanwhile).
+    bool IsRefreshingHostInfo() const { return m_hostInfoRun != nullptr || m_hostInfoWrites != nullptr; }
 
 protected:
     DWORD PreCreateWindow(DWORD style) override;
@@ -128,6 +128,7 @@ private:
     void OnUpdateAssetInfo(UINT);
     bool IsHostInfoRefreshEnabled(UINT id) const;
     void PollHostInfoRefresh();
+    void WriteHostInfoSlice();
     // The selected rows' hosts, in the order of their ids; a failure has been reported.
     HRESULT ReadSelectedHosts(std::vector<CHost>& hosts, HostParts parts);
     // The row menu's external programs (only a single selected host is read for them).
@@ -199,5 +200,7 @@ private:
     std::function<void()> m_afterStartupRun;
     DWORD m_linkedActionsBoundMs = kLinkedActionsBoundMs;
     std::vector<std::unique_ptr<CActionManager>> m_cancelledRuns;
-    std::unique_ptr<CActionManager> m_hostInfoRun;   // refresh host information, until its results are written
+    std::unique_ptr<CActionManager> m_hostInfoRun;   // refresh host information, until its run has ended
+    struct HostInfoWrites;
+    std::shared_ptr<HostInfoWrites> m_hostInfoWrites;   // then its results, until they are written
 };

@@ -22,6 +22,7 @@
 #include "base/Guid.h"
 #include "base/ResourceString.h"
 
+#include <algorithm>
 #include <ctime>
 #include <map>
 #include <set>
@@ -155,12 +156,12 @@ void CGavelinView::OnExternalProgram(UINT id)
 
 bool CGavelinView::IsHostInfoRefreshEnabled(UINT id) const
 {
-    return !m_hostInfoRun && IsEnabledByRule(id);
+    return !IsRefreshingHostInfo() && IsEnabledByRule(id);
 }
 
 void CGavelinView::OnRefreshHostInfo(UINT)
 {
-    if (m_hostInfoRun) return;
+    if (IsRefreshingHostInfo()) return;
     std::vector<CHost> hosts;
     if (FAILED(ReadSelectedHosts(hosts, HostParts::Key))) return;
     std::unique_ptr<CActionManager> manager = m_site.CreateActionManager();
@@ -176,6 +177,19 @@ void CGavelinView::OnRefreshHostInfo(UINT)
     After(kHostInfoPollMs, [this] { PollHostInfoRefresh(); });
 }
 
+// Each host's status and asset items, taken out of an ended run, and how far their writes have come.
+struct CGavelinView::HostInfoWrites {
+    struct Results {
+        CActionItem Status;
+        CActionItem Asset;
+        bool HasStatus = false;
+        bool HasAsset = false;
+    };
+    std::map<GUID, Results, GuidLess> ByHost;
+    std::vector<GUID> Order;
+    size_t Next = 0;
+};
+
 void CGavelinView::PollHostInfoRefresh()
 {
     if (!m_hostInfoRun) return;
@@ -184,22 +198,12 @@ void CGavelinView::PollHostInfoRefresh()
         return;
     }
     std::unique_ptr<CActionManager> run = std::move(m_hostInfoRun);
-    CWaitCursor wait;
-
-    // Each host's status and asset items, taken out of the ended run.
-    struct Results {
-        CActionItem Status;
-        CActionItem Asset;
-        bool HasStatus = false;
-        bool HasAsset = false;
-    };
-    std::map<GUID, Results, GuidLess> byHost;
-    std::vector<GUID> order;
+    auto writes = std::make_shared<HostInfoWrites>();
     for (UINT i = 0, count = run->GetItemCount(); i < count; ++i) {
         CActionItem item;
         if (FAILED(run->GetActionItem(i, item))) continue;
-        auto [entry, added] = byHost.try_emplace(item.Host.HostId);
-        if (added) order.push_back(item.Host.HostId);
+        auto [entry, added] = writes->ByHost.try_emplace(item.Host.HostId);
+        if (added) writes->Order.push_back(item.Host.HostId);
         if (item.Type == ActionTypeGetProperty) {
             entry->second.Asset = std::move(item);
             entry->second.HasAsset = true;
@@ -209,19 +213,32 @@ void CGavelinView::PollHostInfoRefresh()
         }
     }
     run.reset();
+    m_hostInfoWrites = std::move(writes);
+    WriteHostInfoSlice();
+}
+
+void CGavelinView::WriteHostInfoSlice()
+{
+    // The store belongs to this thread, so the results are written here; in a few slices, so that the window goes
+    // on answering between them. Not many: each write of hosts costs the store a pass over the hosts' list besides.
+    std::shared_ptr<HostInfoWrites> writes = m_hostInfoWrites;
+    if (!writes) return;
+    const size_t slice = std::max<size_t>(250, (writes->Order.size() + 7) / 8);
+    const size_t end = std::min(writes->Order.size(), writes->Next + slice);
 
     // One write per host: the status fields alone, or the whole host (read again now, so that nothing written in the
     // meantime is lost) when its asset values came back too.
     std::vector<CHost> statusHosts;
     std::vector<GUID> assetHostIds;
-    for (const GUID& id : order) {
-        const Results& results = byHost[id];
+    for (size_t i = writes->Next; i < end; ++i) {
+        const HostInfoWrites::Results& results = writes->ByHost[writes->Order[i]];
         if (results.HasAsset && results.Asset.State == ActionItemSucceeded) {
-            assetHostIds.push_back(id);
+            assetHostIds.push_back(writes->Order[i]);
         } else if (results.HasStatus && results.Status.State == ActionItemSucceeded) {
             statusHosts.push_back(results.Status.Host);
         }
     }
+    writes->Next = end;
     CGavelinDB* store = m_site.GetStore();
     HRESULT hr = store ? S_OK : E_DATABASE_NOT_AVAILABLE;
     if (SUCCEEDED(hr) && !statusHosts.empty()) hr = store->UpdateHostStatus(statusHosts);
@@ -229,12 +246,13 @@ void CGavelinView::PollHostInfoRefresh()
     if (SUCCEEDED(hr) && !assetHostIds.empty()) hr = store->GetHostsByIds(assetHostIds, assetHosts);
     if (SUCCEEDED(hr) && !assetHosts.empty()) {
         for (CHost& host : assetHosts) {
-            const Results& results = byHost[host.HostId];
+            const HostInfoWrites::Results& results = writes->ByHost[host.HostId];
             MergeRefreshedHost(host, results.HasStatus ? &results.Status : nullptr, &results.Asset);
         }
         hr = store->UpdateHosts(assetHosts);
     }
     if (FAILED(hr)) {
+        m_hostInfoWrites.reset();
         ShowErrorMessage(m_hWnd, kHostUpdateFailedMessage, hr);
         return;
     }
@@ -242,6 +260,11 @@ void CGavelinView::PollHostInfoRefresh()
     std::vector<CHost> shown = std::move(statusHosts);
     shown.insert(shown.end(), assetHosts.begin(), assetHosts.end());
     UpdateItems(RowsOfHosts(shown), shown);
+    if (writes->Next < writes->Order.size()) {
+        After(0, [this] { WriteHostInfoSlice(); });
+    } else {
+        m_hostInfoWrites.reset();
+    }
 }
 
 // ---- Update asset information

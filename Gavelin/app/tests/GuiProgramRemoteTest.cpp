@@ -206,21 +206,24 @@ TEST_F(GuiProgramRemote, AnExternalProgramFromTheCatalogueStartsForItsHostAndAnU
     catalogue.Click(IDOK);
     catalogue.WaitClosed();
 
-    // Placed on both hosts (as the host's page would place it).
-    {
-        CGavelinRegistryDB store(kStoreVersion2015, Groups);
-        ASSERT_EQ(S_OK, store.Initialize());
-        std::vector<CExternalProgram> programs;
-        ASSERT_EQ(S_OK, store.GetExternalPrograms(programs));
-        ASSERT_EQ(1u, programs.size());
-        std::vector<CHost> read = ReadHosts(hosts);
-        for (CHost& host : read) {
-            CExternalProgramOrder order;
-            order.ExternalProgramId = programs[0].ExternalProgramId;
-            host.ExternalProgramOrders = {order};
-        }
-        ASSERT_EQ(S_OK, store.UpdateHosts(read));
+    // Attached to each host on its sheet's external program page.
+    for (const wchar_t* name : {L"pc-01", L"a&b"}) {
+        ASSERT_TRUE(GuiDriver::SelectListRows(list, {RowOf(names, name)}));
+        ASSERT_TRUE(GuiDriver::SendCommand(main, ID_HOST_PROPERTIES));
+        GuiDriver::RemoteSheet sheet = GuiDriver::WaitForSheet(main, IDS_HOST_PROPERTIES);
+        ASSERT_TRUE(sheet.ShowPage(L"外部プログラム"));
+        GuiDriver::RemoteDialog page = sheet.Page();
+        ASSERT_EQ(static_cast<UINT>(IDD_HOST_EXTERNAL_PROGRAM_PAGE), page.Template());
+        page.Click(IDC_HOST_PROGRAM_ADD);
+        GuiDriver::RemoteDialog choice = GuiDriver::WaitForDialog(sheet.Window(), IDD_EXTERNAL_PROGRAM_SELECT);
+        choice.Choose(IDC_EXTERNAL_PROGRAM_CHOICE, L"marker");
+        choice.Click(IDOK);
+        choice.WaitClosed();
+        ASSERT_EQ(1u, page.ListRows(IDC_HOST_PROGRAM_LIST, 2).size());
+        sheet.Ok();
+        sheet.WaitClosed();
     }
+    for (const CHost& host : ReadHosts(hosts)) ASSERT_EQ(1u, host.ExternalProgramOrders.size()) << host.HostName;
 
     // The host's row menu offers it; the marker records the host's name and address.
     ASSERT_TRUE(GuiDriver::SelectListRows(list, {RowOf(names, L"pc-01")}));
@@ -296,6 +299,28 @@ TEST_F(GuiProgramRemote, MessageProgramAssetsAndHostInformationReachTheAgent)
         return read.size() == 2 && !read[0].AssetInfo.Properties.empty() && !read[1].AssetInfo.Properties.empty();
     }));
     WaitForRunToClose(main);
+    // The first host's asset page shows them.
+    ASSERT_TRUE(GuiDriver::SelectListRows(list, {RowOf(names, L"agent-1")}));
+    ASSERT_TRUE(GuiDriver::SendCommand(main, ID_HOST_PROPERTIES));
+    {
+        GuiDriver::RemoteSheet sheet = GuiDriver::WaitForSheet(main, IDS_HOST_PROPERTIES);
+        ASSERT_TRUE(sheet.ShowPage(L"資産情報"));
+        GuiDriver::RemoteDialog page = sheet.Page();
+        ASSERT_EQ(static_cast<UINT>(IDD_HOST_ASSET_PAGE), page.Template());
+        std::vector<std::wstring> shown;
+        for (const auto& row : page.ListRows(IDC_HOST_ASSET_LIST, 2)) {
+            if (!row[1].empty()) shown.push_back(row[1]);
+        }
+        EXPECT_FALSE(shown.empty());
+        const CHost stored = ReadHosts({hosts[0]})[0];
+        for (const std::wstring& value : shown) {
+            bool found = false;
+            for (const auto& [key, property] : stored.AssetInfo.Properties) found = found || property == value;
+            EXPECT_TRUE(found) << value;
+        }
+        sheet.Cancel();
+        sheet.WaitClosed();
+    }
 
     // Host information: a state stored as unknown meanwhile becomes on again.
     {
@@ -305,6 +330,7 @@ TEST_F(GuiProgramRemote, MessageProgramAssetsAndHostInformationReachTheAgent)
         for (CHost& host : unknown) host.PowerStatus = PowerStatusUnknown;
         ASSERT_EQ(S_OK, store.UpdateHostStatus(unknown));
     }
+    ASSERT_TRUE(GuiDriver::SelectListRows(list, {0, 1}));
     ASSERT_TRUE(GuiDriver::SendCommand(main, ID_HOST_REFRESH_INFO));
     EXPECT_TRUE(WaitFor([&] {
         std::vector<CHost> read = ReadHosts(hosts);

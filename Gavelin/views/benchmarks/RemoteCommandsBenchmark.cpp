@@ -107,8 +107,11 @@ void RunCount(CPluginManagerSet& plugins, int hostCount)
     CGavelinParams assets;
     assets.AddParam(L"OUTPUT", LR"({"OSName":"Windows 11 Pro","CPU":"8 cores"})");
     const std::wstring assetOptions = assets.Render();
+    // In one import: adding the hosts one by one checks every name against the folder's hosts each time.
+    CGavelinData data;
     for (int i = 0; i < hostCount; ++i) {
         CHost host;
+        CreateGuid(host.HostId);
         host.DisplayName = host.HostName = Format(L"host%05d", i);
         host.IPAddress = 0x7F000001;
         host.PowerCheckMethod = 2;
@@ -118,7 +121,11 @@ void RunCount(CPluginManagerSet& plugins, int hostCount)
             host.UpdateAssetByModule = 1;
             host.ModuleOption = assetOptions;
         }
-        store.AddHost(host);
+        data.Hosts.push_back(host);
+    }
+    if (FAILED(store.ImportAll(data))) {
+        printf("the hosts could not be stored\n");
+        return;
     }
     CStandInViewSite site;
     site.store = &store;
