@@ -4,7 +4,8 @@
 // and server together. Single-thread figures steady when the program and its wineserver share one core:
 // taskset -c 2 tools/bench.sh AgentBenchmark 3 1.
 //
-//   authenticated no-op      CGVAgentClient: connect, request, challenge, digest, result, close (two round trips)
+//   authenticated no-op      CGVAgentClient: connect, request, challenge, digest, result, close (two round trips);
+//                            also with a cancel event, as the power module gives the run's
 //   baseline                 connect, two 276-byte round trips against a bare thread-per-connection echo, close
 //   relayed magic packet     connect, 102 bytes, close; counted when the UDP datagram arrives at 127.0.0.1
 //   baseline                 the same against a bare program of the service's shape: a thread per connection reads
@@ -204,9 +205,11 @@ bool BareSend(USHORT port, const MagicPacket& packet)
     return SendExactly(s.Get(), reinterpret_cast<const char*>(packet.data()), static_cast<int>(packet.size()));
 }
 
-bool AuthenticatedNoop(USHORT port)
+// As the power module runs it for the console and the GUI: with the run's cancel event (never set here).
+bool AuthenticatedNoop(USHORT port, HANDLE cancelEvent = nullptr)
 {
     CGVAgentClient client;
+    client.SetCancelEvent(cancelEvent);
     DWORD result = 1;
     return SUCCEEDED(client.Connect(L"127.0.0.1", port, L"secret")) &&
            SUCCEEDED(client.ExecuteCommand(CMD_NOOP, result)) && result == 0;
@@ -225,12 +228,16 @@ CGVAgentSvrConfig AgentConfig()
 void AgentFigures(double seconds)
 {
     printf("Agent exchanges per second (%.1f s each)\n", seconds);
-    printf("  %-8s %18s %18s %8s %8s\n", "threads", "authenticated noop", "bare baseline", "ratio", "failed");
+    printf("  %-8s %18s %18s %8s %14s %8s\n", "threads", "authenticated noop", "bare baseline", "ratio",
+           "cancel event", "failed");
+    ScopedHandle cancel(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     for (int threads : g_threadCounts) {
         CGVAgentServer server(AgentConfig(), std::make_shared<CGVAgentCommandDispatcher>());
         server.Start();
         USHORT port = server.ListeningPort();
         Throughput agent = Measured("authenticated noop", threads, seconds, [&] { return AuthenticatedNoop(port); });
+        Throughput cancellable = Measured("authenticated noop with a cancel event", threads, seconds,
+                                          [&] { return AuthenticatedNoop(port, cancel.Get()); });
         server.Stop();
 
         CBareServer bare([](SOCKET s) {
@@ -241,8 +248,9 @@ void AgentFigures(double seconds)
         });
         Throughput baseline =
             Measured("bare round trips", threads, seconds, [&] { return BareRoundTrips(bare.Port()); });
-        printf("  %-8d %18.0f %18.0f %8.2f %8u\n", threads, agent.PerSecond(), baseline.PerSecond(),
-               agent.PerSecond() / baseline.PerSecond(), agent.failed + baseline.failed);
+        printf("  %-8d %18.0f %18.0f %8.2f %14.0f %8u\n", threads, agent.PerSecond(), baseline.PerSecond(),
+               agent.PerSecond() / baseline.PerSecond(), cancellable.PerSecond(),
+               agent.failed + baseline.failed + cancellable.failed);
     }
 }
 
