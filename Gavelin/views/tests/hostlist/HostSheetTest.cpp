@@ -9,6 +9,8 @@
 #include "res/Resource.h"
 #include "testing/FieldDriver.h"
 
+#include "kit/TestPluginKit.h"
+
 #include "store/GavelinRegistryDB.h"
 #include "model/Folder.h"
 #include "model/Group.h"
@@ -432,4 +434,60 @@ TEST_F(HostSheetTest, FetchingTheMacFillsTheBoxesOrReportsThatNoneWasFound)
     EXPECT_EQ(0xAA, mac[0]);
     EXPECT_EQ(0x22, mac[5]);
     SetMacQueriesForTest(nullptr);
+}
+
+// Setup buffers and information records come from plug-in DLLs, which may be careless.
+TEST_F(HostSheetTest, AnUnterminatedSetupBufferEndsAtItsLastCharacter)
+{
+    std::vector<CHost> hosts{KitHost(L"PC", 0x7F000001, L"SETUP=UNTERMINATED")};
+    auto sheet = Open(hosts);
+    Click(PageWindow(*sheet, HostPage::General), IDC_MODULE_SETUP);
+    PressOk(*sheet);
+    ASSERT_EQ(IDOK, Result(*sheet));
+    EXPECT_EQ(std::wstring(8191, L'U'), hosts[0].ModuleOption);
+}
+
+TEST_F(HostSheetTest, AControllerThatStopsAnsweringLeavesEveryHostsControllerAndTheOtherFieldsAreWritten)
+{
+    CHost first = SampleHost(), second = SampleHost();
+    first.VirtualMachineControllerId = Id(kControllerId);
+    first.VirtualMachineControllerOption = L"A=1";
+    for (bool fails : {true, false}) {
+        SCOPED_TRACE(fails ? "information fails" : "information read");
+        std::vector<CHost> hosts{first, second};
+        auto sheet = Open(hosts);
+        HWND page = PageWindow(*sheet, HostPage::Option);
+        SelectComboItem(page, IDC_CONTROLLER, 1);
+        Click(page, IDC_DHCP_CLIENT);  // clear for both: now checked
+        if (fails) SetEnvironmentVariableW(kTestPluginInfoFailVariable, L"HostListKitController.dll");
+        PressOk(*sheet);
+        SetEnvironmentVariableW(kTestPluginInfoFailVariable, nullptr);
+        ASSERT_EQ(IDOK, Result(*sheet));
+        EXPECT_EQ(Id(kControllerId), hosts[0].VirtualMachineControllerId);
+        EXPECT_EQ(fails ? L"A=1" : L"", hosts[0].VirtualMachineControllerOption);
+        EXPECT_EQ(fails ? GUID_NULL : Id(kControllerId), hosts[1].VirtualMachineControllerId);
+        for (const CHost& host : hosts) EXPECT_EQ(1u, host.DHCPClient);
+    }
+}
+
+TEST_F(HostSheetTest, TheInformationBoxesShowTheChosenPlugInsRecord)
+{
+    std::vector<CHost> hosts{SampleHost()};
+    auto sheet = Open(hosts);
+    {
+        OpenedDialogRecorder boxes(IDD_MODULE_ABOUT, IDC_PLUGIN_DESCRIPTION);
+        Click(PageWindow(*sheet, HostPage::General), IDC_MODULE_ABOUT);
+        ASSERT_EQ(1u, boxes.texts.size());
+        EXPECT_FALSE(boxes.texts[0].empty());
+    }
+    {
+        // "未選択" has no box.
+        OpenedDialogRecorder boxes(IDD_VM_CONTROLLER_ABOUT, IDC_PLUGIN_DESCRIPTION);
+        HWND page = PageWindow(*sheet, HostPage::Option);
+        Click(page, IDC_CONTROLLER_ABOUT);
+        EXPECT_EQ(0u, boxes.texts.size());
+        SelectComboItem(page, IDC_CONTROLLER, 1);
+        Click(page, IDC_CONTROLLER_ABOUT);
+        EXPECT_EQ(1u, boxes.texts.size());
+    }
 }

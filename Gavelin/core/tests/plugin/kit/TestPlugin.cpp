@@ -217,8 +217,18 @@ HRESULT Operate(Call& call, After&& after)
     return hr;
 }
 
+// Whether the host process has asked this DLL's information export to fail from now on (kTestPluginInfoFailVariable
+// names the DLL's file), so that a plug-in loaded while it answered can later stop answering.
+bool InfoFailureAsked()
+{
+    wchar_t named[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(kTestPluginInfoFailVariable, named, MAX_PATH);
+    return length > 0 && length < MAX_PATH && lstrcmpiW(named, ModuleFileName().c_str()) == 0;
+}
+
 HRESULT KitGetInfo(PLUGININFOW* info)
 {
+    if (InfoFailureAsked()) return E_FAIL;
     HRESULT hr = GetPluginInfo(info, PluginId());
     if (FAILED(hr)) return hr;
     try {
@@ -309,7 +319,15 @@ constexpr UINT kSetupDialogId = 102;
 int KitShowSetupDlg(const wchar_t* exportName, HWND owner, LPWSTR options, DWORD cch)
 {
     const std::wstring given = options ? std::wstring(options, wcsnlen(options, cch)) : std::wstring();
-    int result = ShowSetupDialog<CTestPluginSetupDlg>(owner, options, cch, kSetupDialogId);
+    CGavelinParams asked;
+    int result = 0;
+    if (options && cch > 0 && asked.Parse(given.c_str()) && asked.GetParam(L"SETUP") == L"UNTERMINATED") {
+        // A careless plug-in: it confirms with the whole buffer filled and no terminator.
+        for (DWORD i = 0; i < cch; ++i) options[i] = L'U';
+        result = 1;
+    } else {
+        result = ShowSetupDialog<CTestPluginSetupDlg>(owner, options, cch, kSetupDialogId);
+    }
     try {
         CGavelinParams fields;
         fields.AddParam(L"EVENT", L"call");

@@ -18,7 +18,8 @@
 //   THROW=1                    the operation throws std::bad_alloc inside the DLL (the frame answers E_OUTOFMEMORY)
 // A null target (or state pointer) answers E_INVALIDARG, as the delivered plug-ins do.
 //
-// The setup dialog (dialog 101, 9 or 102 by family) shows TEXT in edit 1001 and FLAG in check box 1002. On OK it
+// The setup dialog (dialog 101, 9 or 102 by family) is skipped for SETUP=UNTERMINATED: the export fills the whole
+// buffer without a terminator and answers 1. Otherwise it shows TEXT in edit 1001 and FLAG in check box 1002. On OK it
 // renders the options it was given with TEXT and FLAG read back and CONFIRMED counted up. DIALOG=OK|CANCEL|THROW
 // closes it by itself right after it opens (DIALOGTEXT=<text> is typed into the edit first); without DIALOG it waits
 // for whoever drives it (close it from another thread: tests must never leave a modal dialog to a user).
@@ -41,6 +42,9 @@
 #include <windows.h>
 
 constexpr const wchar_t* kTestPluginLogVariable = L"GAVELIN_TEST_PLUGIN_LOG";
+// While this environment variable of the host process names a kit DLL's file (e.g. "Kit.dll"), that DLL's
+// information export answers E_FAIL: a plug-in that loaded can stop answering later.
+constexpr const wchar_t* kTestPluginInfoFailVariable = L"GAVELIN_TEST_PLUGIN_INFO_FAIL";
 
 // Message codes the kit explains.
 constexpr DWORD kTestPluginShortMessage = 0xA0044001;
