@@ -77,6 +77,8 @@ void CMacAddressCtrl::OnPaint()
     FillRect(paint.Dc(), &client, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
     ScopedSelect font(paint.Dc(), m_font ? static_cast<HGDIOBJ>(m_font.Get()) : GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(paint.Dc(), TRANSPARENT);
+    // Centred on the gap: drawn from its left edge, the colon would fall under the next box.
+    SetTextAlign(paint.Dc(), TA_CENTER | TA_TOP);
     for (int i = 1; i < 6; ++i) TextOutW(paint.Dc(), MacSeparatorX(m_layout, i), m_layout.TopMargin, L":", 1);
 }
 

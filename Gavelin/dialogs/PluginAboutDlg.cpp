@@ -39,5 +39,7 @@ BOOL CPluginAboutDlg::OnInitDialog()
     SetWindowTextW(m_hWnd, FormatPluginTitle(caption, *PluginInfo).c_str());
     SetItemText(IDC_PLUGIN_TEXT, FormatPluginText(*PluginInfo));
     SetItemText(IDC_PLUGIN_DESCRIPTION, PluginInfoText(PluginInfo->Description));
-    return TRUE;
+    // The focus on OK, not on the description, which would show selected.
+    SetFocus(GetItem(IDOK));
+    return FALSE;
 }

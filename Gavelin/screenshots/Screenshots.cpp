@@ -48,11 +48,16 @@
 #include "dialogs/HostPropertySheet.h"
 #include "dialogs/SendMessageDlg.h"
 #include "ui/PropertySheet.h"
+#include "model/Folder.h"
+#include "model/Group.h"
+#include "dialogs/ModuleAboutDlg.h"
+#include "dialogs/VirtualMachineControllerAboutDlg.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -562,6 +567,98 @@ void ShootMainFrame(const wchar_t* name, UINT listStyle)
     frame.DestroyWindow();
 }
 
+// The host sheet on one host, several hosts and a new host, each page in turn, and the plug-in information boxes;
+// the suffix tells the DPI.
+void ShootHostSheets(CPluginManagerSet& plugins, const std::wstring& suffix)
+{
+    ScratchRegistry registry;
+    CGavelinRegistryDB store(kStoreVersion2015, [](CGavelinData& data) {
+        for (int i = 0; i < 26; ++i) {
+            CGroup group;
+            CreateGuid(group.GroupId);
+            group.GroupName = std::wstring(L"グループ") + static_cast<wchar_t>(L'A' + i);
+            group.GroupFlag = 1u << i;
+            if (i == 1) group.Comment = L"営業部";
+            data.Groups.push_back(group);
+        }
+        return S_OK;
+    });
+    if (FAILED(store.Initialize())) {
+        ++g_failures;
+        return;
+    }
+    CFolder folder;
+    folder.FolderName = L"東京本社";
+    store.AddFolder(folder);
+    HostSheetContext context;
+    context.Store = &store;
+    context.CurrentFolderId = folder.FolderId;
+    context.Plugins = &plugins;
+
+    CHost host;
+    host.DisplayName = L"経理部-PC01";
+    host.HostName = L"pc01.example.local";
+    host.Comment = L"経理部の共用パソコン";
+    host.FolderId = folder.FolderId;
+    host.IPAddress = 0xC0A8010B;
+    host.SubnetMask = 0xFFFFFF00;
+    host.BroadcastAddress = 0xC0A801FF;
+    const BYTE mac[6] = {0x00, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F};
+    memcpy(host.MACAddress, mac, 6);
+    host.GroupFlag = 0x3;
+    host.DHCPClient = 1;
+    CHost other = host;
+    other.GroupFlag = 0x2;
+    other.DHCPClient = 0;
+    std::wstring faceName;
+    WORD pointSize = 0;
+    CHostPropertySheet::GetTemplateFont(IDD_HOST_GENERAL, faceName, pointSize);
+    const struct {
+        const wchar_t* name;
+        std::vector<CHost> hosts;
+        BOOL showValues;
+        UINT caption;
+    } sheets[] = {
+        {L"HostSheet-OneHost", {host}, TRUE, IDS_HOST_PROPERTIES},
+        {L"HostSheet-TwoHosts", {host, other}, TRUE, IDS_HOST_PROPERTIES},
+        {L"HostSheet-NewHost", {CHost()}, FALSE, IDS_CREATE_HOST},
+    };
+    for (const auto& shot : sheets) {
+        std::vector<CHost> hosts = shot.hosts;
+        CHostPropertySheet sheet(hosts, shot.showValues, shot.caption, nullptr, context, faceName, pointSize);
+        if (!sheet.Create()) {
+            ++g_failures;
+            continue;
+        }
+        const std::vector<HostPage>& kinds = sheet.GetPageKinds();
+        for (size_t i = 0; i < kinds.size(); ++i) {
+            SendMessageW(sheet.m_hWnd, PSM_SETCURSEL, i, 0);
+            const UINT page = sheet.GetPage(kinds[i])->m_templateId;
+            Shoot(sheet.m_hWnd, Format(L"%u-%ls-%u%ls", page, shot.name, static_cast<unsigned>(i + 1),
+                                      suffix.c_str()).c_str());
+        }
+    }
+
+    std::vector<CGavelinModule*> modules;
+    plugins.ModuleManager.GetAll(modules);
+    PLUGININFOW info = {};
+    if (modules.empty() || modules[0]->QueryInfo(info) != S_OK) {
+        wcscpy(info.DisplayName, L"エージェント接続モジュール");
+        wcscpy(info.FileName, L"GVMGVAgent.dll");
+        wcscpy(info.Description, L"ホストのエージェントサービスに接続して電源を操作します。");
+    }
+    {
+        CModuleAboutDlg box;
+        box.PluginInfo = &info;
+        ShootDialog(box, (L"226-ModuleAboutDlg" + suffix).c_str(), [](HWND) {});
+    }
+    {
+        CVirtualMachineControllerAboutDlg box;
+        box.PluginInfo = &info;
+        ShootDialog(box, (L"233-VirtualMachineControllerAboutDlg" + suffix).c_str(), [](HWND) {});
+    }
+}
+
 void ShootSplash()
 {
     CSplashWnd::ShowSplashScreen(nullptr);
@@ -597,6 +694,7 @@ int wmain(int argc, wchar_t** argv)
         site.hasNode = false;  // no store: the rows come from the hosts given to the view
         ShootHostList(site);
         ShootActionDialog(site);
+        ShootHostSheets(plugins, L"-96dpi");
     }
     ShootSplash();
     OleInitialize(nullptr);
@@ -606,5 +704,10 @@ int wmain(int argc, wchar_t** argv)
     ShootMainFrame(L"MainFrame-144dpi", ID_VIEW_DETAILS);
     ShootSelectionDialogs(L"144dpi");
     ShootExternalPrograms(L"-144dpi");
+    {
+        CPluginManagerSet plugins;
+        plugins.LoadAll();
+        ShootHostSheets(plugins, L"-144dpi");
+    }
     return g_failures == 0 ? 0 : 1;
 }
