@@ -5,6 +5,7 @@
 #include "testing/RecordingCmdUI.h"
 
 #include "model/Folder.h"
+#include "base/RegKeyEx.h"
 
 #include <commctrl.h>
 
@@ -170,4 +171,36 @@ TEST_F(HostCommandsTest, DeleteAsksFirstAndRemovesTheRowsAndTheRecords)
     std::vector<CHost> stored = Stored();
     ASSERT_EQ(1u, stored.size());
     EXPECT_EQ(L"C-PC", stored[0].DisplayName);
+}
+
+TEST_F(HostCommandsTest, ADeleteThatFailsPartWayShowsTheErrorAndWhatTheStoreStillHolds)
+{
+    SelectRows({0, 1, 2});
+    MessageBoxRecorder yes(IDYES);
+    SheetDriver errors([](HWND) {});
+    // The second host key deletion fails: the first host is gone, the others are not.
+    RegistryFaultInjector::FailNthCall(2, ERROR_ACCESS_DENIED, RegistryFaultInjector::Delete);
+    ASSERT_TRUE(m_frame.RouteCommand(ID_HOST_DELETE));
+    RegistryFaultInjector::Clear();
+    ASSERT_EQ(1u, errors.errors.size());
+    EXPECT_EQ(L"ホストの削除に失敗しました。", errors.errors[0]);
+    std::vector<std::wstring> stored;
+    for (const CHost& host : Stored()) stored.push_back(host.DisplayName);
+    std::sort(stored.begin(), stored.end());
+    EXPECT_GT(3u, stored.size());
+    EXPECT_EQ(stored, ColumnTexts(0));
+}
+
+TEST_F(HostCommandsTest, ADuplicateOfAHostTheStoreNoLongerHoldsShowsTheError)
+{
+    SelectRows({1});
+    std::vector<CHost> stored = Stored();
+    auto gone = std::find_if(stored.begin(), stored.end(), [](const CHost& h) { return h.DisplayName == L"C-PC"; });
+    ASSERT_EQ(S_OK, m_store->DeleteHosts({gone->HostId}));
+    SheetDriver driver([](HWND) {});
+    ASSERT_TRUE(m_frame.RouteCommand(ID_HOST_DUPLICATE));
+    EXPECT_EQ(0, driver.sheets);
+    ASSERT_EQ(1u, driver.errors.size());
+    EXPECT_EQ(L"ホスト情報の取得に失敗しました。", driver.errors[0]);
+    EXPECT_EQ(2u, Stored().size());
 }
