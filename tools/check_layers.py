@@ -52,6 +52,7 @@ LAYERS = {
     'Gavelin/ui/tests': ('ui tests', ['ui', 'uitesting', 'fakebrowser']),
     'Gavelin/ui/tests/fakebrowser': ('fakebrowser', ['base']),
     'Gavelin/dialogs/tests': ('dialogs tests', ['dialogs', 'uitesting', 'testsupport']),
+    'Gavelin/dialogs/tests/netns': ('dialogs netns tests', ['dialogs', 'net tests']),
     'Gavelin/views/testing': ('viewstesting', ['views']),
     'Gavelin/views/benchmarks': ('views benchmarks', ['views', 'viewstesting', 'testsupport']),
     'Gavelin/views/tests': ('views tests', ['views', 'viewstesting', 'uitesting', 'testsupport', 'testpluginkit',
