@@ -47,6 +47,17 @@ protected:
         EXPECT_EQ(S_OK, m_program.Start(BinPath(L"Gavelin.exe"), L""));
         HWND main = m_program.WaitForMainWindow(kWait);
         if (main) m_tree = GuiDriver::FindControl(main, IDW_FOLDER_TREE);
+        // The window answers before its first listing, which builds the tree anew and selects all hosts: a selection
+        // made before it would be undone.
+        if (m_tree) {
+            EXPECT_TRUE(GuiDriver::WaitUntil(
+                [&] {
+                    return GuiDriver::ReadSelectedTreePath(m_tree) ==
+                           std::vector<std::wstring>{L"Gavelin", L"すべてのホスト"};
+                },
+                kWait))
+                << "the program did not list its hosts";
+        }
         return main;
     }
     void Exit(HWND main)
