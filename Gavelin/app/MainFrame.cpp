@@ -642,6 +642,7 @@ const CCommandTableBase* CMainFrame::GetCommandTable() const
         {ID_FOLDER_NEW, &F::OnNewFolder, &F::IsTreeNodeCommandOffered},
         {ID_FOLDER_PROPERTIES, &F::OnFolderProperties, &F::IsTreeNodeCommandOffered},
         {ID_FOLDER_DELETE, &F::OnDeleteFolder, &F::IsTreeNodeCommandOffered},
+        {ID_FOLDER_MOVE, &F::OnMoveFolder, &F::IsTreeNodeCommandOffered},
         {ID_DROP_FOLDER, &F::OnDropFolder},
         {ID_NETWORK_NEW, &F::OnNewNetwork, &F::IsTreeNodeCommandOffered},
         {ID_NETWORK_PROPERTIES, &F::OnNetworkProperties, &F::IsTreeNodeCommandOffered},

@@ -186,6 +186,7 @@ private:
     void OnNewFolder(UINT);
     void OnFolderProperties(UINT);
     void OnDeleteFolder(UINT);
+    void OnMoveFolder(UINT);
     void OnDropFolder(UINT);
     void OnNewNetwork(UINT);
     void OnNetworkProperties(UINT);

@@ -18,6 +18,7 @@
 #include "ui/GuiApp.h"
 #include "ui/MessageBoxSeam.h"
 #include "ui/View.h"
+#include "views/GavelinFolderSelectDlg.h"
 #include "xml/AppConfigXmlSerializer.h"
 #include "xml/GavelinDataXmlSerializer.h"
 
@@ -131,6 +132,19 @@ void CMainFrame::OnDeleteFolder(UINT)
         return;
     }
     UpdateCaretNode(target, [&](HTREEITEM) { Tree().DeleteFolderNode(); });
+}
+
+void CMainFrame::OnMoveFolder(UINT)
+{
+    CaretTarget target;
+    CFolder folder;
+    if (!ReadCaretRecord(&CGavelinDB::GetFolder, kFolderReadFailed, target, folder)) return;
+    CGavelinFolderSelectDlg dialog(this, m_hWnd);
+    if (dialog.DoModal() != IDOK) return;
+    // The store refuses a move into the folder itself or below it.
+    if (!Succeeded(target.Store->MoveFolder(folder.FolderId, dialog.GetSelectedId()), kFolderMoveFailed)) return;
+    Tree().Rebuild();
+    Tree().SelectFolderNode(folder.FolderId);
 }
 
 void CMainFrame::OnDropFolder(UINT)

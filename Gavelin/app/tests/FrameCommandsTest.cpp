@@ -364,7 +364,7 @@ TEST(FrameCommands, TheMenusOfferEachNodeCommandOnItsNodesOnly)
         {"group", TreeView_GetChild(tree.m_hWnd, tree.FindTopNode(TreeNodeGroupsRoot)), TreeNodeGroup},
         {"log entry", tree.FindLogFolderNode(kLogFolderId), TreeNodeLogEntry},
     };
-    const UINT nodeCommands[] = {ID_FOLDER_NEW,     ID_FOLDER_PROPERTIES,  ID_FOLDER_DELETE,  ID_NETWORK_NEW,
+    const UINT nodeCommands[] = {ID_FOLDER_NEW,     ID_FOLDER_PROPERTIES,  ID_FOLDER_DELETE,  ID_FOLDER_MOVE, ID_NETWORK_NEW,
                                  ID_NETWORK_PROPERTIES, ID_NETWORK_DELETE, ID_GROUP_PROPERTIES};
     for (const auto& n : nodes) {
         ASSERT_NE(nullptr, n.node) << n.what;
@@ -753,7 +753,7 @@ TEST(FrameCommands, SettingsGoToAFileAndComeBackAppliedAndABadFileChangesNothing
 }
 
 // The tree's context menu for each kind of node, through the window's command route: every item the node's rules
-// offer there has a handler and is enabled, every other is grey. (Moving a folder comes with the folder choice.)
+// offer there has a handler and is enabled, every other is grey.
 TEST(FrameCommands, TheTreesContextMenuForEachNodeOffersWhatWorksThere)
 {
     CommandsFixture fixture;
@@ -781,8 +781,70 @@ TEST(FrameCommands, TheTreesContextMenuForEachNodeOffersWhatWorksThere)
         ASSERT_NE(nullptr, popup) << kind;
         for (int item = 0; item < GetMenuItemCount(popup); ++item) {
             const UINT id = GetMenuItemID(popup, item);
-            if (id == 0 || id == ID_FOLDER_MOVE) continue;
+            if (id == 0) continue;
             EXPECT_EQ(IsTreeNodeCommandEnabled(id, kind), fixture.Enabled(id)) << "kind " << kind << ", item " << id;
         }
     }
+}
+
+// The folder choice over the window's own store: a folder moves to the top, onto its own sub-folder it is refused, and
+// a cancelled choice moves nothing.
+TEST(FrameCommands, AFolderMovesWhereTheFolderChoiceSaysAndNotBelowItself)
+{
+    CommandsFixture fixture;
+    CMainFrame& frame = *fixture.frame;
+    CGavelinTreeCtrl& tree = fixture.Tree();
+    // Chooses the node of that text in the dialog's tree, as a click would, then OK.
+    auto choose = [](const std::wstring& text) {
+        return [text](HWND dialog) {
+            HWND choice = GetDlgItem(dialog, IDW_FOLDER_TREE);
+            std::vector<HTREEITEM> pending = {TreeView_GetRoot(choice)};
+            while (!pending.empty()) {
+                HTREEITEM node = pending.back();
+                pending.pop_back();
+                if (!node) continue;
+                wchar_t buffer[256] = {};
+                TVITEMW item = {};
+                item.mask = TVIF_TEXT;
+                item.hItem = node;
+                item.pszText = buffer;
+                item.cchTextMax = 256;
+                TreeView_GetItem(choice, &item);
+                if (text == buffer) {
+                    TreeView_SelectItem(choice, node);
+                    break;
+                }
+                pending.push_back(TreeView_GetNextSibling(choice, node));
+                pending.push_back(TreeView_GetChild(choice, node));
+            }
+            Click(dialog, IDOK);
+        };
+    };
+    DialogScript script;
+
+    fixture.SelectFolder(fixture.sales);
+    script.Expect(IDD_FOLDER_SELECT, [](HWND dialog) { Click(dialog, IDCANCEL); });
+    frame.OnCommand(ID_FOLDER_MOVE);
+    CFolder sales;
+    ASSERT_EQ(S_OK, OpenStore().GetFolder(fixture.sales, sales));
+    EXPECT_TRUE(IsEqualGUID(fixture.head, sales.ParentFolderId));
+
+    fixture.SelectFolder(fixture.head);
+    script.Expect(IDD_FOLDER_SELECT, choose(L"営業"));
+    frame.OnCommand(ID_FOLDER_MOVE);
+    ASSERT_EQ(1u, script.errors.size());
+    EXPECT_EQ(L"フォルダの移動に失敗しました。", script.errors[0]);
+
+    fixture.SelectFolder(fixture.sales);
+    script.Expect(IDD_FOLDER_SELECT, choose(L"フォルダ"));
+    frame.OnCommand(ID_FOLDER_MOVE);
+    EXPECT_TRUE(script.steps.empty());
+    EXPECT_TRUE(script.unexpected.empty());
+    EXPECT_EQ(1u, script.errors.size());
+    ASSERT_EQ(S_OK, OpenStore().GetFolder(fixture.sales, sales));
+    EXPECT_TRUE(IsEqualGUID(GUID_NULL, sales.ParentFolderId));
+    EXPECT_EQ((std::vector<std::wstring>{L"営業", L"本社"}), fixture.ChildTexts(tree.FindTopNode(TreeNodeFoldersRoot)));
+    const CGavelinTreeItem* selected = tree.GetItemRecord(tree.GetSelectedNode());
+    ASSERT_NE(nullptr, selected);
+    EXPECT_TRUE(IsEqualGUID(fixture.sales, selected->Id));
 }

@@ -1,7 +1,7 @@
 // The organising commands of the real Gavelin.exe, driven from this process as a user would: folders, networks and
-// groups through the tree and the dialogs, and a data file written and read back through the platform's own file
-// dialogs. The program and this test share the prefix's own HKEY_CURRENT_USER; each case starts from an empty product
-// key and removes it again.
+// groups through the tree and the dialogs, hosts moved with the folder choice, and a data file written and read back
+// through the platform's own file dialogs. The program and this test share the prefix's own HKEY_CURRENT_USER; each
+// case starts from an empty product key and removes it again.
 #include "app/AppRules.h"
 #include "base/ScopedComInit.h"
 #include "model/Folder.h"
@@ -154,6 +154,14 @@ TEST_F(GuiOrganise, OnAnEmptyStoreTheUserBuildsFoldersANetworkAndAGroupComment)
         dialog.Click(IDOK);
     });
 
+    // To the top, through the folder choice.
+    Select({root, folders, L"本社", L"大阪支店"});
+    InDialog(main, ID_FOLDER_MOVE, IDD_FOLDER_SELECT, [&](GuiDriver::RemoteDialog& dialog) {
+        dialog.SelectTreeNode(IDW_FOLDER_TREE, {root, folders});
+        dialog.Click(IDOK);
+    });
+    ASSERT_TRUE(GuiDriver::WaitUntil([&] { return TreeHas(2, L"大阪支店"); }, kWait));
+
     Select({root, L"ネットワーク"});
     InDialog(main, ID_NETWORK_NEW, IDD_NETWORK_EDIT, [](GuiDriver::RemoteDialog& dialog) {
         dialog.SetIpAddress(IDC_NETWORK_ADDRESS, 0xC0A80A00);
@@ -167,7 +175,7 @@ TEST_F(GuiOrganise, OnAnEmptyStoreTheUserBuildsFoldersANetworkAndAGroupComment)
     });
 
     EXPECT_TRUE(TreeHas(2, L"本社"));
-    EXPECT_TRUE(TreeHas(3, L"大阪支店"));
+    EXPECT_TRUE(TreeHas(2, L"大阪支店"));
     EXPECT_FALSE(TreeHas(3, L"支店"));
     EXPECT_TRUE(TreeHas(2, L"192.168.10.0/24"));
     EXPECT_TRUE(TreeHas(2, L"Aグループ (本社)"));
@@ -176,12 +184,15 @@ TEST_F(GuiOrganise, OnAnEmptyStoreTheUserBuildsFoldersANetworkAndAGroupComment)
     CGavelinRegistryDB store(kStoreVersion2015, ShippedData);
     std::vector<CFolder> top;
     ASSERT_EQ(S_OK, store.GetFolders(GUID_NULL, top));
-    ASSERT_EQ(1u, top.size());
-    EXPECT_EQ(L"本社", top[0].FolderName);
-    std::vector<CFolder> below;
-    ASSERT_EQ(S_OK, store.GetFolders(top[0].FolderId, below));
-    ASSERT_EQ(1u, below.size());
-    EXPECT_EQ(L"大阪支店", below[0].FolderName);
+    ASSERT_EQ(2u, top.size());
+    std::vector<std::wstring> names = {top[0].FolderName, top[1].FolderName};
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ((std::vector<std::wstring>{L"大阪支店", L"本社"}), names);
+    for (const CFolder& folder : top) {
+        std::vector<CFolder> below;
+        ASSERT_EQ(S_OK, store.GetFolders(folder.FolderId, below));
+        EXPECT_TRUE(below.empty());
+    }
     std::vector<CNetwork> networks;
     ASSERT_EQ(S_OK, store.GetNetworks(networks));
     ASSERT_EQ(1u, networks.size());
@@ -209,13 +220,27 @@ TEST_F(GuiOrganise, ADataFileBringsBackADeletedFolderWithItsHostsAndTheirIds)
             CHost host;
             host.DisplayName = host.HostName = name;
             host.PowerCheckMethod = PowerCheckNone;
-            host.FolderId = name == std::wstring(L"pc-04") ? GUID_NULL : head;
+            host.FolderId = GUID_NULL;
             ASSERT_EQ(S_OK, store.AddHost(host));
             ids.push_back(host.HostId);
         }
     }
     HWND main = Start();
     ASSERT_NE(nullptr, main);
+    // Three of the four top-level hosts into "本社", through the folder choice.
+    Select({L"Gavelin", L"すべてのホスト"});
+    HWND list = GuiDriver::FindControl(main, IDW_PANE_FIRST);
+    ASSERT_EQ(4u, ListedNames(main, 4).size());
+    std::vector<int> rows;
+    const auto shown = GuiDriver::ReadList(list, 1);
+    for (size_t row = 0; row < shown.size(); ++row) {
+        if (shown[row][0] != L"pc-04") rows.push_back(static_cast<int>(row));
+    }
+    ASSERT_TRUE(GuiDriver::SelectListRows(list, rows));
+    InDialog(main, ID_HOST_MOVE_TO_FOLDER, IDD_FOLDER_SELECT, [](GuiDriver::RemoteDialog& dialog) {
+        dialog.SelectTreeNode(IDW_FOLDER_TREE, {L"Gavelin", L"フォルダ", L"本社"});
+        dialog.Click(IDOK);
+    });
     Select({L"Gavelin", L"フォルダ", L"本社"});
     EXPECT_EQ((std::vector<std::wstring>{L"pc-01", L"pc-02", L"pc-03"}), ListedNames(main, 3));
 
