@@ -1,5 +1,7 @@
 #include "GavelinView.h"
 
+#include "GavelinHostSelectDlg.h"
+
 #include "ActionDlg.h"
 #include "GavelinFolderSelectDlg.h"
 #include "HostListRules.h"
@@ -819,6 +821,13 @@ bool RunHostSheet(CGavelinViewSite& site, HWND parent, std::vector<CHost>& hosts
     context.CurrentFolderId = site.GetCurrentFolderId();
     context.Plugins = &site.GetPlugins();
     context.AssetMaster = &site.GetAssetMaster();
+    // The asset page links to another host's asset record: the host is chosen in the host choice dialog.
+    context.ChooseHost = [&site](HWND owner, GUID& hostId) {
+        CGavelinHostSelectDlg choice(&site.GetTreeDataSource(), owner);
+        if (choice.DoModal() != IDOK) return false;
+        hostId = choice.GetSelectedId();
+        return true;
+    };
     // The sheet and its pages show the general page's font, whatever the system's sheet font is.
     std::wstring faceName;
     WORD pointSize = 0;
