@@ -38,6 +38,9 @@
 #include "store/GavelinRegistryDB.h"
 #include "support/ScratchRegistry.h"
 #include "ui/DpiInfo.h"
+#include "engine/ActionLogFileWriter.h"
+#include "model/LogFolder.h"
+#include "support/TestPaths.h"
 #include "ui/ListViewText.h"
 #include "views/HostListRules.h"
 #include "dialogs/ExternalProgramDlg.h"
@@ -529,7 +532,30 @@ void ShootSelectionDialogs(const wchar_t* dpi)
     }
 }
 
-void ShootMainFrame(const wchar_t* name, UINT listStyle)
+// An action log of the hosts' power-ons and power-offs, some failed, for the log view's pictures.
+void WriteScreenshotLog(const std::wstring& folder)
+{
+    CActionLogFileWriter writer(folder.c_str(), 10);
+    const wchar_t* names[] = {L"総務-PC01", L"総務-PC02", L"営業-PC01", L"営業-PC02", L"開発サーバー", L"会議室-PC"};
+    for (int i = 0; i < 12; ++i) {
+        CActionItem item;
+        item.Type = i < 6 ? ActionTypePowerOn : ActionTypeShutdown;
+        item.Host.DisplayName = names[i % 6];
+        item.Host.HostName = Format(L"PC%02d", i % 6 + 1);
+        item.StartTime = 1765600000 + i * 7;
+        item.EndTime = item.StartTime + (i % 3) + 1;
+        item.State = i % 5 == 3 ? ActionItemFailed : (i == 10 ? ActionItemSkipped : ActionItemSucceeded);
+        if (item.State == ActionItemFailed) {
+            item.Result = static_cast<HRESULT>(0x800705B4);
+            item.Message = L"このオペレーションはタイムアウト期間が過ぎたために完了しませんでした。";
+        }
+        writer.Write(item);
+    }
+}
+
+// The program's real main window over a small store at the DPI set now; with actionLog, the log node selected and
+// two rows of the log selected.
+void ShootMainFrame(const wchar_t* name, UINT listStyle, bool actionLog = false)
 {
     ScratchRegistry registry;
     {
@@ -538,6 +564,12 @@ void ShootMainFrame(const wchar_t* name, UINT listStyle)
     }
     CGavelinApp app;
     app.Plugins.LoadAll();
+    // The log of these pictures, with the start's status checks added to it.
+    ScratchFolder logs;
+    if (actionLog) {
+        app.Settings.LogOutputFolder = logs.Path();
+        WriteScreenshotLog(logs.Path());
+    }
     CSplashWnd::s_showSplash = FALSE;
     CGavelinDoc document(app.Settings);
     document.OnNewDocument();
@@ -562,6 +594,16 @@ void ShootMainFrame(const wchar_t* name, UINT listStyle)
         TreeView_Expand(frame.Tree().m_hWnd, node, TVE_EXPAND);
     }
     SendMessageW(frame.m_hWnd, WM_COMMAND, listStyle, 0);
+    if (actionLog) {
+        TreeView_SelectItem(frame.Tree().m_hWnd, frame.Tree().FindLogFolderNode(kLogFolderId));
+        HWND log = GetDlgItem(frame.m_hWnd, IDW_PANE_FIRST);
+        for (int row : {1, 4}) ListView_SetItemState(log, row, LVIS_SELECTED, LVIS_SELECTED);
+        Pump();
+        if (ListView_GetItemCount(log) < 12) {
+            fwprintf(stderr, L"%ls: the log view shows %d rows\n", name, ListView_GetItemCount(log));
+            ++g_failures;
+        }
+    }
     Shoot(frame.m_hWnd, name);
     app.m_mainWindow = nullptr;
     frame.DestroyWindow();
@@ -699,9 +741,11 @@ int wmain(int argc, wchar_t** argv)
     ShootSplash();
     OleInitialize(nullptr);
     ShootMainFrame(L"MainFrame-96dpi", ID_VIEW_LARGEICON);
+    ShootMainFrame(L"MainFrame-ActionLog-96dpi", ID_VIEW_DETAILS, true);
     ShootSelectionDialogs(L"96dpi");
     SetDpiInfoForTest(144, 144);
     ShootMainFrame(L"MainFrame-144dpi", ID_VIEW_DETAILS);
+    ShootMainFrame(L"MainFrame-ActionLog-144dpi", ID_VIEW_DETAILS, true);
     ShootSelectionDialogs(L"144dpi");
     ShootExternalPrograms(L"-144dpi");
     {

@@ -311,7 +311,11 @@ std::vector<int> CListViewCtrl::GetSelectedRows() const
 
 void CListViewCtrl::SelectAll()
 {
+    // The control sets each row's state in turn and, while it redraws, invalidates each row's rectangle with a call
+    // to the window system: for a hundred thousand rows that took seconds. One repaint at the end instead.
+    SetRedraw(false);
     SelectRow(-1, true);
+    SetRedraw(true);
 }
 
 void CListViewCtrl::InvertSelection()
