@@ -42,7 +42,7 @@ LAYERS = {
     # The GUI: the window layer, the program's resource ids, the dialogs and the main window's windows.
     'Gavelin/ui': ('ui', ['base']),
     'Gavelin/res': ('res', []),
-    'Gavelin/dialogs': ('dialogs', ['ui', 'res', 'config', 'engine', 'store']),
+    'Gavelin/dialogs': ('dialogs', ['ui', 'res', 'config', 'engine', 'store', 'power']),
     'Gavelin/views': ('views', ['ui', 'res', 'dialogs', 'engine', 'store']),
     'Gavelin/app': ('app', ['views', 'dialogs', 'engine', 'store', 'xml', 'power']),
     'Gavelin/app/benchmarks': ('app benchmarks', ['app', 'testsupport']),

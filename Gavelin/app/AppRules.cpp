@@ -81,29 +81,6 @@ bool RunsLinkedActionsAtSessionEnd(DWORD stayTasktray, DWORD skipByLogoff, LPARA
     return !(logoff && skipByLogoff);
 }
 
-std::wstring FormatRemainingTime(__time64_t seconds, const std::wstring& format)
-{
-    if (seconds < 0) seconds = 0;
-    std::wstring text;
-    for (size_t i = 0; i < format.size(); ++i) {
-        if (format[i] != L'%' || i + 1 == format.size()) {
-            text += format[i];
-            continue;
-        }
-        switch (format[++i]) {
-        case L'H': text += Format(L"%02lld", static_cast<long long>(seconds / 3600)); break;
-        case L'M': text += Format(L"%02d", static_cast<int>(seconds / 60 % 60)); break;
-        case L'S': text += Format(L"%02d", static_cast<int>(seconds % 60)); break;
-        case L'%': text += L'%'; break;
-        default:
-            text += L'%';
-            text += format[i];
-            break;
-        }
-    }
-    return text;
-}
-
 std::wstring FormatNoticeText(const std::wstring& format, DWORD minutes)
 {
     std::wstring text = format;

@@ -1,6 +1,8 @@
 #pragma once
 #include <windows.h>
 
+#include "dialogs/ShutdownTimerRules.h"  // FormatRemainingTime, shared with the timer dialog
+
 #include <string>
 
 // Decisions of the GUI program's start-up and main window that need no window, tested as tables.
@@ -46,8 +48,5 @@ PowerBroadcastReaction ReactionToPowerBroadcast(WPARAM event, LPARAM data, bool 
 // log-off the user chose to leave out (flags of WM_ENDSESSION).
 bool RunsLinkedActionsAtSessionEnd(DWORD stayTasktray, DWORD skipByLogoff, LPARAM flags);
 
-// The remaining time of the shutdown timer in the format of its string: %H hours (all of them: a countdown can run
-// longer than a day), %M minutes, %S seconds, each at least two digits; %% a percent sign.
-std::wstring FormatRemainingTime(__time64_t seconds, const std::wstring& format);
 // The timer's notice: the minutes put in for the format's %d.
 std::wstring FormatNoticeText(const std::wstring& format, DWORD minutes);

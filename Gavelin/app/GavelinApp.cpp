@@ -10,6 +10,7 @@
 #include "dialogs/ErrorMessageBox.h"
 #include "res/Resource.h"
 #include "ui/CommandTable.h"
+#include "dialogs/AboutDlg.h"
 #include "ui/OemResources.h"
 #include "views/SplashWnd.h"
 #include "views/TreeRules.h"
@@ -175,9 +176,16 @@ int CGavelinApp::ExitInstance()
 const CCommandTableBase* CGavelinApp::GetCommandTable() const
 {
     static const CCommandTable<CGavelinApp> table = {
+        {ID_APP_ABOUT, &CGavelinApp::OnAppAbout},
         {ID_HELP_CONTENTS, &CGavelinApp::OnHelpContents},
     };
     return &table;
+}
+
+void CGavelinApp::OnAppAbout(UINT)
+{
+    CAboutDlg dialog;
+    dialog.DoModal();
 }
 
 void CGavelinApp::OnHelpContents(UINT)

@@ -42,10 +42,11 @@ public:
     CMainFrame* GetMainFrame() const { return m_frame.get(); }
 
 protected:
-    // Help; About stays grey until its dialog exists.
+    // About and Help.
     const CCommandTableBase* GetCommandTable() const override;
 
 private:
+    void OnAppAbout(UINT);
     void OnHelpContents(UINT);
     // Closes the help windows and frees HTML Help.
     void CloseHelp();

@@ -1,5 +1,7 @@
 #include "MainFrame.h"
 
+#include "dialogs/ShutdownTimerSettingDlg.h"
+
 #include "AppRules.h"
 #include "config/AppConfig.h"
 #include "plugin/PluginManagerSet.h"
@@ -630,6 +632,8 @@ const CCommandTableBase* CMainFrame::GetCommandTable() const
     using F = CMainFrame;
     static const CCommandTable<F> table = {
         {ID_SHUTDOWN_TIMER_STOP, &F::OnStopShutdownTimer, &F::IsShutdownTimerRunning},
+        {ID_SETTINGS, &F::OnSettings},
+        {ID_SHUTDOWN_TIMER_SETTING, &F::OnShutdownTimerSettings, &F::IsTimerDialogClosed},
         {ID_TREE_REFRESH, &F::OnRefreshTree},
         {ID_TRAY_OPEN, &F::OnOpenWindow, &F::IsWindowHidden},
         {ID_TRAY_CLOSE, &F::OnCloseToTray, &F::IsWindowShown},

@@ -30,6 +30,7 @@ class CGavelinDoc;
 class CPluginManagerSet;
 class CView;
 class CGavelinViewSite;
+class CShutdownTimerSettingDlg;
 class CHostListSite;
 class IHostList;
 
@@ -123,6 +124,10 @@ private:
 
     // Commands (the table in MainFrame.cpp) and their rules.
     void OnStopShutdownTimer(UINT);
+    // Settings and the shutdown timer dialog (MainFrameSettings.cpp).
+    void OnSettings(UINT);
+    void OnShutdownTimerSettings(UINT);
+    bool IsTimerDialogClosed(UINT) const { return !m_timerDialog; }
     void OnRefreshTree(UINT);
     void OnOpenWindow(UINT);
     void OnCloseToTray(UINT);
@@ -261,5 +266,7 @@ private:
     bool m_trayIconAdded = false;
     UINT_PTR m_trayRetry = 0;
     CShutdownTimer m_shutdownTimer;
+    // The timer dialog while it is open; one at a time.
+    std::unique_ptr<CShutdownTimerSettingDlg> m_timerDialog;
     ScopedAwayModeNotification m_awayModeNotification;
 };

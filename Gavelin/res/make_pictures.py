@@ -187,6 +187,38 @@ def splash(scale):
     return c
 
 
+def timer_picture(scale):
+    """The shutdown timer dialog's picture on its left: a clock over a power symbol on a dusk gradient."""
+    w, h = round(88 * scale), round(216 * scale)
+    c = Canvas(w, h)
+    c.vgradient((0.10, 0.24, 0.48), (0.02, 0.07, 0.18))
+    cx, cy, r = w / 2, h * 0.30, w * 0.32
+    c.fill(circle(cx, cy, r + 2 * scale), ORANGE)
+    c.fill(circle(cx, cy, r - 2 * scale), WHITE)
+    stroke = max(1.0, 2.5 * scale)
+    for i in range(12):
+        a = i * math.pi / 6
+        c.fill(capsule(cx + math.sin(a) * r * 0.78, cy - math.cos(a) * r * 0.78,
+                       cx + math.sin(a) * r * 0.86, cy - math.cos(a) * r * 0.86, stroke / 2), DARK)
+    c.fill(capsule(cx, cy, cx, cy - r * 0.62, stroke), DARK)
+    c.fill(capsule(cx, cy, cx + r * 0.45, cy + r * 0.25, stroke), DARK)
+    power_symbol(c, cx, h * 0.70, w * 0.20, max(1.5, 5 * scale), (0.55, 0.80, 1.0, 1.0))
+    return c
+
+
+def about_banner(scale):
+    """The About box's banner across its top: the word mark beside the power symbol."""
+    w, h = round(480 * scale), round(80 * scale)
+    c = Canvas(w, h)
+    c.vgradient((0.07, 0.20, 0.42), (0.02, 0.07, 0.18))
+    c.fill(capsule(0, h * 0.86, w, h * 0.86, max(1.0, scale)), (0.35, 0.55, 0.85, 0.6))
+    power_symbol(c, h * 0.55, h * 0.52, h * 0.24, h * 0.07, (0.55, 0.80, 1.0, 1.0))
+    cell = 4 * scale
+    draw_text(c, "Gavelin", h * 1.1, h * 0.2, cell, WHITE)
+    draw_text(c, "2015", h * 1.1 + 44 * cell, h * 0.2 + 2.8 * cell, cell * 0.6, (0.55, 0.80, 1.0, 1.0))
+    return c
+
+
 def bmp_bytes(c):
     """24-bit bottom-up BMP."""
     stride = (c.w * 3 + 3) & ~3
@@ -453,6 +485,8 @@ ICONS = {128: ("Gavelin.ico", icon_app), 132: ("Action.ico", icon_app), 187: ("T
          185: ("Group.ico", icon_group), 186: ("Folder.ico", icon_folder)}
 # Splash bitmaps by DPI set: 96 -> 310, 120 -> 269, 144 -> 268, 192 -> 270, 240 -> 271.
 SPLASHES = {310: 1.0, 269: 1.25, 268: 1.5, 270: 2.0, 271: 2.5}
+# The shutdown timer dialog's picture and the About banner by DPI set (96, 120, 144, 192, 240).
+PICTURES = [((309, 252, 194, 254, 255), "Timer", timer_picture), ((311, 260, 262, 264, 267), "About", about_banner)]
 
 
 def write_if_changed(path, data):
@@ -476,6 +510,11 @@ def main():
         path = os.path.join(out, "Splash%d.bmp" % rid)
         write_if_changed(path, bmp_bytes(splash(scale)))
         lines.append('%d BITMAP "%s"\n' % (rid, path))
+    for ids, name, draw in PICTURES:
+        for rid, dpi in zip(ids, DPI_SETS):
+            path = os.path.join(out, "%s%d.bmp" % (name, rid))
+            write_if_changed(path, bmp_bytes(draw(dpi / 96)))
+            lines.append('%d BITMAP "%s"\n' % (rid, path))
     for ids, draw, count, cell_w, cell_h, background, disabled in STRIPS:
         for rid, dpi in zip(ids, DPI_SETS):
             path = os.path.join(out, "Strip%d.bmp" % rid)

@@ -788,9 +788,23 @@ TEST_F(GuiProgram, TheStartPagesLinksReachTheirCommandsThroughTheBrowser)
     ASSERT_TRUE(WaitFor([&] { return ReadFakeBrowserReport(browser)[L"pings"] == L"1"; }));
     EXPECT_EQ(L"0", ReadFakeBrowserReport(browser)[L"rbuttons"]);
 
-    // "app:config" goes to the settings command and the page stays where it is (the settings sheet itself is not
-    // built yet: nothing opens).
+    // "app:config" opens the settings sheet and the page stays where it is.
     ASSERT_TRUE(SendFakeBrowserCommand(browser, FakeBrowserCommand::ClickLink, L"app:config"));
+    {
+        GuiDriver::RemoteSheet sheet = GuiDriver::WaitForSheet(main, IDS_CONFIG_SHEET_CAPTION);
+        EXPECT_EQ(L"基本設定", sheet.PageTitles().at(0));
+        sheet.Cancel();
+        sheet.WaitClosed();
+    }
+    // "app:version" opens the About box.
+    ASSERT_TRUE(SendFakeBrowserCommand(browser, FakeBrowserCommand::ClickLink, L"app:version"));
+    {
+        GuiDriver::RemoteDialog about = GuiDriver::WaitForDialog(main, IDD_ABOUT);
+        EXPECT_EQ(L"Gavelin のバージョン情報", about.Title());
+        EXPECT_EQ(0u, about.Text(IDC_ABOUT_VERSION).find(L"Version ")) << about.Text(IDC_ABOUT_VERSION);
+        about.Click(IDOK);
+        about.WaitClosed();
+    }
     report = ReadFakeBrowserReport(browser);
     EXPECT_EQ(L"res://gavelin.exe/WELCOME.HTML", report[L"location"]);
     EXPECT_EQ(L"1", report[L"navigations"]);
