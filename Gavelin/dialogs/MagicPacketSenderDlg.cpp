@@ -1,5 +1,6 @@
 #include "MagicPacketSenderDlg.h"
 
+#include "SenderAboutDlg.h"
 #include "SenderEntryRules.h"
 #include "base/ResourceString.h"
 #include "plugin/MagicPacketSender.h"
@@ -70,6 +71,9 @@ void CMagicPacketSenderDlg::OnAbout()
     CMagicPacketSender* sender = ChosenSender();
     PLUGININFOW info = {};
     if (!sender || FAILED(sender->QueryInfo(info))) return;
+    CSenderAboutDlg about(m_hWnd);
+    about.PluginInfo = &info;
+    about.DoModal();
 }
 
 void CMagicPacketSenderDlg::OnOK()

@@ -295,11 +295,19 @@ TEST(MagicPacketSenderDlg, SetupEditsTheOptionsOfTheChosenSenderOnly)
         Click(hwnd, IDC_SENDER_SETUP);
         EXPECT_EQ(L"", g_setup.given);
         EXPECT_TRUE(IsEqualGUID(kForwarderId, dialog.GetOptionOwner()));
-        // "未選択" has no setup.
+        // "未選択" has no setup and no information box.
         const int calls = g_setup.calls;
         SelectComboItem(hwnd, IDC_SENDER_PLUGIN, 0);
+        OpenedDialogRecorder abouts(IDD_MODULE_ABOUT, IDC_PLUGIN_TEXT);
         Click(hwnd, IDC_SENDER_SETUP);
+        Click(hwnd, IDC_SENDER_ABOUT);
         EXPECT_EQ(calls, g_setup.calls);
+        EXPECT_TRUE(abouts.texts.empty());
+        // The chosen sender's information box shows its record.
+        SelectComboItem(hwnd, IDC_SENDER_PLUGIN, 1);
+        Click(hwnd, IDC_SENDER_ABOUT);
+        ASSERT_EQ(1u, abouts.texts.size());
+        EXPECT_EQ(0u, abouts.texts[0].find(L"中継サービス\n\nFake.dll Version ")) << abouts.texts[0];
         SelectComboItem(hwnd, IDC_SENDER_PLUGIN, 2);
         Click(hwnd, IDOK);
         EXPECT_EQ(L"URL=x", entry.SenderOption);
