@@ -1,6 +1,7 @@
 #include "app/AppRules.h"
 #include "app/GavelinApp.h"
 #include "res/Resource.h"
+#include "testing/DialogDriver.h"
 #include "testing/RecordingCmdUI.h"
 #include "views/GavelinTreeItem.h"
 #include "views/TreeRules.h"
@@ -124,22 +125,21 @@ TEST(TreeRules, DropRules)
     }
 }
 
-TEST(Application, HelpIsOfferedAndAboutStaysGreyUntilItsDialogExists)
+TEST(Application, HelpAndAboutAreOfferedAndAboutOpensTheAboutBox)
 {
     CGavelinApp app;
     CommandRoute route{&app};
-    const struct {
-        UINT id;
-        bool enabled;
-    } cases[] = {{ID_HELP_CONTENTS, true}, {ID_APP_ABOUT, false}};
-    for (const auto& c : cases) {
-        RecordingCmdUI probe(c.id);
+    for (UINT id : {ID_HELP_CONTENTS, ID_APP_ABOUT}) {
+        RecordingCmdUI probe(id);
         RouteCommandUI(route, probe, true);
-        EXPECT_EQ(c.enabled ? 1 : 0, probe.enabled) << c.id;
-        EXPECT_EQ(c.enabled, app.HasCommand(c.id)) << c.id;
+        EXPECT_EQ(1, probe.enabled) << id;
+        EXPECT_TRUE(app.HasCommand(id)) << id;
     }
-    // About does nothing yet: no target takes it, so a menu or the start page cannot pretend to have run it.
-    EXPECT_FALSE(RouteCommand(route, ID_APP_ABOUT));
+    // The box is closed as soon as it has shown its version line.
+    DialogDriver::OpenedDialogRecorder about(IDD_ABOUT, IDC_ABOUT_VERSION);
+    EXPECT_TRUE(RouteCommand(route, ID_APP_ABOUT));
+    ASSERT_EQ(1u, about.texts.size());
+    EXPECT_EQ(0u, about.texts[0].find(L"Version ")) << about.texts[0];
 }
 
 TEST(Application, HtmlHelpStaysLoadedFromTheFirstHelpCommandToTheProgramsEnd)
