@@ -1,6 +1,12 @@
 // Writes a picture of every window and dialog of the GUI so far into the folder given on the command line, for a
 // person to look at (texts rendered, nothing empty). tools/screenshots.sh runs it and turns the pictures into PNGs.
+#include "dialogs/AboutDlg.h"
 #include "dialogs/CreateProcessDlg.h"
+#include "dialogs/GavelinConfigSheet.h"
+#include "dialogs/MagicPacketSenderDlg.h"
+#include "dialogs/ShutdownTimerSettingDlg.h"
+#include "power/ShutdownTimer.h"
+#include "support/TestPaths.h"
 #include "testing/DialogDriver.h"
 #include "views/EmptyView.h"
 #include "dialogs/ErrorMessageBox.h"
@@ -264,6 +270,67 @@ void ShootDialogs()
         CGroupingItemSelectDlg dialog(master);
         dialog.m_keyId = L"OSName";
         ShootDialog(dialog, L"237-GroupingItemSelectDlg", [](HWND) {});
+    }
+}
+
+// The settings sheet's four pages, the sender entry dialog, the shutdown timer dialog (idle and running) and the
+// About box, at the DPI set now; the senders are the delivered ones of the build.
+void ShootSettingsDialogs(const std::wstring& suffix)
+{
+    using namespace DialogDriver;
+    CPluginManagerSet plugins;
+    plugins.LoadAll(BinPath());
+    std::vector<CMagicPacketSender*> senders;
+    plugins.SenderManager.GetAll(senders);
+    const auto name = [&](const wchar_t* base) { return std::wstring(base) + suffix; };
+    {
+        std::wstring face;
+        WORD size = 0;
+        GetDialogTemplateFont(IDD_CONFIG_GENERAL, face, size);
+        CGavelinConfigSheet sheet(face, size, senders);
+        sheet.Settings.AutoRefresh = 60000;
+        sheet.Settings.LogoffLinkedActionGroupPowerOff = 0x5;
+        sheet.Settings.LogonLinkedActionGroupPowerOn = 0x1;
+        CMagicPacketSenderSetting forwarder;
+        forwarder.SenderId = {0x9E5F6271, 0x3554, 0x4CEC, {0x8F, 0xFA, 0x2B, 0xF9, 0xE2, 0x0C, 0x4A, 0xA7}};
+        forwarder.BroadcastAddress = 0xC0A84DFF;
+        sheet.Settings.MagicPacketSenders.push_back(forwarder);
+        if (!sheet.Create()) {
+            ++g_failures;
+        } else {
+            const wchar_t* pages[] = {L"204-ConfigGeneralPage", L"202-ConfigDetailPage", L"205-ConfigLinkedActionPage",
+                                      L"206-ConfigWolPage"};
+            for (int i = 0; i < 4; ++i) {
+                SendMessageW(sheet.m_hWnd, PSM_SETCURSEL, i, 0);
+                Shoot(sheet.m_hWnd, name(pages[i]).c_str());
+            }
+            SendMessageW(sheet.m_hWnd, PSM_PRESSBUTTON, PSBTN_CANCEL, 0);
+            sheet.DestroyWindow();
+        }
+    }
+    {
+        CMagicPacketSenderSetting entry;
+        entry.BroadcastAddress = 0xC0A84DFF;
+        entry.SenderId = {0x9E5F6271, 0x3554, 0x4CEC, {0x8F, 0xFA, 0x2B, 0xF9, 0xE2, 0x0C, 0x4A, 0xA7}};
+        CMagicPacketSenderDlg dialog(&entry, senders);
+        ShootDialog(dialog, name(L"225-MagicPacketSenderDlg").c_str(), [](HWND) {});
+    }
+    {
+        CShutdownTimer timer;
+        CShutdownTimerSettingDlg dialog(&timer);
+        ShootDialog(dialog, name(L"232-ShutdownTimerSettingDlg").c_str(), [](HWND hwnd) { Click(hwnd, IDC_TIMER_NOTICE); });
+    }
+    {
+        CShutdownTimer timer;
+        timer.Set(_time64(nullptr) + 5400, 1, 5);
+        timer.Start();
+        CShutdownTimerSettingDlg dialog(&timer);
+        ShootDialog(dialog, name(L"232-ShutdownTimerSettingDlg-running").c_str(), [](HWND) { Pump(); Pump(); Pump(); });
+        timer.Stop();
+    }
+    {
+        CAboutDlg dialog;
+        ShootDialog(dialog, name(L"200-AboutDlg").c_str(), [](HWND) {});
     }
 }
 
@@ -725,6 +792,7 @@ int wmain(int argc, wchar_t** argv)
     InitCommonControlsEx(&controls);
     ShootDialogs();
     ShootExternalPrograms(L"");
+    ShootSettingsDialogs(L"-96dpi");
     ShootFrame();
     {
         // The host list and the progress dialog on the kit power module beside the program (it answers as each
@@ -753,5 +821,6 @@ int wmain(int argc, wchar_t** argv)
         plugins.LoadAll();
         ShootHostSheets(plugins, L"-144dpi");
     }
+    ShootSettingsDialogs(L"-144dpi");
     return g_failures == 0 ? 0 : 1;
 }

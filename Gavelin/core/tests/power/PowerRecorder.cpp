@@ -3,6 +3,7 @@
 #include "power/PowerPlatform.h"
 
 #include "base/CriticalSection.h"
+#include "base/ScopedHandle.h"
 #include "base/Text.h"
 
 namespace {
@@ -11,10 +12,26 @@ CriticalSection g_lock;
 PowerRecorderAnswers g_answers;
 std::vector<std::wstring> g_calls;
 
+// A program built with this table and run by a test in another process writes each call as a UTF-8 line to the file
+// that GAVELIN_POWER_RECORD names, so that the test can read what it asked of the platform.
+void AppendToRecordFile(const std::wstring& call)
+{
+    wchar_t path[MAX_PATH] = {};
+    const DWORD length = GetEnvironmentVariableW(L"GAVELIN_POWER_RECORD", path, MAX_PATH);
+    if (length == 0 || length >= MAX_PATH) return;
+    ScopedHandle file(CreateFileW(path, FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsValid()) return;
+    const std::string line = ToCodePage(call, CP_UTF8) + "\n";
+    DWORD written = 0;
+    WriteFile(file.Get(), line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
 void Record(const std::wstring& call)
 {
     ScopedLock lock(g_lock);
     g_calls.push_back(call);
+    AppendToRecordFile(call);
 }
 
 template <typename T>

@@ -5,7 +5,8 @@
 #include <vector>
 
 // The power table of test programs: every call is written down as text ("ExitWindowsEx flags=0x00000005 reason=0x0")
-// and answered with what the test configured. Nothing reaches the platform.
+// and answered with what the test configured. Nothing reaches the platform. A program of its own (the GUI program
+// built with this table for an end-to-end test) also appends each call to the file GAVELIN_POWER_RECORD names.
 struct PowerRecorderAnswers {
     BOOL exitWindowsResult = TRUE;
     BOOLEAN setSuspendStateResult = TRUE;
