@@ -15,6 +15,21 @@ constexpr DWORD kMaximumBufferSize = 1024 * 1024;
 using NetEnumTraits = NullHandleTraits<HANDLE, WNetCloseEnum>;
 using ScopedNetEnum = ScopedObject<NetEnumTraits>;
 
+// Whether text is null or a string that lies wholly, terminator included, inside [begin, end). An entry's strings are
+// written behind it in the same buffer; a pointer elsewhere is not ours to follow.
+bool IsStringInBuffer(const wchar_t* text, const void* begin, const void* end)
+{
+    if (!text) return true;
+    auto first = reinterpret_cast<ULONG_PTR>(begin);
+    auto last = reinterpret_cast<ULONG_PTR>(end);
+    auto at = reinterpret_cast<ULONG_PTR>(text);
+    if (at < first || at >= last) return false;
+    for (; last - at >= sizeof(wchar_t); at += sizeof(wchar_t)) {
+        if (*reinterpret_cast<const wchar_t*>(at) == L'\0') return true;
+    }
+    return false;
+}
+
 } // namespace
 
 HRESULT ReadNetworkEntries(const NetworkEntryReader& read, NetworkComputerList& computers)
@@ -38,11 +53,14 @@ HRESULT ReadNetworkEntries(const NetworkEntryReader& read, NetworkComputerList& 
             }
             if (result != NO_ERROR) return HRESULT_FROM_WIN32(result);
             if (count == 0) break;
-            const NETRESOURCEW* entries = reinterpret_cast<const NETRESOURCEW*>(buffer.data());
-            for (DWORD i = 0; i < count; ++i) {
-                if (!entries[i].lpRemoteName || !*entries[i].lpRemoteName) continue;
-                found.emplace_back(entries[i].lpRemoteName, entries[i].lpComment ? entries[i].lpComment : L"");
-            }
+            // One entry was asked for, so one is read whatever count came back, and only from inside the buffer: an
+            // enumeration under Wine has answered with a larger count and pointers to elsewhere.
+            const auto& entry = *reinterpret_cast<const NETRESOURCEW*>(buffer.data());
+            const BYTE* end = reinterpret_cast<const BYTE*>(buffer.data()) + capacity;
+            if (!IsStringInBuffer(entry.lpRemoteName, buffer.data(), end)) continue;
+            if (!IsStringInBuffer(entry.lpComment, buffer.data(), end)) continue;
+            if (!entry.lpRemoteName || !*entry.lpRemoteName) continue;
+            found.emplace_back(entry.lpRemoteName, entry.lpComment ? entry.lpComment : L"");
         }
         computers = std::move(found);
         return S_OK;

@@ -10,6 +10,18 @@
 
 namespace {
 
+// Where the fake puts a string of an entry.
+enum class Placement {
+    Behind,         // behind the entries, as the platform lays it out
+    AtEnd,          // its terminator in the last character of the buffer
+    Unterminated,   // running up to the end of the buffer with no terminator
+    Outside,        // in memory of the test, outside the buffer
+    PastEnd,        // at the first byte after the buffer
+};
+
+// Text outside every buffer of the reader: readable, so only a check of where it lies can refuse it.
+const wchar_t kOutsideText[] = L"\\\\OUTSIDE";
+
 // A stand-in for WNetEnumResourceW: answers from a list of steps, one per call, and counts the calls.
 struct FakeEnumeration {
     struct Step {
@@ -18,6 +30,9 @@ struct FakeEnumeration {
         std::wstring comment;
         DWORD neededSize = 0;      // for ERROR_MORE_DATA
         bool stuck = false;        // ERROR_MORE_DATA whatever the buffer
+        DWORD claimedCount = 1;    // the count returned; the entries past the first are well-formed "\\GHOST"s
+        Placement namePlace = Placement::Behind;
+        Placement commentPlace = Placement::Behind;
     };
     std::deque<Step> steps;
     int calls = 0;
@@ -42,20 +57,39 @@ struct FakeEnumeration {
         }
         steps.pop_front();
         if (step.result != NO_ERROR) return step.result;
-        // One NETRESOURCEW with its strings behind it, as the platform lays it out.
-        auto* entry = static_cast<NETRESOURCEW*>(buffer);
-        memset(entry, 0, sizeof(*entry));
-        wchar_t* text = reinterpret_cast<wchar_t*>(entry + 1);
-        if (!step.remoteName.empty()) {
-            wcscpy(text, step.remoteName.c_str());
-            entry->lpRemoteName = text;
-            text += step.remoteName.size() + 1;
-        }
-        if (!step.comment.empty()) {
-            wcscpy(text, step.comment.c_str());
-            entry->lpComment = text;
-        }
-        *count = 1;
+        // The entries with their strings behind them, as the platform lays them out.
+        memset(buffer, 0, *size);
+        auto* entries = static_cast<NETRESOURCEW*>(buffer);
+        wchar_t* text = reinterpret_cast<wchar_t*>(entries + step.claimedCount);
+        wchar_t* bufferEnd = reinterpret_cast<wchar_t*>(static_cast<BYTE*>(buffer) + *size);
+        auto place = [&](const std::wstring& value, Placement where) -> wchar_t* {
+            if (value.empty()) return nullptr;
+            switch (where) {
+            case Placement::Behind: {
+                wchar_t* at = text;
+                wcscpy(at, value.c_str());
+                text += value.size() + 1;
+                return at;
+            }
+            case Placement::AtEnd: {
+                wchar_t* at = bufferEnd - (value.size() + 1);
+                wcscpy(at, value.c_str());
+                return at;
+            }
+            case Placement::Unterminated: {
+                wchar_t* at = bufferEnd - value.size();
+                wmemcpy(at, value.c_str(), value.size());
+                return at;
+            }
+            case Placement::Outside: return const_cast<wchar_t*>(kOutsideText);
+            case Placement::PastEnd: return bufferEnd;
+            }
+            return nullptr;
+        };
+        entries[0].lpRemoteName = place(step.remoteName, step.namePlace);
+        entries[0].lpComment = place(step.comment, step.commentPlace);
+        for (DWORD i = 1; i < step.claimedCount; ++i) entries[i].lpRemoteName = place(L"\\\\GHOST", Placement::Behind);
+        *count = step.claimedCount;
         return NO_ERROR;
     }
 };
@@ -73,6 +107,43 @@ TEST(NetworkNeighborhood, KeepsEntriesWithARemoteNameInOrder)
     EXPECT_EQ(ReadAll(fake, list), S_OK);
     EXPECT_EQ(list, (NetworkComputerList{{L"\\\\PC-01", L"front desk"}, {L"\\\\PC-02", L""}}));
     EXPECT_EQ(fake.bufferSizes.front(), 16384u);
+}
+
+// One entry is read per call, whatever count comes back, and an entry whose strings do not lie wholly inside the
+// buffer is passed over; the entries around it are kept.
+TEST(NetworkNeighborhood, ReadsOneEntryPerCallAndOnlyFromInsideTheBuffer)
+{
+    using P = Placement;
+    struct Case {
+        const char* what;
+        FakeEnumeration::Step step;
+        NetworkComputerList expected;   // between "\\A" and "\\Z"
+    } cases[] = {
+        {"a count larger than one", {NO_ERROR, L"\\\\B", L"b", 0, false, 3}, {{L"\\\\B", L"b"}}},
+        {"a name at the very end of the buffer",
+         {NO_ERROR, L"\\\\B", L"b", 0, false, 1, P::AtEnd}, {{L"\\\\B", L"b"}}},
+        {"a comment at the very end of the buffer",
+         {NO_ERROR, L"\\\\B", L"b", 0, false, 1, P::Behind, P::AtEnd}, {{L"\\\\B", L"b"}}},
+        {"a name outside the buffer", {NO_ERROR, L"\\\\B", L"b", 0, false, 1, P::Outside}, {}},
+        {"a name just past the buffer", {NO_ERROR, L"\\\\B", L"b", 0, false, 1, P::PastEnd}, {}},
+        {"a name without terminator", {NO_ERROR, L"\\\\B", L"b", 0, false, 1, P::Unterminated}, {}},
+        {"a comment outside the buffer", {NO_ERROR, L"\\\\B", L"b", 0, false, 1, P::Behind, P::Outside}, {}},
+        {"a comment just past the buffer", {NO_ERROR, L"\\\\B", L"b", 0, false, 1, P::Behind, P::PastEnd}, {}},
+        {"a comment without terminator",
+         {NO_ERROR, L"\\\\B", L"b", 0, false, 1, P::Behind, P::Unterminated}, {}},
+        {"a count larger than one and a name outside", {NO_ERROR, L"\\\\B", L"b", 0, false, 4, P::Outside}, {}},
+    };
+    for (const auto& c : cases) {
+        FakeEnumeration fake;
+        fake.steps = {{NO_ERROR, L"\\\\A", L"a"}, c.step, {NO_ERROR, L"\\\\Z", L""}};
+        NetworkComputerList expected = {{L"\\\\A", L"a"}};
+        expected.insert(expected.end(), c.expected.begin(), c.expected.end());
+        expected.emplace_back(L"\\\\Z", L"");
+        NetworkComputerList list;
+        EXPECT_EQ(ReadAll(fake, list), S_OK) << c.what;
+        EXPECT_EQ(list, expected) << c.what;
+        EXPECT_EQ(fake.calls, 4) << c.what;
+    }
 }
 
 TEST(NetworkNeighborhood, AnEntryLargerThanTheBufferGrowsItOnce)
