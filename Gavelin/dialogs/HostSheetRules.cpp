@@ -37,12 +37,21 @@ void SetMacQueriesForTest(const MacQueryTable* table)
 bool FindHostMac(const MacQueryTable& queries, bool haveAddress, DWORD address, const std::wstring& hostName,
                  BYTE mac[6])
 {
+    return FindHostMacUnless(queries, haveAddress, address, hostName, mac, [] { return false; }) == MacLookup::Found;
+}
+
+MacLookup FindHostMacUnless(const MacQueryTable& queries, bool haveAddress, DWORD address,
+                            const std::wstring& hostName, BYTE mac[6], const std::function<bool()>& stop)
+{
     if (haveAddress) {
-        if (queries.Arp(address, mac)) return true;
-        if (SUCCEEDED(queries.NodeStatus(address, mac))) return true;
+        if (stop()) return MacLookup::Stopped;
+        if (queries.Arp(address, mac)) return MacLookup::Found;
+        if (stop()) return MacLookup::Stopped;
+        if (SUCCEEDED(queries.NodeStatus(address, mac))) return MacLookup::Found;
     }
-    if (hostName.empty() || queries.IsVistaOrLater()) return false;
-    return queries.NetbiosAdapter(hostName.c_str(), mac) != FALSE;
+    if (hostName.empty() || queries.IsVistaOrLater()) return MacLookup::NotFound;
+    if (stop()) return MacLookup::Stopped;
+    return queries.NetbiosAdapter(hostName.c_str(), mac) ? MacLookup::Found : MacLookup::NotFound;
 }
 
 int CheckStateOf(size_t withFlag, size_t hosts)

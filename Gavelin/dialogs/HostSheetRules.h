@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,13 @@ void SetMacQueriesForTest(const MacQueryTable* table);
 // and with a host name, the NetBIOS adapter call. mac changes only on TRUE.
 bool FindHostMac(const MacQueryTable& queries, bool haveAddress, DWORD address, const std::wstring& hostName,
                  BYTE mac[6]);
+
+// How a MAC lookup that may be stopped ended.
+enum class MacLookup { Found, NotFound, Stopped };
+// FindHostMac for a lookup that may be given up between queries (each can block for seconds): stop is asked before
+// every query, and a true answer ends the lookup as Stopped without querying further.
+MacLookup FindHostMacUnless(const MacQueryTable& queries, bool haveAddress, DWORD address,
+                            const std::wstring& hostName, BYTE mac[6], const std::function<bool()>& stop);
 
 // How many of the hosts have a flag: none (0, clear), all (1, checked) or some (2, indeterminate). No host counts as
 // none.

@@ -117,3 +117,34 @@ TEST(HostSheetRules, MacQueriesInTheirOrder)
     }
     g_fake = nullptr;
 }
+
+TEST(HostSheetRules, StoppedLookupQueriesNoFurther)
+{
+    // stopAt: the look at which stop first answers true (1: before ARP); 0: never.
+    const struct {
+        const char* name;
+        FakeQueries fake;
+        bool address;
+        int stopAt;
+        const char* calls;
+        MacLookup result;
+    } cases[] = {
+        {"stopped before ARP", {true, true, true, false}, true, 1, "", MacLookup::Stopped},
+        {"stopped before the node status", {false, true, true, false}, true, 2, "arp ", MacLookup::Stopped},
+        {"stopped before the adapter", {false, false, true, false}, true, 3, "arp node ", MacLookup::Stopped},
+        {"no address: stopped before the adapter", {false, false, true, false}, false, 1, "", MacLookup::Stopped},
+        {"from Windows 6 on no third look", {false, false, true, true}, true, 3, "arp node ", MacLookup::NotFound},
+        {"never stopped", {false, false, true, false}, true, 0, "arp node adapter ", MacLookup::Found},
+    };
+    for (const auto& c : cases) {
+        FakeQueries fake = c.fake;
+        g_fake = &fake;
+        int looks = 0;
+        BYTE mac[6] = {};
+        const MacLookup result = FindHostMacUnless(kFakeTable, c.address, 0x7F000005, L"pc", mac,
+                                                   [&] { return ++looks == c.stopAt; });
+        EXPECT_EQ(static_cast<int>(c.result), static_cast<int>(result)) << c.name;
+        EXPECT_EQ(c.calls, fake.calls) << c.name;
+    }
+    g_fake = nullptr;
+}
