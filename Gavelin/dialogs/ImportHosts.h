@@ -73,6 +73,8 @@ public:
 private:
     // Builds one host; false when the import was cancelled during its MAC lookup (the computer is dropped).
     bool ImportComputer(const std::wstring& name, const std::wstring& comment);
+    // The worker's look at the flag: cancelled, or the run let go by the page.
+    bool ShouldStop() const;
 
     mutable CriticalSection m_lock;
     bool m_cancelled = false;   // under m_lock
