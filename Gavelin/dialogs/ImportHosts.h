@@ -8,11 +8,10 @@
 
 #include <vector>
 
-// The progress notice of the import worker, a private message of the progress page (wParam: the run's serial number;
-// the page takes the events from the engine's event queue).
-constexpr UINT WM_IMPORT_PROGRESS = WM_APP + 1005;
-// Posted to the select page when the domain search has ended (lParam: its HRESULT).
-constexpr UINT WM_IMPORT_DOMAINS_READY = WM_APP + 1007;
+// WM_IMPORT_PROGRESS, the progress notice of the import worker to the progress page (wParam: the run's serial number;
+// the page takes the events from the engine's event queue), and WM_IMPORT_DOMAINS_READY, posted to the select page when
+// the domain search has ended (lParam: its HRESULT), are in the program's table of its own messages.
+#include "res/WindowMessages.h"
 
 // What the wizard's pages collect for the import.
 struct ImportWizardData {
