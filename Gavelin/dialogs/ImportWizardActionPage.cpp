@@ -1,0 +1,166 @@
+#include "ImportWizardActionPage.h"
+
+#include "ErrorMessageBox.h"
+#include "ImportWizardRules.h"
+#include "model/ResultCodes.h"
+#include "res/Resource.h"
+#include "store/GavelinDB.h"
+
+#include <commctrl.h>
+
+namespace {
+
+constexpr UINT kHostCreateFailure = 13005;
+// How often the page looks for progress whose notice was lost while the worker runs.
+constexpr DWORD kLostNoticeCheckMs = 1000;
+
+}  // namespace
+
+CImportWizardActionPage::CImportWizardActionPage(ImportWizardData& data, const ImportWizardContext& context)
+    : CPropertyPage(IDD_IMPORT_WIZARD_ACTION), m_data(data), m_context(context)
+{
+    SetHeader(IDS_IMPORT_RUNNING_TITLE);
+}
+
+CImportWizardActionPage::~CImportWizardActionPage()
+{
+    m_engine.Cancel();
+    m_worker.Wait();
+}
+
+BOOL CImportWizardActionPage::OnInitDialog()
+{
+    CPropertyPage::OnInitDialog();
+    SetProgress(0, 0);
+    m_data.NotifyWindow = m_hWnd;
+    m_engine.Events().Bind(m_hWnd, WM_IMPORT_PROGRESS);
+    m_engine.Setup(m_data);
+    if (!m_worker.IsStarted()) StartImport();
+    return TRUE;
+}
+
+void CImportWizardActionPage::StartImport()
+{
+    const HRESULT hr = m_worker.Start(ImportThreadProc, this);
+    if (SUCCEEDED(hr)) {
+        WatchLostNotices();
+        return;
+    }
+    // No worker, no hosts: say why, and let the wizard end on its last page.
+    ShowErrorMessage(m_hWnd, kHostCreateFailure, hr);
+    m_ended = true;
+    After(0, [this] {
+        EnableWizardButtons(PSWIZB_NEXT | PSWIZB_CANCEL, PSWIZB_NEXT);
+        PressButton(PSBTN_NEXT);
+    });
+}
+
+unsigned __stdcall CImportWizardActionPage::ImportThreadProc(void* argument)
+{
+    auto* page = static_cast<CImportWizardActionPage*>(argument);
+    try {
+        page->m_engine.Run();
+    } catch (...) {
+        // The page waits for the end of the run: it must hear of it even when the run broke off.
+        CWorkerEvents<ImportProgress>& events = page->m_engine.Events();
+        events.Post(events.CurrentRun(), {ImportProgress::Finished, 0});
+    }
+    return 0;
+}
+
+BOOL CImportWizardActionPage::OnSetActive()
+{
+    SetWizardButtons(ImportWizardButtons(ImportWizardPage::Action, {}));
+    return TRUE;
+}
+
+LRESULT CImportWizardActionPage::OnWizardBack()
+{
+    return -1;
+}
+
+INT_PTR CImportWizardActionPage::DialogProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_IMPORT_PROGRESS) {
+        OnProgressEvents(m_engine.Events().Take());
+        return TRUE;
+    }
+    return CPropertyPage::DialogProc(message, wParam, lParam);
+}
+
+void CImportWizardActionPage::WatchLostNotices()
+{
+    After(kLostNoticeCheckMs, [this] {
+        if (m_ended) return;
+        OnProgressEvents(m_engine.Events().TakeLost());
+        if (!m_ended) WatchLostNotices();
+    });
+}
+
+void CImportWizardActionPage::OnProgressEvents(const std::vector<ImportProgress>& events)
+{
+    for (const ImportProgress& event : events) {
+        if (m_ended) return;
+        switch (event.What) {
+        case ImportProgress::Total:
+            SetProgress(event.Value, 0);
+            break;
+        case ImportProgress::ComputerDone:
+            SendDlgItemMessageW(m_hWnd, IDC_IMPORT_PROGRESS, PBM_SETPOS, event.Value, 0);
+            break;
+        case ImportProgress::Finished:
+            OnFinished();
+            break;
+        }
+    }
+}
+
+void CImportWizardActionPage::SetProgress(DWORD range, DWORD position)
+{
+    SendDlgItemMessageW(m_hWnd, IDC_IMPORT_PROGRESS, PBM_SETRANGE32, 0, range);
+    SendDlgItemMessageW(m_hWnd, IDC_IMPORT_PROGRESS, PBM_SETPOS, position, 0);
+}
+
+void CImportWizardActionPage::OnFinished()
+{
+    m_ended = true;
+    // Finished is the worker's last word; its end makes the results it wrote safe to read here.
+    m_worker.Wait();
+    if (m_engine.IsCancelled()) {
+        // Cancelled: none of the hosts built so far is added, and the wizard closes.
+        PressButton(PSBTN_FINISH);
+        return;
+    }
+    SetProgress(1, 1);
+    AddHostsToStore();
+    EnableWizardButtons(PSWIZB_NEXT | PSWIZB_CANCEL, PSWIZB_NEXT);
+    PressButton(PSBTN_NEXT);
+}
+
+void CImportWizardActionPage::AddHostsToStore()
+{
+    std::vector<CHost> hosts = m_engine.Results();
+    CGavelinDB* store = m_context.Store;
+    const HRESULT hr = AddImportedHosts(
+        hosts, [store](CHost& host) { return store ? store->AddHost(host) : E_DATABASE_NOT_AVAILABLE; }, m_added);
+    // Once for the whole import: one box per host would bury the user under a store that fails every time.
+    if (FAILED(hr)) ShowErrorMessage(m_hWnd, kHostCreateFailure, hr);
+}
+
+BOOL CImportWizardActionPage::OnQueryCancel()
+{
+    if (AnswerImportCancel(m_ended) == ImportCancelAnswer::Close) return TRUE;
+    // The worker stops at its next look at the flag; its Finished closes the wizard.
+    EnableWizardButtons(PSWIZB_NEXT | PSWIZB_CANCEL, 0);
+    m_engine.Cancel();
+    return FALSE;
+}
+
+void CImportWizardActionPage::OnDestroy()
+{
+    // A sheet destroyed under a running import (the program closing) does not wait for the whole import.
+    if (!m_ended) m_engine.Cancel();
+    m_worker.Wait();
+    m_engine.Events().EndRun();
+    CPropertyPage::OnDestroy();
+}
