@@ -656,6 +656,7 @@ const CCommandTableBase* CMainFrame::GetCommandTable() const
         {ID_SETTINGS_IMPORT, &F::OnImportSettings},
         {ID_BACKUP_EXPORT, &F::OnExportBackup},
         {ID_BACKUP_IMPORT, &F::OnImportBackup},
+        {ID_IMPORT_HOSTS, &F::OnImportHosts},
         // The group and all-groups commands of each power action reach the host list from any view, on an empty
         // list too; the selected-hosts command (each range's first id) stays with the active view.
         {CommandRange{ID_POWER_ON_SELECTED + 1, ID_POWER_ON_SELECTED + 27}, &F::OnGroupPowerCommand},

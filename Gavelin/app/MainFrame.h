@@ -201,6 +201,8 @@ private:
     void OnImportSettings(UINT);
     void OnExportBackup(UINT);
     void OnImportBackup(UINT);
+    // The host import wizard; the views show the new hosts after it.
+    void OnImportHosts(UINT);
     // The caret node's kind decides (TreeCommandRules.h).
     bool IsTreeNodeCommandOffered(UINT id) const;
     // What a tree command acts on: the caret node, a copy of its record, and the store.

@@ -9,7 +9,9 @@
 #include "config/AppConfig.h"
 #include "dialogs/ErrorMessageBox.h"
 #include "dialogs/FolderEditDlg.h"
+#include "dialogs/GavelinConfigSheet.h"
 #include "dialogs/GroupEditDlg.h"
+#include "dialogs/ImportHostsSheet.h"
 #include "dialogs/NetworkEditDlg.h"
 #include "model/GavelinData.h"
 #include "model/ResultCodes.h"
@@ -270,6 +272,24 @@ void CMainFrame::OnImportBackup(UINT)
     if (FAILED(hr)) ShowErrorMessage(m_hWnd, kDataImportFailed, hr);
     // An import that failed half-way has replaced part of the store: the windows show what is there now.
     RefreshAfterImport();
+}
+
+void CMainFrame::OnImportHosts(UINT)
+{
+    std::wstring faceName;
+    WORD pointSize = 0;
+    GetDialogTemplateFont(IDD_IMPORT_WIZARD_START, faceName, pointSize);
+    ImportWizardContext context;
+    context.Store = m_doc.GetStore();
+    context.ChooseFolder = [this](HWND owner, GUID& folderId) {
+        CGavelinFolderSelectDlg choice(this, owner);
+        if (choice.DoModal() != IDOK) return false;
+        folderId = choice.GetSelectedId();
+        return true;
+    };
+    CImportHostsSheet sheet(IDS_IMPORT_WIZARD_CAPTION, m_hWnd, faceName, pointSize, context);
+    sheet.DoModal();
+    if (sheet.GetAddedCount() != 0) RefreshAfterImport();
 }
 
 void CMainFrame::RefreshAfterImport()
