@@ -28,6 +28,7 @@
 #include "views/SplashWnd.h"
 #include "views/StaticBar.h"
 #include "base/CommandLine.h"
+#include "base/ScopedHandle.h"
 #include "base/Guid.h"
 #include "base/Text.h"
 #include "config/AppConfig.h"
@@ -56,6 +57,8 @@
 #include "dialogs/HostExternalProgramPage.h"
 #include "dialogs/HostPropertySheet.h"
 #include "dialogs/SendMessageDlg.h"
+#include "dialogs/HostSheetRules.h"
+#include "dialogs/ImportHostsSheet.h"
 #include "ui/PropertySheet.h"
 #include "model/Folder.h"
 #include "model/Group.h"
@@ -67,6 +70,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace {
@@ -599,6 +603,146 @@ void ShootSelectionDialogs(const wchar_t* dpi)
     }
 }
 
+// The import wizard's network: two workgroups, whose computers are handed out only once the shot of the progress
+// page is taken (the import gate); the workgroups only once the search's placeholder is shot (the domain gate).
+HANDLE g_importGate = nullptr;
+HANDLE g_domainGate = nullptr;
+
+HRESULT ScreenshotNetwork(const wchar_t* container, NetworkComputerList& computers, BOOL ownContext)
+{
+    computers.clear();
+    if (!ownContext && !container) {
+        WaitForSingleObject(g_domainGate, 10000);
+        computers = {{L"WORKGROUP", L""}, {L"SALES", L""}, {L"DEVELOPMENT", L""}};
+        return S_OK;
+    }
+    WaitForSingleObject(g_importGate, 10000);
+    computers = {{L"\\\\SALES-PC01", L"営業 1"}, {L"\\\\SALES-PC02", L"営業 2"}};
+    return S_OK;
+}
+BOOL ScreenshotResolve(const wchar_t*, DWORD* address)
+{
+    *address = 0xC0A80164;
+    return TRUE;
+}
+BOOL ScreenshotNoArp(DWORD, BYTE[6])
+{
+    return FALSE;
+}
+HRESULT ScreenshotNodeStatus(DWORD, BYTE mac[6])
+{
+    const BYTE known[6] = {0x00, 0x15, 0x5D, 0x01, 0x02, 0x03};
+    std::memcpy(mac, known, 6);
+    return S_OK;
+}
+BOOL ScreenshotNoAdapter(const wchar_t*, BYTE[6])
+{
+    return FALSE;
+}
+BOOL ScreenshotIsVista()
+{
+    return TRUE;
+}
+
+// Pumps until done() holds, for at most ten seconds.
+bool PumpUntil(const std::function<bool()>& done)
+{
+    const DWORD start = GetTickCount();
+    while (!done() && GetTickCount() - start < 10000) Pump();
+    return done();
+}
+
+// Every page of the import wizard on its way through an import of the chosen workgroup into a folder, with group B.
+// The system's 144 dpi draws the template's font half as large again: the sheet's font is scaled the same way here,
+// which sizes the pages as the system would.
+void ShootImportWizard(const std::wstring& suffix)
+{
+    using namespace DialogDriver;
+    static const ImportNetworkTable network = {ScreenshotNetwork, ScreenshotResolve};
+    static const MacQueryTable macQueries = {ScreenshotNoArp, ScreenshotNodeStatus, ScreenshotNoAdapter,
+                                             ScreenshotIsVista};
+    ScratchRegistry registry;
+    CGavelinRegistryDB store(kStoreVersion2015, ScreenshotGroups);
+    FillScreenshotStore(store);
+    GUID floorId = GUID_NULL;
+    std::vector<CFolder> tops, floors;
+    store.GetFolders(GUID_NULL, tops);
+    for (const CFolder& top : tops) {
+        store.GetFolders(top.FolderId, floors);
+        for (const CFolder& folder : floors) {
+            if (folder.FolderName == L"3F 営業部") floorId = folder.FolderId;
+        }
+    }
+    ScopedHandle gate(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    ScopedHandle domainGate(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    g_importGate = gate.Get();
+    g_domainGate = domainGate.Get();
+    SetImportNetworkForTest(&network);
+    SetMacQueriesForTest(&macQueries);
+    CDialog::SetInitHook([](CDialog& dialog) {
+        if (dialog.m_templateId != IDD_GROUP_SELECT) return;
+        RECT rect = {};
+        HWND list = GetDlgItem(dialog.m_hWnd, IDC_GROUP_LIST);
+        SendMessageW(list, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&rect));
+        const LPARAM point = MAKELPARAM(rect.right - 4, (rect.top + rect.bottom) / 2);
+        SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, point);
+        SendMessageW(list, WM_LBUTTONUP, 0, point);
+        Click(dialog.m_hWnd, IDOK);
+    });
+    const auto name = [&](const wchar_t* base) { return std::wstring(base) + suffix; };
+    {
+        ImportWizardContext context;
+        context.Store = &store;
+        context.ChooseFolder = [floorId](HWND, GUID& folderId) {
+            folderId = floorId;
+            return true;
+        };
+        std::wstring face;
+        WORD size = 0;
+        GetDialogTemplateFont(IDD_IMPORT_WIZARD_START, face, size);
+        CImportHostsSheet sheet(IDS_IMPORT_WIZARD_CAPTION, nullptr, face,
+                                static_cast<WORD>(MulDiv(size, ScaleByDpiY(96), 96)), context);
+        if (!sheet.Create()) {
+            ++g_failures;
+        } else {
+            HWND hwnd = sheet.m_hWnd;
+            const auto press = [hwnd](int button) { SendMessageW(hwnd, PSM_PRESSBUTTON, button, 0); };
+            Shoot(hwnd, name(L"223-ImportWizardStartPage").c_str());
+            press(PSBTN_NEXT);
+            Shoot(hwnd, name(L"222-ImportWizardSelectPage-searching").c_str());
+            SetEvent(domainGate.Get());
+            if (!PumpUntil([&] { return sheet.SelectPage.IsSearchAnswered(); })) ++g_failures;
+            HWND select = sheet.SelectPage.m_hWnd;
+            Click(select, IDC_IMPORT_CHOOSE_CONTAINERS);
+            SendDlgItemMessageW(select, IDC_IMPORT_CONTAINERS, LB_SETSEL, TRUE, 1);  // SALES, sorted
+            Shoot(hwnd, name(L"222-ImportWizardSelectPage").c_str());
+            press(PSBTN_NEXT);
+            Click(sheet.OptionPage.m_hWnd, IDC_IMPORT_GROUPS_CHANGE);
+            Click(sheet.OptionPage.m_hWnd, IDC_IMPORT_FOLDER_CHANGE);
+            Shoot(hwnd, name(L"220-ImportWizardOptionPage").c_str());
+            press(PSBTN_NEXT);
+            Shoot(hwnd, name(L"221-ImportWizardReadyPage").c_str());
+            press(PSBTN_NEXT);
+            HWND action = sheet.ActionPage.m_hWnd;
+            // The worker waits at the gate; the bar shows a run under way.
+            SendDlgItemMessageW(action, IDC_IMPORT_PROGRESS, PBM_SETRANGE32, 0, 10);
+            SendDlgItemMessageW(action, IDC_IMPORT_PROGRESS, PBM_SETPOS, 4, 0);
+            Shoot(hwnd, name(L"218-ImportWizardActionPage").c_str());
+            SetEvent(gate.Get());
+            if (!PumpUntil([&] { return sheet.ActionPage.IsImportEnded(); })) ++g_failures;
+            Pump();
+            Shoot(hwnd, name(L"219-ImportWizardFinishPage").c_str());
+            press(PSBTN_FINISH);
+            sheet.DestroyWindow();
+        }
+    }
+    CDialog::SetInitHook({});
+    SetImportNetworkForTest(nullptr);
+    SetMacQueriesForTest(nullptr);
+    g_importGate = nullptr;
+    g_domainGate = nullptr;
+}
+
 // An action log of the hosts' power-ons and power-offs, some failed, for the log view's pictures.
 void WriteScreenshotLog(const std::wstring& folder)
 {
@@ -811,10 +955,12 @@ int wmain(int argc, wchar_t** argv)
     ShootMainFrame(L"MainFrame-96dpi", ID_VIEW_LARGEICON);
     ShootMainFrame(L"MainFrame-ActionLog-96dpi", ID_VIEW_DETAILS, true);
     ShootSelectionDialogs(L"96dpi");
+    ShootImportWizard(L"-96dpi");
     SetDpiInfoForTest(144, 144);
     ShootMainFrame(L"MainFrame-144dpi", ID_VIEW_DETAILS);
     ShootMainFrame(L"MainFrame-ActionLog-144dpi", ID_VIEW_DETAILS, true);
     ShootSelectionDialogs(L"144dpi");
+    ShootImportWizard(L"-144dpi");
     ShootExternalPrograms(L"-144dpi");
     {
         CPluginManagerSet plugins;
