@@ -5,6 +5,9 @@ enable_testing()
 set(GAVELIN_WINEPREFIX ${CMAKE_BINARY_DIR}/wineprefix CACHE PATH "Private 32-bit Wine prefix of the tests")
 set(GAVELIN_DISPLAY ":87" CACHE STRING "X display (an Xvfb started on demand) for the programs under Wine")
 
+# The tests' network provider (Gavelin/core/tests/net), which tools/wine-session.sh registers in the prefix.
+set(GAVELIN_FAKE_NETWORK_PROVIDER ${CMAKE_BINARY_DIR}/fixtures/GavelinFakeNetworkProvider.dll)
+
 configure_file(${CMAKE_SOURCE_DIR}/cmake/wine-env.sh.in ${CMAKE_BINARY_DIR}/wine-env.sh @ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_SOURCE_DIR}/tools/wine-run.sh ${CMAKE_BINARY_DIR}/wine-env.sh)
 

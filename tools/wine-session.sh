@@ -70,7 +70,7 @@ stop_xvfb() {
 
 make_prefix() {
   # The stamp holds the version of the prefix's setup: a prefix made by an older setup is made anew.
-  [ "$(cat "$WINEPREFIX/.gavelin-ready" 2>/dev/null)" = 2 ] && return 0
+  [ "$(cat "$WINEPREFIX/.gavelin-ready" 2>/dev/null)" = 3 ] && return 0
   # A start that was killed half-way leaves its wineboot writing into the prefix: end it before removing the prefix.
   wineserver -k >/dev/null 2>&1 9>&- || true
   rm -rf "$WINEPREFIX"
@@ -80,6 +80,12 @@ make_prefix() {
   local fonts=$WINEPREFIX/drive_c/windows/Fonts
   mkdir -p "$fonts"
   for f in /usr/share/wine/fonts/*; do [ -e "$f" ] && ln -sf "$f" "$fonts/"; done
+  # Wine has no network neighbourhood: the tests' network provider (its DLL named by the build's wine-env.sh) is
+  # registered as "Microsoft Windows Network" and serves the network that a test describes in GAVELIN_FAKE_NETWORK.
+  local provider=
+  if [ -n "${GAVELIN_FAKE_NETWORK_PROVIDER:-}" ]; then
+    provider=$(winepath -w "$GAVELIN_FAKE_NETWORK_PROVIDER" 2>/dev/null 9>&-)
+  fi
   local reg=$state/setup.reg
   {
     printf 'Windows Registry Editor Version 5.00\r\n\r\n'
@@ -91,10 +97,16 @@ make_prefix() {
     # No debugger on a crash: a test program that faults ends at once with its exception instead of waiting in
     # winedbg until the test's time limit.
     printf '\r\n[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug]\r\n"Debugger"=""\r\n'
+    if [ -n "$provider" ]; then
+      printf '\r\n[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\NetworkProvider\\Order]\r\n'
+      printf '"ProviderOrder"="GavelinFakeNetwork"\r\n'
+      printf '\r\n[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Services\\GavelinFakeNetwork\\NetworkProvider]\r\n'
+      printf '"Name"="Microsoft Windows Network"\r\n"ProviderPath"="%s"\r\n' "${provider//\\/\\\\}"
+    fi
   } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$reg"
   wine regedit /S "$(winepath -w "$reg" 2>/dev/null 9>&-)" </dev/null >/dev/null 2>&1 9>&-
   wineserver -w
-  echo 2 > "$WINEPREFIX/.gavelin-ready"
+  echo 3 > "$WINEPREFIX/.gavelin-ready"
 }
 
 start() {

@@ -2,7 +2,7 @@
 
 #include <winnetwk.h>
 
-#include "base/ScopedObject.h"
+#include "NetworkContextRoute.h"
 
 #include <new>
 
@@ -11,9 +11,21 @@ namespace {
 constexpr DWORD kInitialBufferSize = 16384;
 constexpr DWORD kMaximumBufferSize = 1024 * 1024;
 
-// A network resource enumeration.
-using NetEnumTraits = NullHandleTraits<HANDLE, WNetCloseEnum>;
-using ScopedNetEnum = ScopedObject<NetEnumTraits>;
+// The domains and containers of the network, through the platform's router.
+const NetworkEnumRoute kGlobalRoute = {WNetOpenEnumW, WNetEnumResourceW, WNetCloseEnum};
+
+// An open enumeration, closed through the route that opened it.
+class RouteEnumeration {
+public:
+    RouteEnumeration(const NetworkEnumRoute& route, HANDLE handle) : m_route(route), m_handle(handle) {}
+    ~RouteEnumeration() { m_route.CloseEnum(m_handle); }
+    RouteEnumeration(const RouteEnumeration&) = delete;
+    RouteEnumeration& operator=(const RouteEnumeration&) = delete;
+
+private:
+    const NetworkEnumRoute& m_route;
+    HANDLE m_handle;
+};
 
 // Whether text is null or a string that lies wholly, terminator included, inside [begin, end). An entry's strings are
 // written behind it in the same buffer; a pointer elsewhere is not ours to follow.
@@ -72,10 +84,11 @@ HRESULT ReadNetworkEntries(const NetworkEntryReader& read, NetworkComputerList& 
 HRESULT EnumerateNetworkComputers(const wchar_t* container, NetworkComputerList& computers, BOOL ownContext)
 {
     computers.clear();
-    ScopedNetEnum enumeration;
+    const NetworkEnumRoute& route = ownContext ? g_networkContextRoute : kGlobalRoute;
+    HANDLE handle = nullptr;
     DWORD opened;
     if (ownContext) {
-        opened = WNetOpenEnumW(RESOURCE_CONTEXT, RESOURCETYPE_ANY, 0, nullptr, enumeration.Receive());
+        opened = route.OpenEnum(RESOURCE_CONTEXT, RESOURCETYPE_ANY, 0, nullptr, &handle);
     } else {
         NETRESOURCEW resource = {};
         resource.dwScope = RESOURCE_GLOBALNET;
@@ -84,12 +97,14 @@ HRESULT EnumerateNetworkComputers(const wchar_t* container, NetworkComputerList&
         resource.dwUsage = RESOURCEUSAGE_CONTAINER;
         resource.lpRemoteName = const_cast<wchar_t*>(container && *container ? container : nullptr);
         resource.lpProvider = const_cast<wchar_t*>(L"Microsoft Windows Network");
-        opened = WNetOpenEnumW(RESOURCE_GLOBALNET, RESOURCETYPE_ANY, 0, &resource, enumeration.Receive());
+        opened = route.OpenEnum(RESOURCE_GLOBALNET, RESOURCETYPE_ANY, 0, &resource, &handle);
     }
     if (opened != NO_ERROR) return HRESULT_FROM_WIN32(opened);
 
-    HANDLE handle = enumeration.Get();
+    RouteEnumeration enumeration(route, handle);
     return ReadNetworkEntries(
-        [handle](void* buffer, DWORD* size, DWORD* count) { return WNetEnumResourceW(handle, count, buffer, size); },
+        [&route, handle](void* buffer, DWORD* size, DWORD* count) {
+            return route.EnumResource(handle, count, buffer, size);
+        },
         computers);
 }

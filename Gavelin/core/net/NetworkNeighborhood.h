@@ -11,7 +11,8 @@ using NetworkComputerList = std::vector<std::pair<std::wstring, std::wstring>>;
 
 // Lists the network neighbourhood: with ownContext the computers around this one (its domain or workgroup), otherwise
 // the entries of the named container of the Windows network provider (no name: the domains and workgroups).
-// The list is emptied first and filled only when the whole enumeration succeeds.
+// The list is emptied first and filled only when the whole enumeration succeeds. The context of this computer is
+// enumerated through g_networkContextRoute (NetworkContextRoute.h).
 HRESULT EnumerateNetworkComputers(const wchar_t* container, NetworkComputerList& computers, BOOL ownContext);
 
 // One read of the open enumeration (WNetEnumResourceW): *count entries asked for and returned, *size the buffer size in

@@ -182,19 +182,4 @@ TEST(NetworkNeighborhood, FailuresEndTheReadingAndLeaveNothingHalfFilled)
     }
 }
 
-// Wine has no network provider: the enumeration fails, the list is emptied and the failure comes back.
-TEST(NetworkNeighborhood, PlatformFailureEmptiesTheList)
-{
-    struct Case {
-        const wchar_t* container;
-        BOOL ownContext;
-    } cases[] = {{nullptr, TRUE}, {nullptr, FALSE}, {L"WORKGROUP", FALSE}};
-    for (const auto& c : cases) {
-        NetworkComputerList list = {{L"\\\\OLD", L""}};
-        HRESULT hr = EnumerateNetworkComputers(c.container, list, c.ownContext);
-        EXPECT_TRUE(FAILED(hr)) << std::hex << hr;
-        EXPECT_TRUE(list.empty());
-    }
-}
-
 } // namespace
