@@ -6,38 +6,43 @@
 
 namespace {
 
-// An event argument as the browser passes it: directly, by reference, or as a reference to a variant.
-const VARIANT* Dereference(const VARIANT& argument)
+// Event argument `index` as the browser passed it; null when it passed fewer.
+const VARIANT* PassedArgument(const DISPPARAMS& params, UINT index)
 {
-    if (argument.vt == (VT_BYREF | VT_VARIANT) && argument.pvarVal) return argument.pvarVal;
-    return &argument;
+    return params.rgvarg && index < params.cArgs ? &params.rgvarg[index] : nullptr;
+}
+
+// Where event argument `index` keeps its value of type `type`: in the variant itself or behind the reference the
+// browser passed it by, after a reference to a variant. Null when it is missing, of another type or a null reference.
+template <typename T>
+const T* ArgumentValue(const DISPPARAMS& params, UINT index, VARTYPE type)
+{
+    const VARIANT* value = PassedArgument(params, index);
+    if (value && value->vt == (VT_BYREF | VT_VARIANT) && value->pvarVal) value = value->pvarVal;
+    if (!value) return nullptr;
+    if (value->vt == (VT_BYREF | type)) return static_cast<const T*>(value->byref);
+    // A variant keeps its value where it keeps a reference.
+    if (value->vt == type) return reinterpret_cast<const T*>(&value->byref);
+    return nullptr;
 }
 
 std::wstring ArgumentText(const DISPPARAMS& params, UINT index)
 {
-    if (!params.rgvarg || index >= params.cArgs) return std::wstring();
-    const VARIANT* value = Dereference(params.rgvarg[index]);
-    BSTR text = nullptr;
-    if (value->vt == VT_BSTR) text = value->bstrVal;
-    if (value->vt == (VT_BYREF | VT_BSTR) && value->pbstrVal) text = *value->pbstrVal;
-    return text ? std::wstring(text, SysStringLen(text)) : std::wstring();
+    const BSTR* text = ArgumentValue<BSTR>(params, index, VT_BSTR);
+    return text && *text ? std::wstring(*text, SysStringLen(*text)) : std::wstring();
 }
 
 IDispatch* ArgumentDispatch(const DISPPARAMS& params, UINT index)
 {
-    if (!params.rgvarg || index >= params.cArgs) return nullptr;
-    const VARIANT* value = Dereference(params.rgvarg[index]);
-    if (value->vt == VT_DISPATCH) return value->pdispVal;
-    if (value->vt == (VT_BYREF | VT_DISPATCH) && value->ppdispVal) return *value->ppdispVal;
-    return nullptr;
+    IDispatch* const* object = ArgumentValue<IDispatch*>(params, index, VT_DISPATCH);
+    return object ? *object : nullptr;
 }
 
-// The cancel flag of BeforeNavigate2, written back through the browser's reference; null when it gave none.
+// The cancel flag of BeforeNavigate2, written back through the browser's own reference; null when it gave none.
 VARIANT_BOOL* ArgumentBoolReference(const DISPPARAMS& params, UINT index)
 {
-    if (!params.rgvarg || index >= params.cArgs) return nullptr;
-    const VARIANT& value = params.rgvarg[index];
-    return value.vt == (VT_BYREF | VT_BOOL) ? value.pboolVal : nullptr;
+    const VARIANT* flag = PassedArgument(params, index);
+    return flag && flag->vt == (VT_BYREF | VT_BOOL) ? flag->pboolVal : nullptr;
 }
 
 }  // namespace
@@ -50,6 +55,19 @@ CWebBrowserSite* CWebBrowserSite::Create(CWebBrowserSiteOwner* owner)
 HWND CWebBrowserSite::SiteWindow() const
 {
     return m_owner ? m_owner->GetSiteWindow() : nullptr;
+}
+
+// Every call that hands the browser's requests and events to the owner: a detached site answers `otherwise`, and
+// nothing the owner throws may reach the browser, which calls us on the window's thread.
+template <typename Call>
+HRESULT CWebBrowserSite::CallOwner(HRESULT otherwise, Call call)
+{
+    if (!m_owner) return otherwise;
+    try {
+        return call(*m_owner);
+    } catch (...) {
+        return otherwise;
+    }
 }
 
 HRESULT CWebBrowserSite::QueryInterface(REFIID iid, void** object)
@@ -246,24 +264,14 @@ HRESULT CWebBrowserSite::TranslateAccelerator(LPMSG, WORD)
 
 HRESULT CWebBrowserSite::ShowContextMenu(DWORD menuId, POINT* point, IUnknown*, IDispatch*)
 {
-    if (!m_owner) return S_FALSE;
-    POINT at = point ? *point : POINT{};
-    try {
-        return m_owner->OnShowContextMenu(menuId, at);
-    } catch (...) {
-        return S_FALSE;
-    }
+    const POINT at = point ? *point : POINT{};
+    return CallOwner(S_FALSE, [&](CWebBrowserSiteOwner& owner) { return owner.OnShowContextMenu(menuId, at); });
 }
 
 HRESULT CWebBrowserSite::GetHostInfo(DOCHOSTUIINFO* info)
 {
     if (!info) return E_POINTER;
-    if (!m_owner) return E_FAIL;
-    try {
-        return m_owner->OnGetHostInfo(*info);
-    } catch (...) {
-        return E_FAIL;
-    }
+    return CallOwner(E_FAIL, [&](CWebBrowserSiteOwner& owner) { return owner.OnGetHostInfo(*info); });
 }
 
 HRESULT CWebBrowserSite::ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
@@ -353,32 +361,30 @@ HRESULT CWebBrowserSite::GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*)
 HRESULT CWebBrowserSite::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*, UINT*)
 {
     if (!params) return E_INVALIDARG;
-    // Called by the browser on the window's thread: nothing may be thrown back into it.
-    try {
-        OnBrowserEvent(id, *params);
-    } catch (...) {
-    }
+    CallOwner(S_OK, [&](CWebBrowserSiteOwner& owner) {
+        OnBrowserEvent(owner, id, *params);
+        return S_OK;
+    });
     return S_OK;
 }
 
-void CWebBrowserSite::OnBrowserEvent(DISPID id, const DISPPARAMS& params)
+void CWebBrowserSite::OnBrowserEvent(CWebBrowserSiteOwner& owner, DISPID id, const DISPPARAMS& params)
 {
-    if (!m_owner) return;
     // The arguments come last first: BeforeNavigate2 (frame, url, flags, target, post data, headers, cancel) has the
     // frame at 6, the url at 5 and the cancel flag at 0.
     switch (id) {
     case DISPID_BEFORENAVIGATE2: {
         VARIANT_BOOL* cancelFlag = ArgumentBoolReference(params, 0);
         bool cancel = cancelFlag && *cancelFlag != VARIANT_FALSE;
-        m_owner->OnBeforeNavigate2(ArgumentDispatch(params, 6), ArgumentText(params, 5), cancel);
+        owner.OnBeforeNavigate2(ArgumentDispatch(params, 6), ArgumentText(params, 5), cancel);
         if (cancelFlag) *cancelFlag = cancel ? VARIANT_TRUE : VARIANT_FALSE;
         break;
     }
     case DISPID_STATUSTEXTCHANGE:
-        m_owner->OnStatusTextChange(ArgumentText(params, 0));
+        owner.OnStatusTextChange(ArgumentText(params, 0));
         break;
     case DISPID_DOCUMENTCOMPLETE:
-        m_owner->OnDocumentComplete(ArgumentDispatch(params, 1), ArgumentText(params, 0));
+        owner.OnDocumentComplete(ArgumentDispatch(params, 1), ArgumentText(params, 0));
         break;
     default:
         break;

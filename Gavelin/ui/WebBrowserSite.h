@@ -108,7 +108,9 @@ private:
     explicit CWebBrowserSite(CWebBrowserSiteOwner* owner) : m_owner(owner) {}
     virtual ~CWebBrowserSite() = default;
     HWND SiteWindow() const;
-    void OnBrowserEvent(DISPID id, const DISPPARAMS& params);
+    template <typename Call>
+    HRESULT CallOwner(HRESULT otherwise, Call call);
+    void OnBrowserEvent(CWebBrowserSiteOwner& owner, DISPID id, const DISPPARAMS& params);
 
     LONG m_references = 1;
     CWebBrowserSiteOwner* m_owner;
