@@ -9,10 +9,39 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
+
+// A port on 127.0.0.1 that does not answer: its listener never accepts and its queue of one is full, and this
+// platform's stack then drops every further SYN, so a connect to it waits as one to a host that is not there.
+class CSilentPort {
+public:
+    CSilentPort() : m_listener(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP))
+    {
+        sockaddr_in address = {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        int length = sizeof(address);
+        if (bind(m_listener.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0 ||
+            listen(m_listener.Get(), 0) != 0 ||
+            getsockname(m_listener.Get(), reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            return;
+        }
+        m_port = ntohs(address.sin_port);
+        m_filler = ConnectLoopback(m_port);
+    }
+    // False when the queue could not be filled: the port would not stay silent.
+    bool IsSilent() const { return m_port != 0 && m_filler.IsValid(); }
+    USHORT Port() const { return m_port; }
+
+private:
+    ScopedSocket m_listener;
+    ScopedSocket m_filler;
+    USHORT m_port = 0;
+};
 
 class TimeoutSocketTest : public testing::Test {
 protected:
@@ -46,15 +75,107 @@ protected:
 TEST_F(TimeoutSocketTest, ConnectFailuresAreReportedByKind)
 {
     USHORT closedPort = FindFreeTcpPort();
-    ASSERT_TRUE(m_socket.Create());
-    EXPECT_FALSE(m_socket.Connect(L"127.0.0.1", closedPort, 5000));
-    EXPECT_EQ(WSAGetLastError(), WSAEHOSTDOWN) << "a refused connection reads as host down";
+    // Refused at once, whether or not a cancel event waits beside the network.
+    ScopedHandle unset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    for (HANDLE cancel : {static_cast<HANDLE>(nullptr), unset.Get()}) {
+        ASSERT_TRUE(m_socket.Create());
+        m_socket.SetCancelEvent(cancel);
+        ULONGLONG start = GetTickCount64();
+        EXPECT_FALSE(m_socket.Connect(L"127.0.0.1", closedPort, 5000));
+        EXPECT_EQ(WSAGetLastError(), WSAEHOSTDOWN) << "a refused connection reads as host down";
+        EXPECT_LT(GetTickCount64() - start, 2500u);
+        m_socket.SetCancelEvent(nullptr);
+    }
 
     ASSERT_TRUE(m_socket.Create());
     EXPECT_FALSE(m_socket.Connect(L"", 8147, 5000));
     EXPECT_EQ(WSAGetLastError(), WSAHOST_NOT_FOUND);
     EXPECT_FALSE(m_socket.Connect(nullptr, 8147, 5000));
     EXPECT_EQ(WSAGetLastError(), WSAHOST_NOT_FOUND);
+}
+
+TEST_F(TimeoutSocketTest, ConnectedSocketIsAWholeConnectionWithOrWithoutABind)
+{
+    // The connect binds an unbound socket itself; bound or not, the socket it leaves knows its peer and carries bytes.
+    struct Case {
+        const char* name;
+        bool bind;
+        const wchar_t* local;
+    } cases[] = {{"no bind", false, nullptr}, {"any address", true, nullptr}, {"loopback", true, L"127.0.0.1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        char received[3] = {};
+        CScriptedPeer peer([&](SOCKET s) { ReceiveBytes(s, received, 3, 5000); });
+        CTimeoutSocket s;
+        ASSERT_TRUE(s.Create());
+        if (c.bind) {
+            ASSERT_TRUE(s.Bind(c.local));
+        }
+        ASSERT_TRUE(s.Connect(L"127.0.0.1", peer.Port(), 5000)) << WSAGetLastError();
+        sockaddr_in remote = {};
+        int length = sizeof(remote);
+        ASSERT_EQ(getpeername(s.Get(), reinterpret_cast<sockaddr*>(&remote), &length), 0) << WSAGetLastError();
+        EXPECT_EQ(ntohs(remote.sin_port), peer.Port());
+        EXPECT_EQ(s.Send("abc", 3, 0, 5000), 3);
+        peer.Join();
+        EXPECT_EQ(std::string(received, 3), "abc");
+    }
+}
+
+TEST_F(TimeoutSocketTest, ConnectToAPortThatDoesNotAnswerEndsAtItsTimeOut)
+{
+    CSilentPort silent;
+    ASSERT_TRUE(silent.IsSilent());
+    // An unset cancel event beside the network changes nothing.
+    ScopedHandle unset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    for (HANDLE cancel : {static_cast<HANDLE>(nullptr), unset.Get()}) {
+        SCOPED_TRACE(cancel ? "with a cancel event" : "without a cancel event");
+        ASSERT_TRUE(m_socket.Create());
+        m_socket.SetCancelEvent(cancel);
+        ULONGLONG start = GetTickCount64();
+        EXPECT_FALSE(m_socket.Connect(L"127.0.0.1", silent.Port(), 700));
+        EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
+        ULONGLONG took = GetTickCount64() - start;
+        EXPECT_GE(took, 650u);
+        EXPECT_LT(took, 2500u);
+        m_socket.SetCancelEvent(nullptr);
+    }
+}
+
+TEST_F(TimeoutSocketTest, CancelEventEndsAConnectUnderWay)
+{
+    // Set before the connect or from another thread while it waits, as a run's Cancel does: either way the connect
+    // ends at once with WSAEINTR, long before its time-out, and the socket stays cancelled.
+    CSilentPort silent;
+    ASSERT_TRUE(silent.IsSilent());
+    struct Case {
+        const char* name;
+        DWORD setAfterMs;  // INFINITE: set before the connect
+    } cases[] = {{"set before", INFINITE}, {"set during", 300}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedHandle cancel(CreateEventW(nullptr, TRUE, c.setAfterMs == INFINITE, nullptr));
+        ASSERT_TRUE(m_socket.Create());
+        m_socket.SetCancelEvent(cancel.Get());
+        std::thread canceller;
+        if (c.setAfterMs != INFINITE) {
+            canceller = std::thread([&] {
+                Sleep(c.setAfterMs);
+                SetEvent(cancel.Get());
+            });
+        }
+        ULONGLONG start = GetTickCount64();
+        EXPECT_FALSE(m_socket.Connect(L"127.0.0.1", silent.Port(), 8000));
+        EXPECT_EQ(WSAGetLastError(), WSAEINTR);
+        ULONGLONG took = GetTickCount64() - start;
+        if (canceller.joinable()) canceller.join();
+        EXPECT_LT(took, 1300u);
+        char byte = 0;
+        EXPECT_EQ(m_socket.Send(&byte, 1, 0, 5000), SOCKET_ERROR);
+        EXPECT_EQ(WSAGetLastError(), WSAEINTR);
+        m_socket.Close();
+        m_socket.SetCancelEvent(nullptr);
+    }
 }
 
 TEST_F(TimeoutSocketTest, BindTakesOnlyDottedAddresses)

@@ -1,49 +1,13 @@
 #include "TimeoutSocket.h"
 
-#include "ScopedHandle.h"
 #include "Text.h"
 
+#include <mswsock.h>
 #include <ws2tcpip.h>
 
+#include <atomic>
+
 namespace {
-
-// Event selection for the length of the connect. Clearing it leaves the socket non-blocking; the connect makes it
-// blocking again once it is through.
-class ScopedEventSelect {
-public:
-    ScopedEventSelect(SOCKET s, long events) : m_socket(s), m_event(CreateEventW(nullptr, TRUE, FALSE, nullptr))
-    {
-        if (!m_event.IsValid()) {
-            m_error = static_cast<int>(GetLastError());
-            return;
-        }
-        if (WSAEventSelect(m_socket, m_event.Get(), events) != 0) {
-            m_error = WSAGetLastError();
-            m_event.Reset();
-        }
-    }
-    ~ScopedEventSelect()
-    {
-        if (m_event.IsValid()) WSAEventSelect(m_socket, nullptr, 0);
-    }
-    ScopedEventSelect(const ScopedEventSelect&) = delete;
-    ScopedEventSelect& operator=(const ScopedEventSelect&) = delete;
-
-    int Error() const { return m_error; }
-    HANDLE Event() const { return m_event.Get(); }
-
-private:
-    SOCKET m_socket;
-    ScopedHandle m_event;
-    int m_error = 0;
-};
-
-// A wait registered with the system's thread pool; unregistering waits for a callback under way.
-void UnregisterWaitAndDrain(HANDLE wait)
-{
-    UnregisterWaitEx(wait, INVALID_HANDLE_VALUE);
-}
-using ScopedWaitRegistration = ScopedObject<NullHandleTraits<HANDLE, UnregisterWaitAndDrain>>;
 
 constexpr ULONGLONG kNoDeadline = ~0ull;
 
@@ -59,62 +23,44 @@ DWORD RemainingMs(ULONGLONG deadline)
     return deadline > now ? static_cast<DWORD>(deadline - now) : 0;
 }
 
-// Sets the Winsock error after every helper object has gone: clearing a selection may overwrite it.
 int Fail(int error)
 {
     WSASetLastError(error);
     return SOCKET_ERROR;
 }
 
+// The connect that can be waited for and cancelled. Looked up once per process: its module is pinned, so that the
+// address stays good when the last Winsock user cleans up and a later one starts Winsock again.
+LPFN_CONNECTEX ConnectExFunction(SOCKET s, int& error)
+{
+    static std::atomic<LPFN_CONNECTEX> cached{nullptr};
+    LPFN_CONNECTEX function = cached.load();
+    if (function) return function;
+    GUID id = WSAID_CONNECTEX;
+    DWORD bytes = 0;
+    if (WSAIoctl(s, SIO_GET_EXTENSION_FUNCTION_POINTER, &id, sizeof(id), &function, sizeof(function), &bytes,
+                 nullptr, nullptr) != 0 ||
+        !function) {
+        error = function ? WSAGetLastError() : WSAEOPNOTSUPP;
+        return nullptr;
+    }
+    HMODULE module = nullptr;
+    if (GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
+                           reinterpret_cast<LPCWSTR>(function), &module)) {
+        cached = function;
+    }
+    return function;
+}
+
 } // namespace
-
-// Ends the blocking transfers of one socket when the cancel event fires. The flag tells the failed transfer why it
-// failed; the shutdown makes a transfer that starts after the callback fail at once, and the cancellation ends the
-// one under way (a shutdown alone does not wake a blocked receive on every stack).
-class CTimeoutSocket::CCancelWatch {
-public:
-    explicit CCancelWatch(SOCKET s) : m_socket(s) {}
-    CCancelWatch(const CCancelWatch&) = delete;
-    CCancelWatch& operator=(const CCancelWatch&) = delete;
-
-    // 0 or the error of the registration.
-    int Start(HANDLE cancelEvent)
-    {
-        HANDLE wait = nullptr;
-        if (!RegisterWaitForSingleObject(&wait, cancelEvent, Fired, this, INFINITE,
-                                         WT_EXECUTEONLYONCE | WT_EXECUTEINWAITTHREAD)) {
-            return static_cast<int>(GetLastError());
-        }
-        m_wait.Reset(wait);
-        return 0;
-    }
-    bool HasFired() const { return m_fired.load(); }
-
-private:
-    static void CALLBACK Fired(void* context, BOOLEAN)
-    {
-        auto* watch = static_cast<CCancelWatch*>(context);
-        watch->m_fired = true;
-        shutdown(watch->m_socket, SD_BOTH);
-        CancelIoEx(reinterpret_cast<HANDLE>(watch->m_socket), nullptr);
-    }
-
-    SOCKET m_socket;
-    std::atomic<bool> m_fired{false};
-    ScopedWaitRegistration m_wait;
-};
 
 CTimeoutSocket::CTimeoutSocket() = default;
 
-CTimeoutSocket::~CTimeoutSocket()
-{
-    m_watch.reset();
-}
+CTimeoutSocket::~CTimeoutSocket() = default;
 
 CTimeoutSocket::CTimeoutSocket(CTimeoutSocket&& other) noexcept
-    : m_socket(std::move(other.m_socket)), m_cancelEvent(other.m_cancelEvent), m_watch(std::move(other.m_watch)),
-      m_sendTimeoutMs(other.m_sendTimeoutMs),
-      m_receiveTimeoutMs(other.m_receiveTimeoutMs)
+    : m_socket(std::move(other.m_socket)), m_ioEvent(std::move(other.m_ioEvent)),
+      m_cancelEvent(other.m_cancelEvent), m_cancelled(other.m_cancelled), m_bound(other.m_bound)
 {
     other.ForgetSocketState();
 }
@@ -122,21 +68,19 @@ CTimeoutSocket::CTimeoutSocket(CTimeoutSocket&& other) noexcept
 CTimeoutSocket& CTimeoutSocket::operator=(CTimeoutSocket&& other) noexcept
 {
     if (this == &other) return *this;
-    m_watch.reset();  // before the socket it watches goes
     m_socket = std::move(other.m_socket);
+    m_ioEvent = std::move(other.m_ioEvent);
     m_cancelEvent = other.m_cancelEvent;
-    m_watch = std::move(other.m_watch);
-    m_sendTimeoutMs = other.m_sendTimeoutMs;
-    m_receiveTimeoutMs = other.m_receiveTimeoutMs;
+    m_cancelled = other.m_cancelled;
+    m_bound = other.m_bound;
     other.ForgetSocketState();
     return *this;
 }
 
 void CTimeoutSocket::ForgetSocketState()
 {
-    m_watch.reset();
-    m_sendTimeoutMs = 0;
-    m_receiveTimeoutMs = 0;
+    m_cancelled = false;
+    m_bound = false;
 }
 
 BOOL CTimeoutSocket::Create()
@@ -155,91 +99,113 @@ void CTimeoutSocket::Close()
 void CTimeoutSocket::SetCancelEvent(HANDLE cancelEvent)
 {
     if (cancelEvent == m_cancelEvent) return;
-    m_watch.reset();
     m_cancelEvent = cancelEvent;
+    m_cancelled = false;
 }
 
-bool CTimeoutSocket::WatchCancel()
+int CTimeoutSocket::Start(Operation operation, WSABUF& buffer, DWORD& flags, const sockaddr_in* address,
+                          OVERLAPPED& overlapped)
 {
-    if (!m_cancelEvent) return true;
-    if (!m_watch) {
-        auto watch = std::make_unique<CCancelWatch>(m_socket.Get());
-        if (int error = watch->Start(m_cancelEvent)) {
-            Fail(error);
-            return false;
+    SOCKET s = m_socket.Get();
+    DWORD transferred = 0;
+    switch (operation) {
+    case Operation::Connect: {
+        int error = 0;
+        LPFN_CONNECTEX connectEx = ConnectExFunction(s, error);
+        if (!connectEx) return error;
+        if (connectEx(s, reinterpret_cast<const sockaddr*>(address), sizeof(*address), nullptr, 0, nullptr,
+                      &overlapped)) {
+            return 0;
         }
-        m_watch = std::move(watch);
-    }
-    if (m_watch->HasFired()) {
-        Fail(WSAEINTR);
-        return false;
-    }
-    return true;
-}
-
-int CTimeoutSocket::TransferError(int error) const
-{
-    return m_watch && m_watch->HasFired() ? WSAEINTR : error;
-}
-
-int CTimeoutSocket::SetTimeoutOption(int option, DWORD timeoutMs, DWORD& current)
-{
-    // 0 means "no time-out" to the socket; a time-out of 0 ms is the shortest the socket knows.
-    DWORD value = timeoutMs == INFINITE ? 0 : (timeoutMs == 0 ? 1 : timeoutMs);
-    if (value == current) return 0;
-    if (setsockopt(m_socket.Get(), SOL_SOCKET, option, reinterpret_cast<const char*>(&value), sizeof(value)) != 0) {
         return WSAGetLastError();
     }
-    current = value;
-    return 0;
+    case Operation::Send:
+        return WSASend(s, &buffer, 1, &transferred, flags, &overlapped, nullptr) == 0 ? 0 : WSAGetLastError();
+    case Operation::Receive:
+        return WSARecv(s, &buffer, 1, &transferred, &flags, &overlapped, nullptr) == 0 ? 0 : WSAGetLastError();
+    }
+    return WSAEINVAL;
 }
 
-int CTimeoutSocket::WaitForNetwork(HANDLE networkEvent, DWORD timeoutMs) const
+bool CTimeoutSocket::CancelAndDrain(OVERLAPPED& overlapped, DWORD& transferred)
 {
-    HANDLE handles[2] = {networkEvent, m_cancelEvent};
-    DWORD count = m_cancelEvent ? 2 : 1;
-    DWORD wait = WaitForMultipleObjects(count, handles, FALSE, timeoutMs);
-    if (wait == WAIT_OBJECT_0) return 0;
-    if (wait == WAIT_OBJECT_0 + 1) return WSAEINTR;
-    if (wait == WAIT_TIMEOUT) return WSAETIMEDOUT;
-    DWORD error = GetLastError();
-    return error ? static_cast<int>(error) : WSAEINVAL;
+    CancelIoEx(reinterpret_cast<HANDLE>(m_socket.Get()), &overlapped);
+    DWORD flags = 0;
+    transferred = 0;
+    return WSAGetOverlappedResult(m_socket.Get(), &overlapped, &transferred, TRUE, &flags) != FALSE;
+}
+
+int CTimeoutSocket::Run(Operation operation, char* bytes, int length, int flags, const sockaddr_in* address,
+                        DWORD timeoutMs)
+{
+    if (m_cancelled) return Fail(WSAEINTR);
+    if (length < 0) return Fail(WSAEINVAL);
+    if (!m_ioEvent.IsValid()) {
+        m_ioEvent.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        if (!m_ioEvent.IsValid()) return Fail(static_cast<int>(GetLastError()));
+    }
+    WSABUF buffer = {static_cast<ULONG>(length), bytes};
+    DWORD ioFlags = static_cast<DWORD>(flags);
+    OVERLAPPED overlapped = {};
+    overlapped.hEvent = m_ioEvent.Get();  // starting the operation resets it
+    int error = Start(operation, buffer, ioFlags, address, overlapped);
+    if (error && error != WSA_IO_PENDING) return Fail(error);
+
+    DWORD transferred = 0;
+    bool completed = true;
+    if (error == WSA_IO_PENDING) {
+        // The network first: an operation that has completed counts, even with the cancel event set.
+        HANDLE handles[2] = {m_ioEvent.Get(), m_cancelEvent};
+        DWORD wait = WaitForMultipleObjects(m_cancelEvent ? 2 : 1, handles, FALSE, timeoutMs);
+        if (wait != WAIT_OBJECT_0) {
+            int waitError = WSAEINVAL;
+            if (wait == WAIT_OBJECT_0 + 1) {
+                waitError = WSAEINTR;
+            } else if (wait == WAIT_TIMEOUT) {
+                waitError = WSAETIMEDOUT;
+            } else if (DWORD lastError = GetLastError()) {
+                waitError = static_cast<int>(lastError);
+            }
+            completed = CancelAndDrain(overlapped, transferred);
+            if (waitError == WSAEINTR) {
+                // Whatever the operation did, the caller has been told to stop; so has every later operation.
+                m_cancelled = true;
+                return Fail(WSAEINTR);
+            }
+            // A send cut short reports what went out; an operation that completed as its time ran out stands.
+            if (!completed && !(operation == Operation::Send && transferred > 0)) return Fail(waitError);
+        }
+    }
+    if (completed && !WSAGetOverlappedResult(m_socket.Get(), &overlapped, &transferred, FALSE, &ioFlags)) {
+        error = WSAGetLastError();
+        // Callers and their messages know a failed attempt only as "host down".
+        return Fail(operation == Operation::Connect ? WSAEHOSTDOWN : error);
+    }
+    if (operation == Operation::Connect &&
+        setsockopt(m_socket.Get(), SOL_SOCKET, SO_UPDATE_CONNECT_CONTEXT, nullptr, 0) != 0) {
+        // Without it the socket does not take on the state of a connected one (shutdown, the peer's address).
+        return Fail(WSAGetLastError());
+    }
+    return static_cast<int>(transferred);
 }
 
 int CTimeoutSocket::Send(const void* data, int length, int flags, DWORD timeoutMs)
 {
-    if (!WatchCancel()) return SOCKET_ERROR;
-    if (int error = SetTimeoutOption(SO_SNDTIMEO, timeoutMs, m_sendTimeoutMs)) return Fail(TransferError(error));
-    int sent = send(m_socket.Get(), static_cast<const char*>(data), length, flags);
-    if (sent == SOCKET_ERROR) return Fail(TransferError(WSAGetLastError()));
-    return sent;
+    return Run(Operation::Send, static_cast<char*>(const_cast<void*>(data)), length, flags, nullptr, timeoutMs);
 }
 
 int CTimeoutSocket::Receive(void* buffer, int length, int flags, DWORD timeoutMs)
 {
-    if (!WatchCancel()) return SOCKET_ERROR;
     ULONGLONG deadline = DeadlineAfter(timeoutMs);
     char* bytes = static_cast<char*>(buffer);
     int total = 0;
     while (total < length) {
-        // The first receive takes the whole time-out, which the socket keeps from one call to the next; only a
-        // packet that came in pieces pays for setting what is left of it.
-        DWORD waitMs = timeoutMs;
-        if (total > 0) {
-            waitMs = RemainingMs(deadline);
-            if (waitMs == 0) return Fail(TransferError(WSAETIMEDOUT));
-        }
-        if (int error = SetTimeoutOption(SO_RCVTIMEO, waitMs, m_receiveTimeoutMs)) return Fail(TransferError(error));
-        int n = recv(m_socket.Get(), bytes + total, length - total, flags);
-        if (n > 0) {
-            total += n;
-            continue;
-        }
-        if (n == 0) {
-            if (m_watch && m_watch->HasFired()) return Fail(WSAEINTR);
-            break;  // the peer closed: what has arrived is the answer
-        }
-        return Fail(TransferError(WSAGetLastError()));
+        // What has arrived is taken even when no time is left; only a wait runs out.
+        DWORD waitMs = total == 0 ? timeoutMs : RemainingMs(deadline);
+        int n = Run(Operation::Receive, bytes + total, length - total, flags, nullptr, waitMs);
+        if (n == SOCKET_ERROR) return SOCKET_ERROR;
+        if (n == 0) break;  // the peer closed: what has arrived is the answer
+        total += n;
     }
     return total;
 }
@@ -273,31 +239,16 @@ BOOL CTimeoutSocket::Connect(const wchar_t* host, USHORT port, DWORD timeoutMs)
 
 int CTimeoutSocket::ConnectWithTimeout(const sockaddr_in& address, DWORD timeoutMs)
 {
-    int error = 0;
-    {
-        ScopedEventSelect select(m_socket.Get(), FD_CONNECT);
-        if (select.Error()) return Fail(select.Error());
-        if (connect(m_socket.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address)) != 0) {
-            error = WSAGetLastError();
-        }
-        if (error == WSAEWOULDBLOCK) {
-            error = WaitForNetwork(select.Event(), timeoutMs);
-            if (!error) {
-                WSANETWORKEVENTS events = {};
-                if (WSAEnumNetworkEvents(m_socket.Get(), select.Event(), &events) != 0) {
-                    error = WSAGetLastError();
-                } else if ((events.lNetworkEvents & FD_CONNECT) && events.iErrorCode[FD_CONNECT_BIT] != 0) {
-                    // Callers and their messages know a failed attempt only as "host down".
-                    error = WSAEHOSTDOWN;
-                }
-            }
-        }
+    // The overlapped connect wants a bound socket.
+    if (!m_bound) {
+        if (int error = BindAny()) return Fail(error);
     }
-    if (error) return Fail(error);
-    // The selection is cleared: sends and receives block again, bounded by the socket's time-outs.
-    u_long nonBlocking = 0;
-    if (ioctlsocket(m_socket.Get(), FIONBIO, &nonBlocking) != 0) return Fail(WSAGetLastError());
-    return 0;
+    return Run(Operation::Connect, nullptr, 0, 0, &address, timeoutMs) == SOCKET_ERROR ? SOCKET_ERROR : 0;
+}
+
+int CTimeoutSocket::BindAny()
+{
+    return Bind(nullptr) ? 0 : WSAGetLastError();
 }
 
 BOOL CTimeoutSocket::Bind(const wchar_t* address, UINT)
@@ -312,5 +263,7 @@ BOOL CTimeoutSocket::Bind(const wchar_t* address, UINT)
             return FALSE;
         }
     }
-    return bind(m_socket.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof(local)) == 0;
+    if (bind(m_socket.Get(), reinterpret_cast<const sockaddr*>(&local), sizeof(local)) != 0) return FALSE;
+    m_bound = true;
+    return TRUE;
 }

@@ -1,16 +1,15 @@
 #pragma once
 #include <winsock2.h>
 
+#include "ScopedHandle.h"
 #include "ScopedSocket.h"
 
-#include <atomic>
-#include <memory>
-
 // The blocking-style TCP socket of the plug-ins: connect, send and receive, each bounded by a time-out in
-// milliseconds. Only the connect waits on an event of its own; once connected the socket is blocking again and each
-// send and receive is bounded by the socket's own time-outs (SO_SNDTIMEO, SO_RCVTIMEO), so an operation costs what a
-// bare one does. An optional cancel event ends any of them with WSAEINTR. Failures return -1 (or FALSE) and leave the
-// Winsock error set, as the plain socket functions do.
+// milliseconds. Each operation is an overlapped one that the calling thread waits for, on one event the socket keeps
+// for its life, together with the optional cancel event: so an operation costs what a bare blocking one does, and
+// neither a time-out nor a cancellation needs a socket option, a selection or a helper thread. An operation that
+// runs out of time or is cancelled is cancelled itself and drained before it returns. Failures return -1 (or FALSE)
+// and leave the Winsock error set, as the plain socket functions do.
 class CTimeoutSocket {
 public:
     CTimeoutSocket();
@@ -26,10 +25,12 @@ public:
     SOCKET Get() const { return m_socket.Get(); }
     bool IsValid() const { return m_socket.IsValid(); }
 
-    // Not owned; it must outlive every operation. nullptr waits for the network alone.
+    // Not owned; it must outlive every operation. nullptr waits for the network alone. Once it has ended an
+    // operation (WSAEINTR), every later one of the socket fails the same way, until another event is set.
     void SetCancelEvent(HANDLE cancelEvent);
 
-    // The count that one successful send accepted (a partial send returns the partial count), or -1.
+    // The count that one successful send accepted (a send cut short by its time-out returns what went out, when
+    // anything did), or -1.
     virtual int Send(const void* data, int length, int flags, DWORD timeoutMs);
     // Bytes received: `length`, or fewer when the peer closed first; -1 on failure. The time-out bounds the whole
     // receive, so a peer that trickles bytes cannot hold the caller longer than that.
@@ -37,28 +38,29 @@ public:
     // A dotted IPv4 address, else a name resolved to its first IPv4 address (WSAHOST_NOT_FOUND when none).
     virtual BOOL Connect(const wchar_t* host, USHORT port, DWORD timeoutMs);
 
-    // 0 or -1. A refused or failed connection attempt is reported as WSAEHOSTDOWN.
+    // 0 or -1. A refused or failed connection attempt is reported as WSAEHOSTDOWN, the time-out as WSAETIMEDOUT.
     int ConnectWithTimeout(const sockaddr_in& address, DWORD timeoutMs);
     // Binds to a local dotted IPv4 address (null or empty: any) and port 0; other text fails with WSAEINVAL.
     BOOL Bind(const wchar_t* address, UINT unusedPort = 0);
 
 private:
-    class CCancelWatch;
+    enum class Operation { Connect, Send, Receive };
 
-    // Makes a blocking operation end at the cancel event; false (error set) when it fired already.
-    bool WatchCancel();
-    // Writes SO_SNDTIMEO or SO_RCVTIMEO when it differs from what the socket has; 0 or a Winsock error.
-    int SetTimeoutOption(int option, DWORD timeoutMs, DWORD& current);
-    // The error to report for a failed transfer: the cancel event's when it fired.
-    int TransferError(int error) const;
-    // Waits for the connect's network event (and the cancel event); 0 or a Winsock error.
-    int WaitForNetwork(HANDLE networkEvent, DWORD timeoutMs) const;
+    // Starts one overlapped operation and waits for it up to the time-out; the bytes it moved (0 for a connect), or
+    // -1 with the Winsock error set.
+    int Run(Operation operation, char* bytes, int length, int flags, const sockaddr_in* address, DWORD timeoutMs);
+    // 0, or the error of starting the operation (WSA_IO_PENDING while it runs).
+    int Start(Operation operation, WSABUF& buffer, DWORD& flags, const sockaddr_in* address,
+              OVERLAPPED& overlapped);
+    // Ends an operation that is still under way and waits until the system has let go of its buffer and
+    // OVERLAPPED; true when it completed successfully all the same (`transferred` then holds its count).
+    bool CancelAndDrain(OVERLAPPED& overlapped, DWORD& transferred);
+    int BindAny();
     void ForgetSocketState();
 
     ScopedSocket m_socket;
+    ScopedHandle m_ioEvent;  // made with the first operation, kept for the socket's next ones
     HANDLE m_cancelEvent = nullptr;
-    // Declared after the socket: it is gone (its callback finished) before the socket is closed.
-    std::unique_ptr<CCancelWatch> m_watch;
-    DWORD m_sendTimeoutMs = 0;   // what the socket has; 0: the system's (none)
-    DWORD m_receiveTimeoutMs = 0;
+    bool m_cancelled = false;
+    bool m_bound = false;
 };
