@@ -1,5 +1,6 @@
 // AgentBenchmark: throughput of the agent and the relay on 127.0.0.1 beside bare socket baselines, and the time a
-// stop takes with idle clients. Run with tools/bench.sh AgentBenchmark [seconds per figure] [thread counts, e.g. 1,16].
+// stop takes with idle clients. Run with tools/bench.sh AgentBenchmark [seconds per figure] [thread counts, e.g. 1,16]
+// [figures: any of agent,asset,relay,stop; all by default].
 // Each figure is a request phase (tools/bench.sh --requests): wineserver requests per exchange or per packet, client
 // and server together. Single-thread figures steady when the program and its wineserver share one core:
 // taskset -c 2 tools/bench.sh AgentBenchmark 3 1.
@@ -225,9 +226,36 @@ CGVAgentSvrConfig AgentConfig()
     return config;
 }
 
+// A figure measured in slices that alternate with those of the other figures it is compared with, so that a machine
+// whose load changes meanwhile weighs on all of them alike.
+struct Contender {
+    const char* what;
+    std::function<bool()> once;
+    Throughput total;
+};
+
+void Interleaved(int threads, double seconds, int slices, std::vector<Contender>& contenders)
+{
+    for (int i = 0; i < slices; ++i) {
+        for (Contender& c : contenders) {
+            Throughput slice = Measured(c.what, threads, seconds / slices, c.once);
+            c.total.done += slice.done;
+            c.total.failed += slice.failed;
+            c.total.seconds += slice.seconds;
+        }
+    }
+}
+
+// Short slices follow a changing load more closely; with many threads, starting them must stay a small part of one.
+int SlicesOf(double seconds, int threads)
+{
+    double sliceSeconds = threads == 1 ? 0.1 : 0.5;
+    return std::max(1, static_cast<int>(seconds / sliceSeconds + 0.5));
+}
+
 void AgentFigures(double seconds)
 {
-    printf("Agent exchanges per second (%.1f s each)\n", seconds);
+    printf("Agent exchanges per second (%.1f s each, in interleaved slices of 0.1 s (1 thread) or 0.5 s)\n", seconds);
     printf("  %-8s %18s %18s %8s %14s %8s\n", "threads", "authenticated noop", "bare baseline", "ratio",
            "cancel event", "failed");
     ScopedHandle cancel(CreateEventW(nullptr, TRUE, FALSE, nullptr));
@@ -235,19 +263,22 @@ void AgentFigures(double seconds)
         CGVAgentServer server(AgentConfig(), std::make_shared<CGVAgentCommandDispatcher>());
         server.Start();
         USHORT port = server.ListeningPort();
-        Throughput agent = Measured("authenticated noop", threads, seconds, [&] { return AuthenticatedNoop(port); });
-        Throughput cancellable = Measured("authenticated noop with a cancel event", threads, seconds,
-                                          [&] { return AuthenticatedNoop(port, cancel.Get()); });
-        server.Stop();
-
         CBareServer bare([](SOCKET s) {
             char packet[276];
             for (int i = 0; i < 2; ++i) {
                 if (!ReceiveExactly(s, packet, 276) || !SendExactly(s, packet, 276)) return;
             }
         });
-        Throughput baseline =
-            Measured("bare round trips", threads, seconds, [&] { return BareRoundTrips(bare.Port()); });
+        std::vector<Contender> contenders = {
+            {"authenticated noop", [&] { return AuthenticatedNoop(port); }, {}},
+            {"authenticated noop with a cancel event", [&] { return AuthenticatedNoop(port, cancel.Get()); }, {}},
+            {"bare round trips", [&] { return BareRoundTrips(bare.Port()); }, {}},
+        };
+        Interleaved(threads, seconds, SlicesOf(seconds, threads), contenders);
+        server.Stop();
+        const Throughput& agent = contenders[0].total;
+        const Throughput& cancellable = contenders[1].total;
+        const Throughput& baseline = contenders[2].total;
         printf("  %-8d %18.0f %18.0f %8.2f %14.0f %8u\n", threads, agent.PerSecond(), baseline.PerSecond(),
                agent.PerSecond() / baseline.PerSecond(), cancellable.PerSecond(),
                agent.failed + baseline.failed + cancellable.failed);
@@ -463,9 +494,11 @@ int main(int argc, char** argv)
     ServiceLogSettings log;
     log.eventSource = L"GVAGENTSVC";
     ConfigureServiceLog(log);
-    AgentFigures(seconds);
-    AssetFigures(seconds);
-    RelayFigures(seconds);
-    StopFigures();
+    std::string figures = argc > 3 ? argv[3] : "agent,asset,relay,stop";
+    auto wanted = [&](const char* name) { return (',' + figures + ',').find(std::string(",") + name + ',') != std::string::npos; };
+    if (wanted("agent")) AgentFigures(seconds);
+    if (wanted("asset")) AssetFigures(seconds);
+    if (wanted("relay")) RelayFigures(seconds);
+    if (wanted("stop")) StopFigures();
     return 0;
 }
