@@ -3,12 +3,10 @@
 // through the provider's own entry points (this program links the tests' context route).
 #include "net/NetworkNeighborhood.h"
 
-#include "support/TestPaths.h"
+#include "provider/FakeNetwork.h"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 namespace {
@@ -23,22 +21,6 @@ constexpr char kNetwork[] =
     "\n"
     "domain|EMPTY|\n"
     "own|SALES\n";
-
-// The provider's data for as long as it lives; without one the provider knows no network.
-class FakeNetwork {
-public:
-    explicit FakeNetwork(const std::string& text)
-    {
-        std::ofstream(std::filesystem::path(m_folder.Path(L"network.txt")), std::ios::binary) << text;
-        SetEnvironmentVariableW(L"GAVELIN_FAKE_NETWORK", m_folder.Path(L"network.txt").c_str());
-    }
-    ~FakeNetwork() { SetEnvironmentVariableW(L"GAVELIN_FAKE_NETWORK", nullptr); }
-    FakeNetwork(const FakeNetwork&) = delete;
-    FakeNetwork& operator=(const FakeNetwork&) = delete;
-
-private:
-    ScratchFolder m_folder;
-};
 
 struct Route {
     const char* what;
