@@ -3,9 +3,9 @@
 #include "ConfigSheetRules.h"
 #include "res/Resource.h"
 
-CConfigDetailPage::CConfigDetailPage(AppConfigValues& settings) : CPropertyPage(IDD_CONFIG_DETAIL)
+CConfigDetailPage::CConfigDetailPage(AppConfigValues& settings)
+    : CConfigFieldPage(IDD_CONFIG_DETAIL, Fields(), settings)
 {
-    BindFields(Fields(), settings);
 }
 
 FieldTable<AppConfigValues> CConfigDetailPage::Fields()
@@ -40,20 +40,9 @@ FieldTable<AppConfigValues> CConfigDetailPage::Fields()
     };
 }
 
-BOOL CConfigDetailPage::OnInitDialog()
+bool CConfigDetailPage::ChangesEnabling(UINT id, UINT notifyCode) const
 {
-    CPropertyPage::OnInitDialog();
-    UpdateEnabling();
-    return TRUE;
-}
-
-bool CConfigDetailPage::OnCommand(UINT id, UINT notifyCode, HWND control)
-{
-    const bool handled = CPropertyPage::OnCommand(id, notifyCode, control);
-    if ((id == IDC_AUTO_REFRESH || id == IDC_AUTORUN_DELAY || id == IDC_SHOW_NEWS) && notifyCode == BN_CLICKED) {
-        UpdateEnabling();
-    }
-    return handled;
+    return (id == IDC_AUTO_REFRESH || id == IDC_AUTORUN_DELAY || id == IDC_SHOW_NEWS) && notifyCode == BN_CLICKED;
 }
 
 void CConfigDetailPage::UpdateEnabling()

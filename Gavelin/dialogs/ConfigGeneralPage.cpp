@@ -3,9 +3,9 @@
 #include "ConfigSheetRules.h"
 #include "res/Resource.h"
 
-CConfigGeneralPage::CConfigGeneralPage(AppConfigValues& settings) : CPropertyPage(IDD_CONFIG_GENERAL)
+CConfigGeneralPage::CConfigGeneralPage(AppConfigValues& settings)
+    : CConfigFieldPage(IDD_CONFIG_GENERAL, Fields(), settings)
 {
-    BindFields(Fields(), settings);
 }
 
 FieldTable<AppConfigValues> CConfigGeneralPage::Fields()
@@ -26,20 +26,17 @@ FieldTable<AppConfigValues> CConfigGeneralPage::Fields()
     };
 }
 
-BOOL CConfigGeneralPage::OnInitDialog()
-{
-    CPropertyPage::OnInitDialog();
-    UpdateEnabling();
-    return TRUE;
-}
-
 bool CConfigGeneralPage::OnCommand(UINT id, UINT notifyCode, HWND control)
 {
-    const bool handled = CPropertyPage::OnCommand(id, notifyCode, control);
-    if ((id == IDC_DATABASE_REGISTRY || id == IDC_DATABASE_SERVER) && notifyCode == BN_CLICKED) UpdateEnabling();
-    if (id == IDC_CONNECTION_STRING && notifyCode == EN_CHANGE) UpdateEnabling();
+    const bool handled = CConfigFieldPage::OnCommand(id, notifyCode, control);
     // No connection test is defined for any database: the button only follows its rule.
     return handled || id == IDC_CONNECTION_TEST;
+}
+
+bool CConfigGeneralPage::ChangesEnabling(UINT id, UINT notifyCode) const
+{
+    return ((id == IDC_DATABASE_REGISTRY || id == IDC_DATABASE_SERVER) && notifyCode == BN_CLICKED) ||
+           (id == IDC_CONNECTION_STRING && notifyCode == EN_CHANGE);
 }
 
 void CConfigGeneralPage::UpdateEnabling()
