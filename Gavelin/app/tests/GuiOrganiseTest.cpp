@@ -11,6 +11,7 @@
 #include "store/GavelinRegistryDB.h"
 #include "support/TestPaths.h"
 #include "testing/GuiDriver.h"
+#include "testing/ProgramFixture.h"
 #include "xml/GavelinDataXmlSerializer.h"
 
 #include <commctrl.h>
@@ -21,15 +22,8 @@
 
 namespace {
 
-constexpr DWORD kWait = 60000;
 // The file name box and the OK button of the platform's file dialogs.
 constexpr int kFileNameEdit = 1152;
-
-void ClearProductKeys()
-{
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Tanwick\\Gavelin 2015");
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Tanwick\\Gavelin 2010");
-}
 
 // The store as the program opens it: the shipped initial data beside the program gives the groups A to Z.
 HRESULT ShippedData(CGavelinData& data)
@@ -37,36 +31,16 @@ HRESULT ShippedData(CGavelinData& data)
     return CGavelinDataXmlSerializer().LoadFromFile(BinPath(L"Gavelin.gvdata").c_str(), data);
 }
 
-class GuiOrganise : public ::testing::Test {
+class GuiOrganise : public ProgramFixture {
 protected:
-    void SetUp() override { ClearProductKeys(); }
-    void TearDown() override { ClearProductKeys(); }
-
+    // The program, once it has listed its hosts.
     HWND Start()
     {
-        EXPECT_EQ(S_OK, m_program.Start(BinPath(L"Gavelin.exe"), L""));
-        HWND main = m_program.WaitForMainWindow(kWait);
+        HWND main = ProgramFixture::Start(m_program);
         if (main) m_tree = GuiDriver::FindControl(main, IDW_FOLDER_TREE);
-        // The window answers before its first listing, which builds the tree anew and selects all hosts: a selection
-        // made before it would be undone.
-        if (m_tree) {
-            EXPECT_TRUE(GuiDriver::WaitUntil(
-                [&] {
-                    return GuiDriver::ReadSelectedTreePath(m_tree) ==
-                           std::vector<std::wstring>{L"Gavelin", L"すべてのホスト"};
-                },
-                kWait))
-                << "the program did not list its hosts";
-        }
         return main;
     }
-    void Exit(HWND main)
-    {
-        EXPECT_TRUE(GuiDriver::SendCommand(main, ID_APP_EXIT));
-        DWORD code = 99;
-        EXPECT_TRUE(m_program.WaitForExit(kWait, code));
-        EXPECT_EQ(0u, code);
-    }
+    void Exit(HWND main) { EXPECT_EQ(0u, ProgramFixture::Exit(m_program, main)); }
 
     // Selects a node as a click would, by its path of texts from the product root.
     void Select(const std::vector<std::wstring>& path) { GuiDriver::SelectTreeNode(m_tree, path); }
@@ -106,15 +80,8 @@ protected:
     // The names the host list shows, once it shows that many.
     std::vector<std::wstring> ListedNames(HWND main, size_t count)
     {
-        HWND list = GuiDriver::FindControl(main, IDW_PANE_FIRST);
         std::vector<std::wstring> names;
-        GuiDriver::WaitUntil(
-            [&] {
-                names.clear();
-                for (const auto& row : GuiDriver::ReadList(list, 1)) names.push_back(row[0]);
-                return names.size() == count;
-            },
-            kWait);
+        WaitForHostList(main, count, names);
         std::sort(names.begin(), names.end());
         return names;
     }

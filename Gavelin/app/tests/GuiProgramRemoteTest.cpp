@@ -12,6 +12,7 @@
 #include "support/AgentPlatformRecorder.h"
 #include "support/TestPaths.h"
 #include "testing/GuiDriver.h"
+#include "testing/ProgramFixture.h"
 #include "TestData.h"
 
 #include "base/Guid.h"
@@ -25,25 +26,7 @@
 
 namespace {
 
-constexpr DWORD kWait = 60000;
 const wchar_t* const kAgentModuleId = L"{7D22660E-5E7D-4CDF-A42B-B4EE09BBD269}";
-
-void ClearProductKey()
-{
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Tanwick\\Gavelin 2015");
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Tanwick\\Gavelin 2010");
-}
-
-template <typename Condition>
-bool WaitFor(Condition condition, DWORD timeoutMs = kWait)
-{
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-    }
-    return true;
-}
 
 std::wstring ReadUtf8File(const std::wstring& path)
 {
@@ -70,13 +53,12 @@ size_t CountCalls(const wchar_t* prefix)
     }));
 }
 
-class GuiProgramRemote : public testing::Test {
+class GuiProgramRemote : public ProgramFixture {
 protected:
-    void SetUp() override { ClearProductKey(); }
     void TearDown() override
     {
         if (m_server) m_server->Stop();
-        ClearProductKey();
+        ProgramFixture::TearDown();
     }
 
     static HRESULT Groups(CGavelinData& data) { return LoadTestGroups(data, 26); }
@@ -122,35 +104,9 @@ protected:
         return host;
     }
 
-    HWND Start(GuiDriver::Program& program)
-    {
-        EXPECT_EQ(S_OK, program.Start(BinPath(L"Gavelin.exe"), L""));
-        return program.WaitForMainWindow(kWait);
-    }
-
-    // The host list once it shows that many rows; their names in row order.
-    static HWND WaitForHostList(HWND main, size_t count, std::vector<std::wstring>& names)
-    {
-        HWND list = GuiDriver::FindControl(main, IDW_PANE_FIRST);
-        const bool listed = list && WaitFor([&] {
-            names.clear();
-            for (const auto& row : GuiDriver::ReadList(list, 1)) names.push_back(row[0]);
-            return names.size() == count;
-        });
-        return listed ? list : nullptr;
-    }
-
     static int RowOf(const std::vector<std::wstring>& names, const wchar_t* name)
     {
         return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
-    }
-
-    static void Exit(GuiDriver::Program& program, HWND main)
-    {
-        EXPECT_TRUE(GuiDriver::SendCommand(main, ID_APP_EXIT));
-        DWORD code = 99;
-        EXPECT_TRUE(program.WaitForExit(kWait, code));
-        EXPECT_EQ(0u, code);
     }
 
     static std::vector<CHost> ReadHosts(const std::vector<CHost>& hosts)
@@ -241,7 +197,7 @@ TEST_F(GuiProgramRemote, AnExternalProgramFromTheCatalogueStartsForItsHostAndAnU
     error.Click(IDOK);
     error.WaitClosed();
     EXPECT_EQ(line, ReadUtf8File(markerFile));
-    Exit(program, main);
+    EXPECT_EQ(0u, Exit(program, main));
     EXPECT_EQ(line, ReadUtf8File(markerFile));
 }
 
@@ -336,5 +292,5 @@ TEST_F(GuiProgramRemote, MessageProgramAssetsAndHostInformationReachTheAgent)
         std::vector<CHost> read = ReadHosts(hosts);
         return read.size() == 2 && read[0].PowerStatus == PowerStatusOn && read[1].PowerStatus == PowerStatusOn;
     }));
-    Exit(program, main);
+    EXPECT_EQ(0u, Exit(program, main));
 }

@@ -25,6 +25,7 @@
 #include "support/TestPaths.h"
 #include "testing/DialogDriver.h"
 #include "testing/GuiDriver.h"
+#include "testing/ProgramFixture.h"
 #include "TestData.h"
 
 #include "fakebrowser/FakeWebBrowser.h"
@@ -40,18 +41,6 @@
 
 namespace {
 
-constexpr DWORD kWait = 60000;
-
-void ClearProductKeys()
-{
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Tanwick\\Gavelin 2015");
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Tanwick\\Gavelin 2010");
-    HKEY run = nullptr;
-    if (RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_WRITE, &run) == ERROR_SUCCESS) {
-        RegDeleteValueW(run, kAutorunValueName);
-        RegCloseKey(run);
-    }
-}
 
 // The web browser's class in this prefix, and the class of the tests' fake browser server that it can be treated as.
 constexpr wchar_t kBrowserClassKey[] = L"Software\\Classes\\CLSID\\{8856F961-340A-11D0-A96B-00C04FD705A2}\\TreatAs";
@@ -130,14 +119,13 @@ std::wstring ClassOf(HWND window)
     return name;
 }
 
-class GuiProgram : public ::testing::Test {
+class GuiProgram : public ProgramFixture {
 protected:
     void SetUp() override
     {
-        ClearProductKeys();
+        ProgramFixture::SetUp();
         RemoveFakeBrowser();
     }
-    void TearDown() override { ClearProductKeys(); }
 
     static HRESULT Groups(CGavelinData& data) { return LoadTestGroups(data, 26); }
 
@@ -162,63 +150,6 @@ protected:
             if (FAILED(hr)) return hr;
         }
         return S_OK;
-    }
-
-    // Starts the program and waits for its main window; a plain start also until the program has listed its hosts
-    // for the first time. The window answers before that, and the first listing builds the tree anew (every node
-    // handle read before it is then stale, and a walk of the tree meets freed or reused nodes) and selects the
-    // all-hosts node (undoing a selection made before it).
-    HWND Start(GuiDriver::Program& program, const wchar_t* arguments = L"")
-    {
-        EXPECT_EQ(S_OK, program.Start(BinPath(L"Gavelin.exe"), arguments));
-        HWND main = program.WaitForMainWindow(kWait);
-        DWORD code = 0;
-        if (!main && GetExitCodeProcess(program.Process(), &code)) {
-            ADD_FAILURE() << "no main window; the program's exit code " << code << ", mutex "
-                          << (OpenMutexW(SYNCHRONIZE, FALSE, kSingleInstanceName) ? "held" : "free");
-        }
-        HWND tree = main && !*arguments ? GuiDriver::FindControl(main, IDW_FOLDER_TREE) : nullptr;
-        if (tree) {
-            EXPECT_TRUE(WaitFor([&] {
-                return GuiDriver::ReadSelectedTreePath(tree) ==
-                       std::vector<std::wstring>{L"Gavelin", L"すべてのホスト"};
-            })) << "the program did not list its hosts";
-        }
-        return main;
-    }
-
-    // Ends the program through its exit command; its exit code.
-    DWORD Exit(GuiDriver::Program& program, HWND main)
-    {
-        EXPECT_TRUE(GuiDriver::SendCommand(main, ID_APP_EXIT));
-        DWORD code = 99;
-        EXPECT_TRUE(program.WaitForExit(kWait, code));
-        return code;
-    }
-
-    // Waits until the condition holds, at most the time; answers the last result.
-    template <typename Condition>
-    static bool WaitFor(Condition condition, DWORD timeoutMs = kWait)
-    {
-        const DWORD start = GetTickCount();
-        while (!condition()) {
-            if (GetTickCount() - start > timeoutMs) return false;
-            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-        }
-        return true;
-    }
-
-    // The host list of the main window once it shows that many rows, with their names in row order; null when it
-    // did not within the time.
-    static HWND WaitForHostList(HWND main, size_t count, std::vector<std::wstring>& names)
-    {
-        HWND list = GuiDriver::FindControl(main, IDW_PANE_FIRST);
-        const bool listed = list && WaitFor([&] {
-            names.clear();
-            for (const auto& row : GuiDriver::ReadList(list, 1)) names.push_back(row[0]);
-            return names.size() == count;
-        });
-        return listed ? list : nullptr;
     }
 };
 

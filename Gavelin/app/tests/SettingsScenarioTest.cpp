@@ -19,6 +19,7 @@
 #include "support/TestHttpServer.h"
 #include "support/TestPaths.h"
 #include "testing/GuiDriver.h"
+#include "testing/ProgramFixture.h"
 #include "TestData.h"
 
 #include <commctrl.h>
@@ -30,7 +31,6 @@
 
 namespace {
 
-constexpr DWORD kWait = 60000;
 constexpr DWORD kBroadcast = 0xC0A84DFF;   // 192.168.77.255
 constexpr GUID kWebHopSenderId = {0x9E5F6271, 0x3554, 0x4CEC, {0x8F, 0xFA, 0x2B, 0xF9, 0xE2, 0x0C, 0x4A, 0xA7}};
 // The kit power module built beside this test, {6E1D2C3B-4A59-4F68-8E77-96A5B4C3D2E1}.
@@ -38,22 +38,6 @@ constexpr GUID kKitModuleId = {0x6E1D2C3B, 0x4A59, 0x4F68, {0x8E, 0x77, 0x96, 0x
 // The forwarder's setup dialog and its URL field (MPSWebHop.dll's resources).
 constexpr UINT kWebHopSetupDialog = 101;
 constexpr int kWebHopUrl = 1001;
-
-template <typename Condition>
-bool WaitFor(Condition condition, DWORD timeoutMs = kWait)
-{
-    const DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
-    }
-    return true;
-}
-
-void ClearProductKey()
-{
-    RegDeleteTreeW(HKEY_CURRENT_USER, L"SOFTWARE\\Tanwick\\Gavelin 2015");
-}
 
 // The program folder: the GUI program (the build with the power recorder), its message texts, asset master data,
 // the HTTP forwarder and the kit's power module.
@@ -138,11 +122,12 @@ size_t ShutdownCalls(const CTestPluginLog& log)
     return log.Events(L"call", L"GVMShutdownW").size();
 }
 
+class SettingsScenario : public ProgramFixture {};
+
 }  // namespace
 
-TEST(SettingsScenario, ASenderEntryLinkedActionsAShutdownTimerAndTheAboutBoxAsAUserSetsThemUp)
+TEST_F(SettingsScenario, ASenderEntryLinkedActionsAShutdownTimerAndTheAboutBoxAsAUserSetsThemUp)
 {
-    ClearProductKey();
     ScratchFolder folder;
     MakeProgramFolder(folder);
     CTestPluginLog kitLog(folder.Path(L"kit.log"));
@@ -166,8 +151,7 @@ TEST(SettingsScenario, ASenderEntryLinkedActionsAShutdownTimerAndTheAboutBoxAsAU
     }
 
     GuiDriver::Program program;
-    ASSERT_EQ(S_OK, program.Start(folder.Path(L"Gavelin.exe"), L""));
-    HWND main = program.WaitForMainWindow(kWait);
+    HWND main = Start(program, L"", folder.Path(L"Gavelin.exe"));
     ASSERT_NE(nullptr, main);
 
     // Settings → Wake On LAN → add: 192.168.77.255 through the HTTP forwarder, its URL typed into its own dialog.
@@ -209,8 +193,13 @@ TEST(SettingsScenario, ASenderEntryLinkedActionsAShutdownTimerAndTheAboutBoxAsAU
     sheet.Ok();
     sheet.WaitClosed();
 
+    // The program stores the settings after its sheet has gone, the sender entries first: read them once the
+    // values stored after those are there.
     CAppConfig saved;
-    ASSERT_EQ(S_OK, saved.LoadFromRegistry());
+    EXPECT_TRUE(WaitFor([&] {
+        return saved.LoadFromRegistry() == S_OK && saved.LogoffLinkedActionGroupPowerOff == 1 &&
+               saved.LogoffLinkedActionBySuspend == 1;
+    })) << "the linked actions were not stored";
     EXPECT_EQ(1u, saved.LogoffLinkedActionGroupPowerOff);
     EXPECT_EQ(1u, saved.LogoffLinkedActionBySuspend);
     bool entrySaved = false;
@@ -296,9 +285,6 @@ TEST(SettingsScenario, ASenderEntryLinkedActionsAShutdownTimerAndTheAboutBoxAsAU
     about.Click(IDOK);
     about.WaitClosed();
 
-    EXPECT_TRUE(GuiDriver::SendCommand(main, ID_APP_EXIT));
-    DWORD code = 99;
-    EXPECT_TRUE(program.WaitForExit(kWait, code));
+    EXPECT_EQ(0u, Exit(program, main));
     SetEnvironmentVariableW(L"GAVELIN_POWER_RECORD", nullptr);
-    ClearProductKey();
 }
