@@ -510,6 +510,11 @@ TEST_F(ImportWizardTest, ImportsTheChosenWorkgroupIntoTheChosenFolderWithTheChos
         EXPECT_EQ(host.DisplayName, host.HostName);
         EXPECT_TRUE(IsEqualGUID(m_salesFolder, host.FolderId));
         EXPECT_EQ(0x2u, host.GroupFlag);
+        // What the engine found for each: an address of the network's, its class mask, the node-status MAC.
+        EXPECT_EQ(0xC0A80000u, host.IPAddress & 0xFFFF0000u);
+        EXPECT_EQ(0xFFFFFF00u, host.SubnetMask);
+        const BYTE mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+        EXPECT_TRUE(std::equal(mac, mac + 6, host.MACAddress));
     }
     EXPECT_EQ(L"営業 1", hosts[0].Comment);
     EXPECT_EQ(2u, m_sheet->GetAddedCount());
