@@ -13,7 +13,6 @@
 #include "store/GavelinRegistryDB.h"
 #include "support/ScratchRegistry.h"
 
-#include "ui/ListViewText.h"
 #include "base/Guid.h"
 
 #include <commctrl.h>
@@ -62,22 +61,6 @@ public:
     std::vector<UINT> opened;
     std::vector<std::wstring> errors;
 };
-
-std::vector<std::wstring> Column(HWND list, int column)
-{
-    std::vector<std::wstring> texts;
-    int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < count; ++row) texts.push_back(GetListViewItemText(list, row, column));
-    return texts;
-}
-
-void SelectRow(HWND list, int row)
-{
-    LVITEMW state = {};
-    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
-}
 
 class ExternalProgramListTest : public testing::Test {
 protected:
@@ -254,8 +237,8 @@ TEST_F(ExternalProgramListTest, ListsTheStoredProgramsAndEnablesEditAndDeleteWit
     EXPECT_EQ(L"外部プログラムの管理", Text(hwnd));
     std::vector<std::wstring> titles;
     for (const CExternalProgram& program : Stored()) titles.push_back(program.Title);
-    EXPECT_EQ(titles, Column(list, 0));
-    std::vector<std::wstring> paths = Column(list, 1), comments = Column(list, 2);
+    EXPECT_EQ(titles, ListColumn(list, 0));
+    std::vector<std::wstring> paths = ListColumn(list, 1), comments = ListColumn(list, 2);
     for (size_t i = 0; i < titles.size(); ++i) {
         EXPECT_EQ(titles[i] == L"RDP" ? L"mstsc /v:<HOSTNAME>" : L"ping <IPADDRESS>", paths[i]);
         EXPECT_EQ(titles[i] == L"RDP" ? L"リモート" : L"", comments[i]);
@@ -264,7 +247,7 @@ TEST_F(ExternalProgramListTest, ListsTheStoredProgramsAndEnablesEditAndDeleteWit
     EXPECT_FALSE(IsEnabled(hwnd, IDC_EXTERNAL_PROGRAM_EDIT));
     EXPECT_FALSE(IsEnabled(hwnd, IDC_EXTERNAL_PROGRAM_DELETE));
     EXPECT_TRUE(IsEnabled(hwnd, IDC_EXTERNAL_PROGRAM_ADD));
-    SelectRow(list, 1);
+    SelectListRow(list, 1);
     EXPECT_TRUE(IsEnabled(hwnd, IDC_EXTERNAL_PROGRAM_EDIT));
     EXPECT_TRUE(IsEnabled(hwnd, IDC_EXTERNAL_PROGRAM_DELETE));
     Click(hwnd, IDOK);
@@ -292,10 +275,10 @@ TEST_F(ExternalProgramListTest, AddEditAndDeleteWriteTheStoreAtOnce)
     Click(hwnd, IDC_EXTERNAL_PROGRAM_ADD);
     ASSERT_EQ(1u, Stored().size());
     EXPECT_EQ(L"marker.exe <HOSTNAME> <IPADDRESS>", Stored()[0].ProgramPath);
-    EXPECT_EQ((std::vector<std::wstring>{L"marker"}), Column(list, 0));
+    EXPECT_EQ((std::vector<std::wstring>{L"marker"}), ListColumn(list, 0));
 
     // Edit by a double click on the row: the dialog shows the stored record; its change is written.
-    SelectRow(list, 0);
+    SelectListRow(list, 0);
     nested.answers[IDD_EXTERNAL_PROGRAM] = [](HWND program) {
         EXPECT_EQ(L"marker", ItemText(program, IDC_PROGRAM_TITLE));
         TypeInto(program, IDC_PROGRAM_DESCRIPTION, L"印");
@@ -308,10 +291,10 @@ TEST_F(ExternalProgramListTest, AddEditAndDeleteWriteTheStoreAtOnce)
     activate.iItem = 0;
     SendMessageW(hwnd, WM_NOTIFY, IDC_EXTERNAL_PROGRAM_LIST, reinterpret_cast<LPARAM>(&activate));
     EXPECT_EQ(L"印", Stored()[0].Description);
-    EXPECT_EQ((std::vector<std::wstring>{L"印"}), Column(list, 2));
+    EXPECT_EQ((std::vector<std::wstring>{L"印"}), ListColumn(list, 2));
 
     // Delete asks first: No keeps the program, Yes deletes it from the store and the list.
-    SelectRow(list, 0);
+    SelectListRow(list, 0);
     {
         MessageBoxRecorder no(IDNO);
         Click(hwnd, IDC_EXTERNAL_PROGRAM_DELETE);

@@ -12,7 +12,6 @@
 #include "support/ScratchRegistry.h"
 
 #include "ui/DpiInfo.h"
-#include "ui/ListViewText.h"
 #include "base/Guid.h"
 #include "base/RegKeyEx.h"
 
@@ -27,22 +26,6 @@
 using namespace DialogDriver;
 
 namespace {
-
-std::vector<std::wstring> Column(HWND list, int column)
-{
-    std::vector<std::wstring> texts;
-    int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
-    for (int row = 0; row < count; ++row) texts.push_back(GetListViewItemText(list, row, column));
-    return texts;
-}
-
-void SelectRow(HWND list, int row)
-{
-    LVITEMW state = {};
-    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    state.state = LVIS_SELECTED | LVIS_FOCUSED;
-    SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
-}
 
 // Answers the dialogs that open inside a page by their template.
 class Answers {
@@ -188,7 +171,7 @@ TEST_F(HostExternalProgramPageTest, AddsReplacesMovesAndDeletesUpToTenPrograms)
     CHostExternalProgramPage& page = Open<CHostExternalProgramPage>(hosts, HostPage::ExternalProgram);
     HWND hwnd = page.m_hWnd;
     HWND list = Item(hwnd, IDC_HOST_PROGRAM_LIST);
-    EXPECT_EQ((std::vector<std::wstring>{L"もうない"}), Column(list, 0));
+    EXPECT_EQ((std::vector<std::wstring>{L"もうない"}), ListColumn(list, 0));
     EXPECT_FALSE(IsEnabled(hwnd, IDC_HOST_PROGRAM_UP));
     EXPECT_FALSE(IsEnabled(hwnd, IDC_HOST_PROGRAM_EDIT));
     EXPECT_TRUE(page.UpButton().HasPicture(CHoverBitmapButton::Picture::Hover));
@@ -198,7 +181,7 @@ TEST_F(HostExternalProgramPageTest, AddsReplacesMovesAndDeletesUpToTenPrograms)
 
     Answers answers;
     // Editing an entry whose program is gone from the catalogue: no choice shown; choosing RDP replaces it in place.
-    SelectRow(list, 0);
+    SelectListRow(list, 0);
     answers.answers[IDD_EXTERNAL_PROGRAM_SELECT] = [&](HWND dialog) {
         EXPECT_EQ(0, SendDlgItemMessageW(dialog, IDC_EXTERNAL_PROGRAM_CHOICE, CB_GETCURSEL, 0, 0));
         SelectComboItem(dialog, IDC_EXTERNAL_PROGRAM_CHOICE, rdpIndex + 1);
@@ -218,23 +201,23 @@ TEST_F(HostExternalProgramPageTest, AddsReplacesMovesAndDeletesUpToTenPrograms)
     for (int i = 0; i < 9; ++i) Click(hwnd, IDC_HOST_PROGRAM_ADD);
     EXPECT_EQ(10u, page.GetPrograms().size());
     EXPECT_FALSE(IsEnabled(hwnd, IDC_HOST_PROGRAM_ADD));
-    EXPECT_EQ(L"Ping", Column(list, 0)[9]);
-    EXPECT_EQ(L"ping <IPADDRESS>", Column(list, 1)[9]);
+    EXPECT_EQ(L"Ping", ListColumn(list, 0)[9]);
+    EXPECT_EQ(L"ping <IPADDRESS>", ListColumn(list, 1)[9]);
 
     // The first row cannot go up; down swaps it with the second and keeps it selected.
-    SelectRow(list, 0);
+    SelectListRow(list, 0);
     Click(hwnd, IDC_HOST_PROGRAM_UP);
-    EXPECT_EQ(L"RDP", Column(list, 0)[0]);
+    EXPECT_EQ(L"RDP", ListColumn(list, 0)[0]);
     Click(hwnd, IDC_HOST_PROGRAM_DOWN);
-    EXPECT_EQ(L"Ping", Column(list, 0)[0]);
-    EXPECT_EQ(L"RDP", Column(list, 0)[1]);
+    EXPECT_EQ(L"Ping", ListColumn(list, 0)[0]);
+    EXPECT_EQ(L"RDP", ListColumn(list, 0)[1]);
     EXPECT_EQ(1, SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
-    SelectRow(list, 9);
+    SelectListRow(list, 9);
     Click(hwnd, IDC_HOST_PROGRAM_DOWN);
     EXPECT_EQ(9, SendMessageW(list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
 
     // Deleting one (no question) makes room again.
-    SelectRow(list, 1);
+    SelectListRow(list, 1);
     Click(hwnd, IDC_HOST_PROGRAM_DELETE);
     EXPECT_EQ(9u, page.GetPrograms().size());
     EXPECT_TRUE(IsEnabled(hwnd, IDC_HOST_PROGRAM_ADD));
@@ -257,7 +240,7 @@ TEST_F(HostExternalProgramPageTest, WithoutACatalogueAddAndEditDoNothingAndSayNo
     Answers answers;
     MessageBoxRecorder boxes;
     Click(page.m_hWnd, IDC_HOST_PROGRAM_ADD);
-    SelectRow(Item(page.m_hWnd, IDC_HOST_PROGRAM_LIST), 0);
+    SelectListRow(Item(page.m_hWnd, IDC_HOST_PROGRAM_LIST), 0);
     Click(page.m_hWnd, IDC_HOST_PROGRAM_EDIT);
     RegistryFaultInjector::Clear();
     EXPECT_TRUE(answers.opened.empty());
@@ -300,8 +283,8 @@ TEST_F(HostAssetPageTest, OneHostsValuesAreEditedInPlaceAndCheckedAgainOnOK)
     CHostAssetPage& page = Open<CHostAssetPage>(hosts, HostPage::Asset);
     HWND hwnd = page.m_hWnd;
     HWND list = Item(hwnd, IDC_HOST_ASSET_LIST);
-    EXPECT_EQ((std::vector<std::wstring>{L"OS", L"シリアル", L"メモリ (MB)"}), Column(list, 0));
-    EXPECT_EQ((std::vector<std::wstring>{L"Windows 10", L"", L"8192"}), Column(list, 1));
+    EXPECT_EQ((std::vector<std::wstring>{L"OS", L"シリアル", L"メモリ (MB)"}), ListColumn(list, 0));
+    EXPECT_EQ((std::vector<std::wstring>{L"Windows 10", L"", L"8192"}), ListColumn(list, 1));
     EXPECT_EQ(BST_UNCHECKED, SendDlgItemMessageW(hwnd, IDC_HOST_ASSET_LINK, BM_GETCHECK, 0, 0));
     EXPECT_TRUE(IsWindowEnabled(list));
 
@@ -313,7 +296,7 @@ TEST_F(HostAssetPageTest, OneHostsValuesAreEditedInPlaceAndCheckedAgainOnOK)
     EXPECT_EQ(6, SendMessageW(edit->m_hWnd, EM_GETLIMITTEXT, 0, 0));
     SetWindowTextW(edit->m_hWnd, L"16384");
     SetFocus(list);
-    EXPECT_EQ(L"16384", Column(list, 1)[2]);
+    EXPECT_EQ(L"16384", ListColumn(list, 1)[2]);
 
     // A serial shorter than 4 is refused: the old text stays and the edit opens again on the same row.
     MessageBoxRecorder boxes;
@@ -324,13 +307,13 @@ TEST_F(HostAssetPageTest, OneHostsValuesAreEditedInPlaceAndCheckedAgainOnOK)
     SetFocus(list);
     ASSERT_EQ(1u, boxes.boxes.size());
     EXPECT_EQ(L"指定した値は無効です。", boxes.boxes[0].text);
-    EXPECT_EQ(L"", Column(list, 1)[1]);
+    EXPECT_EQ(L"", ListColumn(list, 1)[1]);
     PumpPending();
     ASSERT_NE(nullptr, page.List().GetEdit());
     EXPECT_EQ(1, page.List().GetEditRow());
     SetWindowTextW(page.List().GetEdit()->m_hWnd, L"SN-0001");
     SetFocus(list);
-    EXPECT_EQ(L"SN-0001", Column(list, 1)[1]);
+    EXPECT_EQ(L"SN-0001", ListColumn(list, 1)[1]);
 
     // A value that came in past the edit is refused by OK before anything is written.
     ListView_SetItemText(list, 0, 1, const_cast<wchar_t*>(std::wstring(65, L'x').c_str()));
@@ -385,7 +368,7 @@ TEST_F(HostAssetPageTest, LinkingToAnotherHostTakesItsAssetRecordAndAnUntouchedB
     chosen = withAssets.HostId;
     Click(hwnd, IDC_HOST_ASSET_LINK);
     EXPECT_EQ(BST_CHECKED, SendDlgItemMessageW(hwnd, IDC_HOST_ASSET_LINK, BM_GETCHECK, 0, 0));
-    EXPECT_EQ(L"Linked OS", Column(Item(hwnd, IDC_HOST_ASSET_LIST), 1)[0]);
+    EXPECT_EQ(L"Linked OS", ListColumn(Item(hwnd, IDC_HOST_ASSET_LIST), 1)[0]);
     EXPECT_FALSE(IsWindowEnabled(Item(hwnd, IDC_HOST_ASSET_LIST)));
     PressOK();
     ASSERT_TRUE(m_sheet->IsEnded());
@@ -406,7 +389,7 @@ TEST_F(HostAssetPageTest, SeveralHostsShowEmptyCellsAThreeStateBoxAndKeepLinksTh
         CHostAssetPage& page = Open<CHostAssetPage>(hosts, HostPage::Asset);
         HWND hwnd = page.m_hWnd;
         HWND list = Item(hwnd, IDC_HOST_ASSET_LIST);
-        EXPECT_EQ((std::vector<std::wstring>{L"", L"", L""}), Column(list, 1));
+        EXPECT_EQ((std::vector<std::wstring>{L"", L"", L""}), ListColumn(list, 1));
         EXPECT_EQ(BST_INDETERMINATE, SendDlgItemMessageW(hwnd, IDC_HOST_ASSET_LINK, BM_GETCHECK, 0, 0));
         EXPECT_EQ(BS_3STATE, GetWindowLongPtrW(Item(hwnd, IDC_HOST_ASSET_LINK), GWL_STYLE) & BS_TYPEMASK);
         // A value typed in one row goes to every unlinked host; the box left alone keeps the first host linked.

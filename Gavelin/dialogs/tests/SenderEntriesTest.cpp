@@ -110,11 +110,6 @@ std::vector<std::vector<std::wstring>> Rows(HWND list)
     return rows;
 }
 
-void SelectRow(HWND list, int row)
-{
-    ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
-}
-
 // Runs `drive` on the next sender entry dialog when it opens.
 struct EntryDialogDriver {
     explicit EntryDialogDriver(std::function<void(HWND)> drive)
@@ -373,7 +368,7 @@ TEST(ConfigWolPage, ListsTheEntriesAndEditsThemInTheEntryDialog)
     EXPECT_FALSE(IsEnabled(hwnd, IDC_SENDER_EDIT));
 
     // Edit by double click: the 10.0.0.255 entry gets the forwarder; Cancel of an edit changes nothing.
-    SelectRow(list, 2);
+    SelectListRow(list, 2);
     EXPECT_TRUE(IsEnabled(hwnd, IDC_SENDER_EDIT));
     EXPECT_TRUE(IsEnabled(hwnd, IDC_SENDER_DELETE));
     {
@@ -398,7 +393,7 @@ TEST(ConfigWolPage, ListsTheEntriesAndEditsThemInTheEntryDialog)
 
     // Delete at once, without a question.
     MessageBoxRecorder boxes;
-    SelectRow(list, 0);
+    SelectListRow(list, 0);
     Click(hwnd, IDC_SENDER_DELETE);
     EXPECT_EQ(0u, boxes.boxes.size());
     EXPECT_EQ(3u, Rows(list).size());
@@ -436,7 +431,7 @@ TEST(ConfigWolPage, TwoEntriesForOneAddressAreRefusedWith14007AndAnEmptyListIsAc
             ASSERT_EQ(1u, boxes.boxes.size());
             EXPECT_EQ(L"同じブロードキャストアドレスのエントリが存在します。", boxes.boxes[0].text);
             // The user removes one of them; then OK goes through.
-            SelectRow(GetDlgItem(page.m_hWnd, IDC_SENDER_ENTRIES), 0);
+            SelectListRow(GetDlgItem(page.m_hWnd, IDC_SENDER_ENTRIES), 0);
             Click(page.m_hWnd, IDC_SENDER_DELETE);
             SendMessageW(sheet.m_hWnd, PSM_PRESSBUTTON, PSBTN_OK, 0);
             ASSERT_TRUE(sheet.IsEnded());

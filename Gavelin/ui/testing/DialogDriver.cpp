@@ -1,5 +1,7 @@
 #include "DialogDriver.h"
 
+#include "ui/ListViewText.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
@@ -151,6 +153,22 @@ std::vector<std::wstring> ComboItems(HWND dialog, int id)
         items.emplace_back(buffer.data());
     }
     return items;
+}
+
+std::vector<std::wstring> ListColumn(HWND list, int column)
+{
+    std::vector<std::wstring> texts;
+    int count = static_cast<int>(SendMessageW(list, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) texts.push_back(GetListViewItemText(list, row, column));
+    return texts;
+}
+
+void SelectListRow(HWND list, int row)
+{
+    LVITEMW state = {};
+    state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    state.state = LVIS_SELECTED | LVIS_FOCUSED;
+    SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
 }
 
 void TypeIpAddress(HWND dialog, int id, DWORD address)

@@ -66,6 +66,10 @@ void Clear(HWND dialog, int id);
 // Chooses a combo box item as the user does: the selection and the CBN_SELCHANGE the parent gets.
 void SelectComboItem(HWND dialog, int id, int index);
 std::vector<std::wstring> ComboItems(HWND dialog, int id);
+// A list view's texts of one column, top row first.
+std::vector<std::wstring> ListColumn(HWND list, int column);
+// Selects and focuses one row of a list view (the parent is told of the change); the other rows keep their state.
+void SelectListRow(HWND list, int row);
 // An IP address control's fields typed one by one (each field change is notified to the parent).
 void TypeIpAddress(HWND dialog, int id, DWORD address);
 DWORD IpAddress(HWND dialog, int id);
