@@ -156,7 +156,14 @@ int CTimeoutSocket::Run(Operation operation, char* bytes, int length, int flags,
     if (error == WSA_IO_PENDING) {
         // The network first: an operation that has completed counts, even with the cancel event set.
         HANDLE handles[2] = {m_ioEvent.Get(), m_cancelEvent};
+        ULONGLONG deadline = DeadlineAfter(timeoutMs);
         DWORD wait = WaitForMultipleObjects(m_cancelEvent ? 2 : 1, handles, FALSE, timeoutMs);
+        // Starting an operation resets the event; should a signal of an earlier one still stand, the operation's
+        // own status says that it runs on (its buffer and OVERLAPPED must not go before it ends).
+        while (wait == WAIT_OBJECT_0 && !HasOverlappedIoCompleted(&overlapped)) {
+            ResetEvent(m_ioEvent.Get());
+            wait = WaitForMultipleObjects(m_cancelEvent ? 2 : 1, handles, FALSE, RemainingMs(deadline));
+        }
         if (wait != WAIT_OBJECT_0) {
             int waitError = WSAEINVAL;
             if (wait == WAIT_OBJECT_0 + 1) {
