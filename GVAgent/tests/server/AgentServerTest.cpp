@@ -592,22 +592,30 @@ TEST_F(AgentServerTest, StopWhileConnectionsArriveEndsTheAcceptThreadEveryTime)
 
 TEST_F(AgentServerTest, StopDoesNotWaitForeverForALongCommand)
 {
+    // The command runs until the test lets it end, so that what the stop did is read from the server's own account,
+    // not from the clock: it waited its time for running connections, gave up on the command (which still runs when
+    // the stop returns) and never had to be given up on itself. A load that slows the stop changes none of that.
     TcpServerLimits limits = QuickLimits();
     limits.clientWaitMs = 500;
     StartServer(L"secret", KeyCodeState::Deciphered, limits);
-    m_dispatcher->sleepMs = 3000;
+    m_dispatcher->sleepMs = 30000;
     HRESULT answered = E_PENDING;
     DWORD result = 1;
+    std::atomic<bool> returned{false};
     std::thread caller([&] {
         CGVAgentClient client;
+        client.SetTimeout(30000);
         answered = client.Connect(L"127.0.0.1", m_port, L"secret");
         if (SUCCEEDED(answered)) answered = client.ExecuteCommand(TEST_CMD_SLEEP, result);
+        returned = true;
     });
     ASSERT_EQ(WaitForSingleObject(m_dispatcher->sleeping.Get(), 5000), WAIT_OBJECT_0);
-    ULONGLONG start = GetTickCount64();
-    m_server->Stop();
-    EXPECT_LT(GetTickCount64() - start, 2500u);
+    EXPECT_EQ(m_server->Stop(), S_OK);
+    EXPECT_FALSE(returned) << "the stop waited for the command";
     EXPECT_EQ(m_sink->Count(L"Client thread timedout. (500 sec)"), 1u);
+    EXPECT_EQ(m_sink->Count(L"Listening socket timedout"), 0u);
+    EXPECT_FALSE(m_server->IsRunning());
+    SetEvent(m_dispatcher->release.Get());
     caller.join();
     // The command that was running still sends its result.
     EXPECT_EQ(answered, S_OK);

@@ -21,7 +21,7 @@ HRESULT CTestCommandDispatcher::DispatchCommand(CAgentChannel& channel, DWORD co
         return FAILED(hr) ? hr : static_cast<HRESULT>(text.size());
     case TEST_CMD_SLEEP:
         SetEvent(sleeping.Get());
-        Sleep(sleepMs);
+        WaitForSingleObject(release.Get(), sleepMs);
         return S_OK;
     default:
         return E_INVALIDARG;
