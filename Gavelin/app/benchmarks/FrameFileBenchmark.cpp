@@ -7,6 +7,7 @@
 #include "app/GavelinApp.h"
 #include "app/GavelinDoc.h"
 #include "app/MainFrame.h"
+#include "RunUntilIdle.h"
 #include "model/Host.h"
 #include "model/RecordFields.h"
 #include "res/Resource.h"
@@ -45,22 +46,6 @@ GUID NewId()
     GUID id;
     UuidCreate(&id);
     return id;
-}
-
-// Handles the window's messages until none is waiting and no status run is going (at most a minute).
-void RunUntilIdle(CMainFrame& frame)
-{
-    for (const DWORD start = GetTickCount(); GetTickCount() - start < 60000;) {
-        MSG message;
-        bool handled = false;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-            handled = true;
-        }
-        if (!handled && !frame.IsRefreshRunning()) return;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
 }
 
 int ListedRows(CMainFrame& frame)

@@ -14,6 +14,7 @@
 #include "app/GavelinApp.h"
 #include "app/GavelinDoc.h"
 #include "app/MainFrame.h"
+#include "RunUntilIdle.h"
 #include "base/Guid.h"
 #include "base/RegKeyEx.h"
 #include "model/Host.h"
@@ -126,22 +127,6 @@ void TimeStatusWrites(CGavelinDB& store, const std::vector<CHost>& hosts, size_t
             Seconds(start, end) * 1e6 * perHost,
             static_cast<double>(RegistryFaultInjector::TotalCalls() - callsBefore) * perHost,
             static_cast<unsigned long>(hr));
-}
-
-// Handles the window's messages until none is waiting and no status run is going (at most a minute).
-void RunUntilIdle(CMainFrame& frame)
-{
-    for (const DWORD start = GetTickCount(); GetTickCount() - start < 60000;) {
-        MSG message;
-        bool handled = false;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-            handled = true;
-        }
-        if (!handled && !frame.IsRefreshRunning()) return;
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-    }
 }
 
 }  // namespace
