@@ -47,6 +47,7 @@ LAYERS = {
     'Gavelin/app': ('app', ['views', 'dialogs', 'engine', 'store', 'xml', 'power']),
     'Gavelin/app/benchmarks': ('app benchmarks', ['app', 'testsupport']),
     'Gavelin/app/testing': ('apptesting', ['app', 'uitesting', 'testsupport']),
+    'Gavelin/app/tests/netns': ('app netns tests', ['app', 'apptesting']),
     'Gavelin/app/tests': ('app tests', ['app', 'apptesting', 'uitesting', 'testsupport', 'testpluginkit', 'agenttestsupport', 'agent',
                                         'power tests', 'fakebrowser']),
     'Gavelin/ui/testing': ('uitesting', ['ui']),

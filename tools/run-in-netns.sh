@@ -4,7 +4,9 @@
 # (Wine makes sockets in the wineserver, so a server outside would keep them outside). The build's prefix is laid
 # under a throw-away overlay, so the inner wineserver is a different one and writes nothing back.
 # <setup.sh> is sourced inside the namespace after loopback is up: it adds the links and routes its test needs, may
-# start helpers (kept in $scratch, a tmpfs of its own) and may define netns_teardown to stop them again.
+# start helpers (kept in $scratch, a tmpfs of its own) and may define netns_teardown to stop them again. A setup that
+# sets netns_display=1 gets the build's X display (its server's socket file reaches across network namespaces; the
+# abstract socket does not); every other test runs without one.
 # Exit 77 (skipped) when this machine cannot make namespaces or tun devices.
 set -euo pipefail
 setup=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -23,9 +25,9 @@ if ! command -v python3 >/dev/null ||
   exit 77
 fi
 
-exec unshare -n -m --propagation private /usr/bin/env bash -s -- "$prefix" "$setup" "$@" <<'INNER'
+exec unshare -n -m --propagation private /usr/bin/env bash -s -- "$prefix" "$setup" "$GAVELIN_DISPLAY" "$@" <<'INNER'
 set -euo pipefail
-prefix=$1; setup=$2; shift 2
+prefix=$1; setup=$2; build_display=$3; shift 3
 ip link set lo up
 
 scratch=$(mktemp -d /tmp/gavelin-netns.XXXXXX)
@@ -46,7 +48,16 @@ mount -t tmpfs tmpfs "$scratch"
 mkdir -p "$scratch/upper" "$scratch/work"
 mount -t overlay overlay -o "lowerdir=$prefix,upperdir=$scratch/upper,workdir=$scratch/work" "$prefix"
 
-export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+display=
+if [ "${netns_display:-0}" = 1 ]; then
+  display=$build_display
+  socket=${display#:}
+  if [ ! -S "/tmp/.X11-unix/X${socket%%.*}" ]; then
+    echo "run-in-netns: no X server on $display (tools/wine-session.sh start brings it up)" >&2
+    exit 1
+  fi
+fi
+export WINEPREFIX=$prefix WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=$display
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 GAVELIN_NETNS=1
 # The wineserver and Wine's helpers must not hold the test runner's pipes.
 setsid wineserver -p </dev/null >/dev/null 2>&1 &
