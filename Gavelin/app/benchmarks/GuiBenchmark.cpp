@@ -5,7 +5,9 @@
 //   - a background status run over 10,000 hosts through the kit's power module, which answers at once, with every
 //     host listed as the all-hosts node shows them: how long the command holds the UI thread before the run starts,
 //     time from the command to the run's end handled on the UI thread, store writes and registry calls per host, and
-//     the window's responsiveness meanwhile (round trips of a message sent to it from another thread);
+//     the window's responsiveness meanwhile (round trips of a message sent to it from another thread), beside the
+//     wineserver's own pauses, which hold every thread of the process alike (it saves the registry every 30 s while
+//     it has changes, some 100-300 ms with ten thousand hosts stored): a round trip that overlaps one is told apart;
 //   - what a status write costs on the UI thread, one host per store call against a batch per call.
 //   GAVELIN_BUILD_DIR=<build> tools/bench.sh [--requests] GuiBenchmark [folders per level, comma-separated (10,17)]
 //   [hosts (10000); 0 skips the status run] [tree rounds (1)] [1: the host list stays empty during the run]
@@ -259,6 +261,20 @@ int wmain(int argc, wchar_t** argv)
     std::vector<std::pair<double, double>> trips;
     LARGE_INTEGER start, queued, end;
     QueryPerformanceCounter(&start);
+    // The wineserver's pauses: a request that does nothing else, one a millisecond.
+    std::vector<std::pair<double, double>> pauses;
+    std::thread pauseProber([&] {
+        HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        while (!stop) {
+            LARGE_INTEGER a, b;
+            QueryPerformanceCounter(&a);
+            ResetEvent(event);
+            QueryPerformanceCounter(&b);
+            if (Seconds(a, b) * 1000.0 >= 20) pauses.emplace_back(Seconds(start, a), Seconds(a, b) * 1000.0);
+            Sleep(1);
+        }
+        CloseHandle(event);
+    });
     std::thread prober([&] {
         while (!stop) {
             LARGE_INTEGER a, b;
@@ -286,6 +302,7 @@ int wmain(int argc, wchar_t** argv)
         while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
     }
     prober.join();
+    pauseProber.join();
     const unsigned long long calls = RegistryFaultInjector::TotalCalls() - callsBefore;
     const unsigned writes = frame.GetStatusWriteCount() - writesBefore;
 
@@ -305,6 +322,27 @@ int wmain(int argc, wchar_t** argv)
     wprintf(L"responsiveness: %zu message round trips during the run, median %.2f ms, worst %.2f ms (sent %.2f s after "
             L"the command)\n",
             trips.size(), median, worst, worstAt);
+    auto overlapsPause = [&](const std::pair<double, double>& trip) {
+        return std::any_of(pauses.begin(), pauses.end(), [&](const auto& pause) {
+            return pause.first < trip.first + trip.second / 1000.0 && trip.first < pause.first + pause.second / 1000.0;
+        });
+    };
+    double worstClear = 0;
+    for (const auto& trip : trips) {
+        if (!overlapsPause(trip)) worstClear = std::max(worstClear, trip.second);
+    }
+    double longestPause = 0;
+    for (const auto& pause : pauses) longestPause = std::max(longestPause, pause.second);
+    wprintf(L"wineserver pauses of 20 ms or more: %zu, longest %.2f ms; worst round trip clear of them %.2f ms\n",
+            pauses.size(), longestPause, worstClear);
+    for (const auto& trip : trips) {
+        if (trip.second < 100) continue;
+        wprintf(L"  round trip of %.2f ms sent %.2f s after the command%ls\n", trip.second, trip.first,
+                overlapsPause(trip) ? L", during a wineserver pause" : L"");
+    }
+    for (const auto& pause : pauses) {
+        wprintf(L"  wineserver pause of %.2f ms %.2f s after the command\n", pause.second, pause.first);
+    }
     {
         std::vector<CHost> hosts;
         document.GetStore()->GetHosts(hosts, HostParts::Key);
