@@ -29,11 +29,29 @@ namespace {
 
 const wchar_t kFrameClass[] = L"GavelinMainFrame";
 
-// Host statuses a pass of the background run writes: about 5 registry calls each, so that a pass keeps well under
-// 100 ms even on a machine whose registry calls take 60 µs.
-constexpr size_t kStatusBatch = 128;
-// Hosts whose items a pass queues for the background run (an item takes some 20 µs to queue).
-constexpr size_t kQueueBatch = 500;
+// Host statuses a store call of the background run writes with the host list's key opened once: about 4 registry
+// calls each, so that a batch and its rows in the list take a few milliseconds, and some 30 ms on a machine so busy
+// that a registry call takes 250 µs.
+constexpr size_t kStatusBatch = 32;
+// Hosts whose items the background run queues between looks at the clock (an item takes 20 to 90 µs to queue).
+constexpr size_t kQueueBatch = 50;
+
+// Time since a pass began, by the performance counter: the tick count moves in steps of 16 ms on Windows, too coarse
+// for a pass of 20.
+class CPassClock {
+public:
+    CPassClock() { QueryPerformanceCounter(&m_start); }
+    bool HasSpent(DWORD milliseconds) const
+    {
+        LARGE_INTEGER now, frequency;
+        QueryPerformanceCounter(&now);
+        QueryPerformanceFrequency(&frequency);
+        return (now.QuadPart - m_start.QuadPart) * 1000 >= static_cast<LONGLONG>(milliseconds) * frequency.QuadPart;
+    }
+
+private:
+    LARGE_INTEGER m_start;
+};
 
 const UINT s_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
 const UINT s_colorDepthChanged = RegisterWindowMessageW(L"TasktrayColorDepthChanged");
@@ -46,6 +64,9 @@ constexpr UINT kTrayIconFailed = 13006;
 }  // namespace
 
 CMainFrame::ShellNotifyIconFunction CMainFrame::s_shellNotifyIcon = Shell_NotifyIconW;
+// A pass at most this long leaves the window answering within 100 ms with the rest of its work, even when the
+// machine is so busy that each registry call and list update takes several times its usual time.
+DWORD CMainFrame::s_passBudgetMs = 20;
 
 void CMainFrame::RunListener::OnActionEvent(ActionEvent event, UINT itemIndex)
 {
@@ -309,14 +330,18 @@ bool CMainFrame::OnRefreshHostsRead()
 
 bool CMainFrame::QueueHosts()
 {
-    const size_t end = std::min(m_hostsToQueue.size(), m_nextHostToQueue + kQueueBatch);
-    for (; m_nextHostToQueue < end; ++m_nextHostToQueue) {
-        const std::vector<CHost> one = {m_hostsToQueue[m_nextHostToQueue]};
-        if (FAILED(m_refreshManager->AddAction(ActionTypeStatusCheck, one, nullptr))) return false;
-        if (one[0].UpdateAssetByModule && FAILED(m_refreshManager->AddAction(ActionTypeGetProperty, one, nullptr))) {
-            return false;
+    const CPassClock pass;
+    do {
+        const size_t end = std::min(m_hostsToQueue.size(), m_nextHostToQueue + kQueueBatch);
+        for (; m_nextHostToQueue < end; ++m_nextHostToQueue) {
+            const std::vector<CHost> one = {m_hostsToQueue[m_nextHostToQueue]};
+            if (FAILED(m_refreshManager->AddAction(ActionTypeStatusCheck, one, nullptr))) return false;
+            if (one[0].UpdateAssetByModule &&
+                FAILED(m_refreshManager->AddAction(ActionTypeGetProperty, one, nullptr))) {
+                return false;
+            }
         }
-    }
+    } while (m_nextHostToQueue < m_hostsToQueue.size() && !pass.HasSpent(s_passBudgetMs));
     return true;
 }
 
@@ -393,8 +418,10 @@ void CMainFrame::OnRunEvents(const std::vector<RunEvent>& events)
 void CMainFrame::WriteRunStatus(bool all)
 {
     CGavelinDB* store = m_doc.GetStore();
+    const CPassClock pass;
     while (!m_statusToWrite.empty()) {
-        // One batch per pass: the window answers between passes however many items finished at once.
+        // Batches until the pass has had its time: the window answers between passes however many items finished
+        // at once and however slow the machine is.
         const size_t count = std::min(m_statusToWrite.size(), kStatusBatch);
         std::vector<CHost> hosts;
         hosts.reserve(count);
@@ -414,7 +441,7 @@ void CMainFrame::WriteRunStatus(bool all)
             m_statusWrites += static_cast<unsigned>(hosts.size());
         }
         if (m_hostList && !hosts.empty()) m_hostList->ShowHostStatus(hosts);
-        if (!all) break;
+        if (!all && pass.HasSpent(s_passBudgetMs)) break;
     }
     if (!m_statusToWrite.empty()) {
         // The rest follows from the message loop once input and painting have had their turn.

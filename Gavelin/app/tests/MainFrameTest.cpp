@@ -337,11 +337,22 @@ TEST(MainFrame, ABackgroundRunOverManyHostsQueuesThemAPassAtATimeAndChecksEveryO
     EXPECT_EQ(kHosts, unknown);
 }
 
-// The run writes each host's status once, when its item finishes, a batch of hosts per pass with the host list's
-// key opened once per batch; the window handles its messages between passes, and the run ends after its last write.
+// A pass of the background run given no time at all: one step per pass.
+struct OneStepPerPass {
+    OneStepPerPass() { CMainFrame::s_passBudgetMs = 0; }
+    ~OneStepPerPass() { CMainFrame::s_passBudgetMs = m_budget; }
+    OneStepPerPass(const OneStepPerPass&) = delete;
+    OneStepPerPass& operator=(const OneStepPerPass&) = delete;
+    const DWORD m_budget = CMainFrame::s_passBudgetMs;
+};
+
+// The run writes each host's status once, when its item finishes, a batch of hosts at a time with the host list's
+// key opened once per batch, and batches per pass as long as the pass has time; the window handles its messages
+// between passes, and the run ends after its last write.
 TEST(MainFrame, ABackgroundRunWritesEachHostsStatusOnceWhenItsItemFinishesABatchAtATime)
 {
     const int kHosts = 300;   // more than two batches
+    OneStepPerPass oneStep;
     FrameFixture fixture(0, false, [&](FrameFixture&) { ImportHosts(kHosts); });
     CMainFrame& frame = *fixture.frame;
     fixture.PumpUntilRunsFinished(1);
@@ -405,6 +416,20 @@ TEST(MainFrame, ABackgroundRunWritesEachHostsStatusOnceWhenItsItemFinishesABatch
     RegistryFaultInjector::Clear();
     EXPECT_EQ((std::map<DWORD, int>{{PowerStatusUnknown, kHosts}}), statuses());
     EXPECT_EQ((std::map<int, int>{{HostImageIndex(PowerStatusUnknown), kHosts}}), rowImages());
+
+    // A pass with time enough writes every batch waiting, each still with the list key opened once for it.
+    ASSERT_EQ(S_OK, store.UpdateHostStatus(hosts));
+    frame.GetView(0)->OnCommand(ID_VIEW_REFRESH);
+    CMainFrame::s_passBudgetMs = 60000;
+    for (UINT item = 0; item < kHosts; ++item) ASSERT_TRUE(events.Post(run, {ActionEventItemFinished, item}));
+    RegistryFaultInjector::FailNthCall(UINT_MAX, ERROR_SUCCESS, RegistryFaultInjector::Open);
+    SendMessageW(frame.m_hWnd, WM_FRAME_ACTION_EVENT, run, 0);
+    EXPECT_EQ(writes + 2 * static_cast<unsigned>(kHosts), frame.GetStatusWriteCount());
+    EXPECT_EQ(static_cast<unsigned>(kHosts) + batches, RegistryFaultInjector::CallsSeen());
+    RegistryFaultInjector::Clear();
+    EXPECT_EQ((std::map<DWORD, int>{{PowerStatusUnknown, kHosts}}), statuses());
+    EXPECT_EQ((std::map<int, int>{{HostImageIndex(PowerStatusUnknown), kHosts}}), rowImages());
+    CMainFrame::s_passBudgetMs = 0;
 
     // The end of a run is handled after the statuses of its last items are written.
     const unsigned runs = frame.GetFinishedRunCount();
