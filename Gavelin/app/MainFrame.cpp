@@ -30,9 +30,9 @@ namespace {
 const wchar_t kFrameClass[] = L"GavelinMainFrame";
 
 // Host statuses a store call of the background run writes with the host list's key opened once: about 4 registry
-// calls each, so that a batch and its rows in the list take a few milliseconds, and some 30 ms on a machine so busy
-// that a registry call takes 250 µs.
-constexpr size_t kStatusBatch = 32;
+// calls each, so that a batch and its rows in the list take about a millisecond, and still some 30 ms on a machine so
+// busy that a registry call takes 400 µs.
+constexpr size_t kStatusBatch = 16;
 // Hosts whose items the background run queues between looks at the clock (an item takes 20 to 90 µs to queue).
 constexpr size_t kQueueBatch = 50;
 

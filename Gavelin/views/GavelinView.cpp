@@ -234,6 +234,7 @@ void CGavelinView::SetItems(const std::vector<CHost>& hosts)
     list.SetRedraw(false);
     for (const CHost& host : hosts) SetItem(host);
     if (m_sortColumn != -1) SortItems();
+    if (!IsSorted()) MapStatusRows();
     if (m_groupingMode != kGroupingNone) ApplyGroupingSettings();
     list.SetRedraw(true);
     UpdateWindow(m_hWnd);
@@ -345,6 +346,7 @@ void CGavelinView::SortItems()
         };
         list.SortRowsByData<Row>(byRank);
         list.SetSortArrow(m_sortColumn, ascending);
+        MapStatusRows();
     }
     SaveSortSettings();
 }
@@ -534,20 +536,16 @@ void CGavelinView::RunGroupCommand(UINT id)
 
 void CGavelinView::ShowHostStatus(const std::vector<CHost>& hosts)
 {
-    // The run hands its hosts over a batch at a time: the rows are looked up by host in a map made once and made
-    // again only when a row no longer holds the host the map says (the list was filled again or sorted).
+    // The run hands its hosts over a batch at a time: the rows are looked up by host in the map made after the last
+    // fill or sort, made again here only when rows were added or deleted since or a row no longer holds the host the
+    // map says.
     CListViewCtrl list = List();
-    const int count = list.GetRowCount();
     bool mapped = false;
     auto mapRows = [&] {
-        m_statusRows.clear();
-        for (int row = 0; row < count; ++row) {
-            if (const Row* data = RowData(row)) m_statusRows[data->HostId] = row;
-        }
-        m_statusRowCount = count;
+        MapStatusRows();
         mapped = true;
     };
-    if (count != m_statusRowCount) mapRows();
+    if (list.GetRowCount() != m_statusRowCount) mapRows();
     for (const CHost& host : hosts) {
         auto found = m_statusRows.find(host.HostId);
         if (found == m_statusRows.end()) continue;
@@ -573,6 +571,16 @@ void CGavelinView::ShowHostStatus(const std::vector<CHost>& hosts)
         item.iImage = HostImageIndex(host.PowerStatus);
         SendMessageW(m_hWnd, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
     }
+}
+
+void CGavelinView::MapStatusRows()
+{
+    m_statusRows.clear();
+    const int count = List().GetRowCount();
+    for (int row = 0; row < count; ++row) {
+        if (const Row* data = RowData(row)) m_statusRows[data->HostId] = row;
+    }
+    m_statusRowCount = count;
 }
 
 // The frame waits for the linked actions inside a message the system sent it (a suspend query, the end of the

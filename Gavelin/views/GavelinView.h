@@ -172,6 +172,9 @@ private:
     void ReleaseEndedRuns();
     void OnDestroy();
     Row* RowData(int row) const { return List().GetRowDataAs<Row>(row); }
+    // Maps every row by its host for the status run's batches; made once the rows are in their order after a fill or
+    // a sort, so that the run's first batch does not spend tens of milliseconds on ten thousand rows.
+    void MapStatusRows();
     std::vector<std::wstring> RowTexts(const CHost& host) const;
     void ReportReadFailure(HRESULT hr);
     // Runs the host sheet on the hosts; TRUE when the user confirmed it.
