@@ -53,6 +53,18 @@ private:
     LARGE_INTEGER m_start;
 };
 
+// Whether a pass of the background run is to end now. It has its budget; past that it goes on while no input, no
+// message sent to the window and no timer waits, up to three budgets, so that the list is painted and posted messages
+// (mostly the run's own notices) are taken now and then. A pass that ended on its budget alone would leave the rest
+// of the queue to its one-shot timer, which fires only once no posted message waits and no sooner than 10 ms later:
+// the workers would run out of items between passes.
+bool IsPassOver(const CPassClock& pass, DWORD budget)
+{
+    if (!pass.HasSpent(budget)) return false;
+    if (pass.HasSpent(3 * budget)) return true;
+    return HIWORD(GetQueueStatus(QS_INPUT | QS_SENDMESSAGE | QS_TIMER | QS_HOTKEY)) != 0;
+}
+
 const UINT s_taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
 const UINT s_colorDepthChanged = RegisterWindowMessageW(L"TasktrayColorDepthChanged");
 
@@ -341,7 +353,7 @@ bool CMainFrame::QueueHosts()
                 return false;
             }
         }
-    } while (m_nextHostToQueue < m_hostsToQueue.size() && !pass.HasSpent(s_passBudgetMs));
+    } while (m_nextHostToQueue < m_hostsToQueue.size() && !IsPassOver(pass, s_passBudgetMs));
     return true;
 }
 
@@ -441,7 +453,7 @@ void CMainFrame::WriteRunStatus(bool all)
             m_statusWrites += static_cast<unsigned>(hosts.size());
         }
         if (m_hostList && !hosts.empty()) m_hostList->ShowHostStatus(hosts);
-        if (!all && pass.HasSpent(s_passBudgetMs)) break;
+        if (!all && IsPassOver(pass, s_passBudgetMs)) break;
     }
     if (!m_statusToWrite.empty()) {
         // The rest follows from the message loop once input and painting have had their turn.
