@@ -291,8 +291,28 @@ int wmain(int argc, wchar_t** argv)
     BeginRequestPhase("status run");
     SendMessageW(frame.m_hWnd, WM_COMMAND, ID_REFRESH_ALL_HOSTS, 0);
     QueryPerformanceCounter(&queued);
-    CMessageLoop::ForThread().RunUntil([&] { return frame.GetFinishedRunCount() > runsBefore; });
+    auto threadSeconds = [] {
+        FILETIME created, exited, kernel, user;
+        GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+        auto value = [](const FILETIME& time) {
+            return static_cast<double>(static_cast<ULONGLONG>(time.dwHighDateTime) << 32 | time.dwLowDateTime) / 1e7;
+        };
+        return value(kernel) + value(user);
+    };
+    const double uiBefore = threadSeconds();
+    double uiAtStart = 0;
+    // The progress bar shows from the run's start, once its hosts are read.
+    LARGE_INTEGER started = {};
+    HWND progress = frame.StatusBar().GetProgressCtrl();
+    CMessageLoop::ForThread().RunUntil([&] {
+        if (!started.QuadPart && IsWindowVisible(progress)) {
+            QueryPerformanceCounter(&started);
+            uiAtStart = threadSeconds();
+        }
+        return frame.GetFinishedRunCount() > runsBefore;
+    });
     QueryPerformanceCounter(&end);
+    const double uiAtEnd = threadSeconds();
     EndRequestPhase("status run", static_cast<unsigned long long>(hostCount));
     stop = true;
     // The prober's last message is answered while it finishes.
@@ -317,6 +337,10 @@ int wmain(int argc, wchar_t** argv)
     wprintf(L"status run command: %.2f s on the UI thread before it returns\n", Seconds(start, queued));
     wprintf(L"status run: %d hosts (%d listed) in %.2f s (%.0f hosts/s) to the run's end handled on the UI thread\n",
             hostCount, listed, Seconds(start, end), hostCount / Seconds(start, end));
+    wprintf(L"status run: its hosts read and its items started %.2f s after the command; the UI thread's own time "
+            L"(CPU) %.2f s while the hosts were read, %.2f s of the %.2f s after\n",
+            started.QuadPart ? Seconds(start, started) : 0.0, uiAtStart - uiBefore, uiAtEnd - uiAtStart,
+            started.QuadPart ? Seconds(started, end) : 0.0);
     wprintf(L"store writes: %.2f per host (%u status writes), registry calls: %.1f per host\n",
             static_cast<double>(writes) / hostCount, writes, static_cast<double>(calls) / hostCount);
     wprintf(L"responsiveness: %zu message round trips during the run, median %.2f ms, worst %.2f ms (sent %.2f s after "
