@@ -4,6 +4,9 @@
 // Each figure is a request phase (tools/bench.sh --requests): wineserver requests per exchange or per packet, client
 // and server together. Single-thread figures steady when the program and its wineserver share one core:
 // taskset -c 2 tools/bench.sh AgentBenchmark 3 1.
+// Start each run with few sockets in TIME_WAIT (ss -tan state time-wait | wc -l; they last a minute): every exchange
+// leaves one, and the agent client's bind to port 0 (which the bare client does not make) has the kernel search the
+// port range for a free port, which slows as earlier runs fill it (about half the no-op's rate with the range full).
 //
 //   authenticated no-op      CGVAgentClient: connect, request, challenge, digest, result, close (two round trips);
 //                            also with a cancel event, as the power module gives the run's
