@@ -141,8 +141,12 @@ void CImportWizardActionPage::AddHostsToStore()
 {
     std::vector<CHost> hosts = m_engine.Results();
     CGavelinDB* store = m_context.Store;
-    const HRESULT hr = AddImportedHosts(
-        hosts, [store](CHost& host) { return store ? store->AddHost(host) : E_DATABASE_NOT_AVAILABLE; }, m_added);
+    // One batch: the store checks each new name against one read of its hosts, where one add after the other would
+    // read them all again for every computer (minutes on the UI thread for a thousand computers and a large store).
+    std::vector<HRESULT> results(hosts.size(), E_DATABASE_NOT_AVAILABLE);
+    if (store) store->AddHosts(hosts, results);
+    size_t next = 0;
+    const HRESULT hr = AddImportedHosts(hosts, [&](CHost&) { return results.at(next++); }, m_added);
     // Once for the whole import: one box per host would bury the user under a store that fails every time.
     if (FAILED(hr)) ShowErrorMessage(m_hWnd, kHostCreateFailure, hr);
 }

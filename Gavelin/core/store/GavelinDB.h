@@ -71,6 +71,16 @@ public:
 
     // Creates a host and sets its HostId (and, with asset records, AssetId, RefedAssetId and AssetInfo.AssetId).
     virtual HRESULT AddHost(CHost& host) = 0;
+    // Adds the hosts in order, each exactly as AddHost would (results[i] is its result for hosts[i]; a refused or
+    // failed host does not stop the others), so the batch's own hosts count in the name checks of those after them.
+    // A store whose name check reads every host (the registry store's does) may read them once for the whole batch.
+    // Fails, with every result that failure, only when nothing could be added.
+    virtual HRESULT AddHosts(std::vector<CHost>& hosts, std::vector<HRESULT>& results)
+    {
+        results.clear();
+        for (CHost& host : hosts) results.push_back(AddHost(host));
+        return S_OK;
+    }
 
     // The host reads. Each comes in two forms: Get... appends the hosts to an array, Read... hands each host to a sink
     // as soon as it is read, so that a caller can act on the first hosts while the rest are still being read. Both

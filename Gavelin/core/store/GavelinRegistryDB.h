@@ -37,6 +37,7 @@ public:
     HRESULT GetFolderPath(const GUID& folderId, std::wstring& path) override;
 
     HRESULT AddHost(CHost& host) override;
+    HRESULT AddHosts(std::vector<CHost>& hosts, std::vector<HRESULT>& results) override;
     HRESULT ReadHostsByPath(const wchar_t* path, HostParts parts, const HostSink& sink) override;
     HRESULT ReadHosts(HostParts parts, const HostSink& sink) override;
     HRESULT ReadHostsInFolder(const GUID& folderId, HostParts parts, const HostSink& sink) override;
@@ -130,6 +131,8 @@ private:
     // Reads the given parts of every host in the store's order and hands those that pass the filter to the sink.
     HRESULT SelectHosts(const std::function<bool(const CHost&)>& filter, HostParts parts, const HostSink& sink);
     HRESULT ReadHostNames(HostNameIndex& names);
+    // AddHost with the names of the other hosts already read; the new host's name joins them.
+    HRESULT AddHostChecked(CHost& host, HostNameIndex& names);
     HRESULT CreateAssetRecord(CAssetInfo& info, GUID& assetId);
     HRESULT DeleteHostKeys(CRegKeyEx& hosts, const GUID& hostId, const GUID& assetId);
     HRESULT ReadAllNetworks(std::vector<CNetwork>& networks);

@@ -102,6 +102,29 @@ HRESULT CGavelinRegistryDB::AddHost(CHost& host)
     HostNameIndex names;
     HRESULT hr = ReadHostNames(names);
     if (FAILED(hr)) return hr;
+    return AddHostChecked(host, names);
+}
+
+HRESULT CGavelinRegistryDB::AddHosts(std::vector<CHost>& hosts, std::vector<HRESULT>& results)
+{
+    ScopedLock lock(m_lock);
+    // Reading every host's name costs five registry calls per host: once for the batch, not once per new host (a
+    // thousand computers imported into ten thousand hosts read fifty million values otherwise). Under the lock
+    // nothing else changes the hosts meanwhile, and each new host joins the names, so every check sees what it would
+    // see one add after the other.
+    HostNameIndex names;
+    const HRESULT hr = ReadHostNames(names);
+    if (FAILED(hr)) {
+        results.assign(hosts.size(), hr);
+        return hr;
+    }
+    results.clear();
+    for (CHost& host : hosts) results.push_back(AddHostChecked(host, names));
+    return S_OK;
+}
+
+HRESULT CGavelinRegistryDB::AddHostChecked(CHost& host, HostNameIndex& names)
+{
     for (const auto& [id, other] : names) {
         if (GuidEquals(other.FolderId, host.FolderId) && EqualsIgnoreAsciiCase(other.DisplayName, host.DisplayName)) {
             return E_HOST_NAME_EXISTS;
@@ -109,7 +132,7 @@ HRESULT CGavelinRegistryDB::AddHost(CHost& host)
     }
 
     GUID hostId;
-    hr = CreateGuid(hostId);
+    HRESULT hr = CreateGuid(hostId);
     if (FAILED(hr)) return hr;
     CRegKeyEx key;
     hr = CreateRecordKey(kHostsList, hostId, key);
@@ -137,6 +160,7 @@ HRESULT CGavelinRegistryDB::AddHost(CHost& host)
         return hr;
     }
     stored.HostId = hostId;
+    names[hostId] = HostName{stored.FolderId, stored.DisplayName};
     host = std::move(stored);
     return S_OK;
 }

@@ -40,6 +40,38 @@ TEST_F(HostOperationsTest, AddChecksTheNameWithinTheFolder)
     }
 }
 
+TEST_F(HostOperationsTest, AddingSeveralGivesWhatAddingThemOneByOneGivesWithOneReadOfTheNames)
+{
+    const GUID office = AddFolder(L"Office");
+    AddHost(L"PC1");
+    // The batch's own hosts count in the checks of those after them.
+    std::vector<CHost> hosts = {Host(L"PC1"),         Host(L"ＰＣ１"), Host(L"PC1", office),
+                                Host(L"pc1", office), Host(L"PC2"),   Host(L"pc2")};
+    const std::vector<HRESULT> expected = {E_HOST_NAME_EXISTS, S_OK, S_OK, E_HOST_NAME_EXISTS, S_OK, E_HOST_NAME_EXISTS};
+    std::vector<HRESULT> results;
+    ASSERT_EQ(S_OK, m_store.AddHosts(hosts, results));
+    EXPECT_EQ(expected, results);
+    for (size_t i = 0; i < hosts.size(); ++i) {
+        EXPECT_EQ(IsNullGuid(hosts[i].HostId), expected[i] != S_OK) << i;
+    }
+    std::vector<CHost> stored;
+    ASSERT_EQ(S_OK, m_store.GetHosts(stored));
+    EXPECT_EQ((std::vector<std::wstring>{L"PC1", L"PC1", L"PC2", L"ＰＣ１"}), SortedNames(stored));
+
+    // The names are read once for the batch: two new hosts cost less than two adds, each of which reads them all.
+    for (int i = 0; i < 40; ++i) AddHost((L"other-" + std::to_wstring(i)).c_str(), office);
+    auto calls = [](auto add) {
+        const unsigned long long before = RegistryFaultInjector::TotalCalls();
+        add();
+        return RegistryFaultInjector::TotalCalls() - before;
+    };
+    const unsigned long long single = calls([&] { AddHost(L"single-1"); });
+    std::vector<CHost> two = {Host(L"batch-1"), Host(L"batch-2")};
+    const unsigned long long batch = calls([&] { EXPECT_EQ(S_OK, m_store.AddHosts(two, results)); });
+    EXPECT_EQ((std::vector<HRESULT>{S_OK, S_OK}), results);
+    EXPECT_LT(batch, single * 3 / 2) << "one add " << single << " calls, two in a batch " << batch;
+}
+
 TEST_F(HostOperationsTest, ByPath)
 {
     const GUID office = AddFolder(L"Office");
