@@ -25,7 +25,8 @@ struct ImportWizardData {
 
 // One step of the import as the progress page sees it.
 struct ImportProgress {
-    enum Kind : DWORD { Total = 1, ComputerDone = 2, Finished = 3 };
+    // Stored is the progress page's own: its hosts have reached the store (the engine never posts it).
+    enum Kind : DWORD { Total = 1, ComputerDone = 2, Finished = 3, Stored = 4 };
     Kind What;
     DWORD Value;   // Total: computers (0 before the enumeration); ComputerDone: its 0-based index; Finished: processed
 };

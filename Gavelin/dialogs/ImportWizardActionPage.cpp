@@ -111,6 +111,9 @@ void CImportWizardActionPage::OnProgressEvents(const std::vector<ImportProgress>
         case ImportProgress::Finished:
             OnFinished();
             break;
+        case ImportProgress::Stored:
+            OnHostsStored();
+            break;
         }
     }
 }
@@ -123,37 +126,64 @@ void CImportWizardActionPage::SetProgress(DWORD range, DWORD position)
 
 void CImportWizardActionPage::OnFinished()
 {
-    m_ended = true;
     // Finished is the worker's last word; its end makes the results it wrote safe to read here.
     m_worker.Wait();
     if (m_engine.IsCancelled()) {
         // Cancelled: none of the hosts built so far is added, and the wizard closes.
+        m_ended = true;
         PressButton(PSBTN_FINISH);
         return;
     }
     SetProgress(1, 1);
-    AddHostsToStore();
-    EnableWizardButtons(PSWIZB_NEXT | PSWIZB_CANCEL, PSWIZB_NEXT);
-    PressButton(PSBTN_NEXT);
+    m_hosts = m_engine.Results();
+    m_storeResults.assign(m_hosts.size(), E_DATABASE_NOT_AVAILABLE);
+    // The hosts are on their way: nothing is left to cancel.
+    EnableWizardButtons(PSWIZB_NEXT | PSWIZB_CANCEL, 0);
+    m_storeRun = m_engine.Events().CurrentRun();
+    if (FAILED(m_storer.Start(StoreThreadProc, this))) {
+        // No thread: the window waits for the store, but the hosts still get there.
+        StoreHosts();
+        OnHostsStored();
+    }
 }
 
-void CImportWizardActionPage::AddHostsToStore()
+unsigned __stdcall CImportWizardActionPage::StoreThreadProc(void* argument)
 {
-    std::vector<CHost> hosts = m_engine.Results();
-    CGavelinDB* store = m_context.Store;
+    auto* page = static_cast<CImportWizardActionPage*>(argument);
+    try {
+        page->StoreHosts();
+    } catch (...) {
+        // The answers not written stay "no store"; the page must still hear that the thread is done.
+    }
+    page->m_engine.Events().Post(page->m_storeRun, {ImportProgress::Stored, 0});
+    return 0;
+}
+
+void CImportWizardActionPage::StoreHosts()
+{
     // One batch: the store checks each new name against one read of its hosts, where one add after the other would
-    // read them all again for every computer (minutes on the UI thread for a thousand computers and a large store).
-    std::vector<HRESULT> results(hosts.size(), E_DATABASE_NOT_AVAILABLE);
-    if (store) store->AddHosts(hosts, results);
+    // read them all again for every computer (minutes for a thousand computers and a large store). Off the window's
+    // thread: even one read of a large store holds it for seconds.
+    if (CGavelinDB* store = m_context.Store) store->AddHosts(m_hosts, m_storeResults);
+}
+
+void CImportWizardActionPage::OnHostsStored()
+{
+    m_storer.Wait();
+    m_ended = true;
     size_t next = 0;
-    const HRESULT hr = AddImportedHosts(hosts, [&](CHost&) { return results.at(next++); }, m_added);
+    const HRESULT hr = AddImportedHosts(m_hosts, [&](CHost&) { return m_storeResults.at(next++); }, m_added);
     // Once for the whole import: one box per host would bury the user under a store that fails every time.
     if (FAILED(hr)) ShowErrorMessage(m_hWnd, kHostCreateFailure, hr);
+    EnableWizardButtons(PSWIZB_NEXT | PSWIZB_CANCEL, PSWIZB_NEXT);
+    PressButton(PSBTN_NEXT);
 }
 
 BOOL CImportWizardActionPage::OnQueryCancel()
 {
     if (AnswerImportCancel(m_ended) == ImportCancelAnswer::Close) return TRUE;
+    // The hosts are being stored: they are no longer the worker's to drop, and the finish page follows.
+    if (m_storer.IsStarted()) return FALSE;
     // The worker stops at its next look at the flag; its Finished closes the wizard.
     EnableWizardButtons(PSWIZB_NEXT | PSWIZB_CANCEL, 0);
     m_engine.Cancel();
@@ -165,6 +195,7 @@ void CImportWizardActionPage::OnDestroy()
     // A sheet destroyed under a running import (the program closing) does not wait for the whole import.
     if (!m_ended) m_engine.Cancel();
     m_worker.Wait();
+    m_storer.Wait();
     m_engine.Events().EndRun();
     CPropertyPage::OnDestroy();
 }

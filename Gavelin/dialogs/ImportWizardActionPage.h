@@ -8,13 +8,14 @@
 #include <vector>
 
 // The import wizard's progress page: it runs the import engine on a worker thread of its own, shows its progress, and
-// adds the hosts it built to the store once the worker has finished.
+// once the worker has finished adds the hosts it built to the store on a second thread, so that the window answers
+// while a large store checks and writes them.
 class CImportWizardActionPage : public CPropertyPage {
 public:
     CImportWizardActionPage(ImportWizardData& data, const ImportWizardContext& context);
     ~CImportWizardActionPage() override;
 
-    // Whether the worker has finished and its end has been handled (the hosts added, or dropped after a cancel).
+    // Whether the worker has finished and its end has been handled (the hosts stored, or dropped after a cancel).
     bool IsImportEnded() const { return m_ended; }
     // How many hosts reached the store.
     size_t GetAddedCount() const { return m_added; }
@@ -29,10 +30,12 @@ protected:
 
 private:
     static unsigned __stdcall ImportThreadProc(void* argument);
+    static unsigned __stdcall StoreThreadProc(void* argument);
     void StartImport();
     void OnProgressEvents(const std::vector<ImportProgress>& events);
     void OnFinished();
-    void AddHostsToStore();
+    void StoreHosts();
+    void OnHostsStored();
     void WatchLostNotices();
     void SetProgress(DWORD range, DWORD position);
 
@@ -41,6 +44,12 @@ private:
     CImportHosts m_engine;
     // Declared after the engine: it waits for the worker before the engine goes.
     CWaitedThread m_worker;
+    // The hosts on their way to the store and the store's answer for each; the store thread writes the answers.
+    std::vector<CHost> m_hosts;
+    std::vector<HRESULT> m_storeResults;
+    UINT m_storeRun = 0;
+    // Declared after what it works on: it is waited for before those go.
+    CWaitedThread m_storer;
     bool m_ended = false;
     size_t m_added = 0;
 };

@@ -649,6 +649,55 @@ TEST_F(ImportWizardTest, CancelDuringTheImportClosesWithNothingAdded)
     EXPECT_EQ(0u, m_sheet->GetAddedCount());
 }
 
+// A store that holds a batch at its gate, as a large store's name check holds it for seconds.
+class GatedStore : public CGavelinRegistryDB {
+public:
+    GatedStore() : CGavelinRegistryDB(kStoreVersion2015, [](CGavelinData&) { return S_OK; }) {}
+    ~GatedStore() override
+    {
+        CloseHandle(Gate);
+        CloseHandle(Waiting);
+    }
+    HRESULT AddHosts(std::vector<CHost>& hosts, std::vector<HRESULT>& results) override
+    {
+        StoringThread = GetCurrentThreadId();
+        SetEvent(Waiting);
+        WaitForSingleObject(Gate, kGateMs);
+        return CGavelinRegistryDB::AddHosts(hosts, results);
+    }
+    HANDLE Gate = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    HANDLE Waiting = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    DWORD StoringThread = 0;
+};
+
+// The hosts go to the store off the window's thread: the wizard goes on answering while the store works, offers
+// nothing to press meanwhile, stays open on Cancel, and shows its last page once they are stored.
+TEST_F(ImportWizardTest, TheHostsAreStoredWhileTheWindowGoesOnAnswering)
+{
+    GatedStore gated;
+    ASSERT_EQ(S_OK, gated.Initialize());
+    m_context.Store = &gated;
+    Open();
+    ToSelectPage();
+    ChooseContainers({L"SALES"});
+    StartImport();
+    // This thread pumps the wizard's messages: it gets here only while the store holds the batch elsewhere.
+    ASSERT_TRUE(PumpUntil([&] { return WaitForSingleObject(gated.Waiting, 0) == WAIT_OBJECT_0; }));
+    EXPECT_NE(GetCurrentThreadId(), gated.StoringThread);
+    EXPECT_EQ(m_sheet->ActionPage.m_hWnd, Current());
+    EXPECT_EQ((Buttons{false, false, false, false}), ButtonsOf(Sheet()));
+    Press(PSBTN_CANCEL);
+    EXPECT_FALSE(m_sheet->IsEnded());
+    EXPECT_TRUE(Hosts().empty());
+
+    SetEvent(gated.Gate);
+    ASSERT_TRUE(WaitForFinishPage());
+    EXPECT_EQ(m_sheet->FinishPage.m_hWnd, Current());
+    EXPECT_EQ((std::vector<std::wstring>{L"SALES-PC1", L"SALES-PC2"}), Names(Hosts()));
+    EXPECT_EQ(2u, m_sheet->GetAddedCount());
+    m_sheet.reset();  // before the store it was given
+}
+
 // Cancel while the domain search runs waits for the search's thread, then closes.
 TEST_F(ImportWizardTest, CancelOnTheSelectPageWaitsForTheSearch)
 {
