@@ -99,13 +99,16 @@ void CImportWizardActionPage::WatchLostNotices()
 
 void CImportWizardActionPage::OnProgressEvents(const std::vector<ImportProgress>& events)
 {
-    for (const ImportProgress& event : events) {
+    for (size_t i = 0; i < events.size(); ++i) {
+        const ImportProgress& event = events[i];
         if (m_ended) return;
         switch (event.What) {
         case ImportProgress::Total:
             SetProgress(event.Value, 0);
             break;
         case ImportProgress::ComputerDone:
+            // Each position repaints the bar, and a burst can hold a thousand of them: only its last is shown.
+            if (i + 1 < events.size() && events[i + 1].What == ImportProgress::ComputerDone) break;
             SendDlgItemMessageW(m_hWnd, IDC_IMPORT_PROGRESS, PBM_SETPOS, event.Value, 0);
             break;
         case ImportProgress::Finished:
