@@ -450,7 +450,7 @@ void ShootHostList(CStandInViewSite& site)
         view.OnCommand(ID_SORT_BY_IP_ADDRESS);
         view.OnCommand(ID_SORT_ASCENDING);
         Shoot(frame.m_hWnd, L"HostList-report");
-        // The row menu on two selected rows: the power commands open, the commands not built yet grey.
+        // The row menu on two selected rows: the power commands open, the single-host commands grey.
         LVITEMW selected = {};
         selected.stateMask = selected.state = LVIS_SELECTED;
         SendMessageW(view.m_hWnd, LVM_SETITEMSTATE, 1, reinterpret_cast<LPARAM>(&selected));
