@@ -29,8 +29,8 @@ def reply(transaction, mac):
 def main():
     log_path, lifetime = sys.argv[1], float(sys.argv[2])
     services = {}
-    for spec in sys.argv[3:]:
-        address, answer = spec.split("=", 1)
+    for entry in sys.argv[3:]:
+        address, answer = entry.split("=", 1)
         if answer == "silent":
             mac, pause = None, 0.0
         else:
