@@ -58,6 +58,7 @@
 #include "dialogs/HostPropertySheet.h"
 #include "dialogs/SendMessageDlg.h"
 #include "dialogs/HostSheetRules.h"
+#include "testing/MacQueryStubs.h"
 #include "dialogs/ImportHostsSheet.h"
 #include "ui/PropertySheet.h"
 #include "model/Folder.h"
@@ -625,23 +626,11 @@ BOOL ScreenshotResolve(const wchar_t*, DWORD* address)
     *address = 0xC0A80164;
     return TRUE;
 }
-BOOL ScreenshotNoArp(DWORD, BYTE[6])
-{
-    return FALSE;
-}
 HRESULT ScreenshotNodeStatus(DWORD, BYTE mac[6])
 {
     const BYTE known[6] = {0x00, 0x15, 0x5D, 0x01, 0x02, 0x03};
     std::memcpy(mac, known, 6);
     return S_OK;
-}
-BOOL ScreenshotNoAdapter(const wchar_t*, BYTE[6])
-{
-    return FALSE;
-}
-BOOL ScreenshotIsVista()
-{
-    return TRUE;
 }
 
 // Pumps until done() holds, for at most ten seconds.
@@ -659,8 +648,8 @@ void ShootImportWizard(const std::wstring& suffix)
 {
     using namespace DialogDriver;
     static const ImportNetworkTable network = {ScreenshotNetwork, ScreenshotResolve};
-    static const MacQueryTable macQueries = {ScreenshotNoArp, ScreenshotNodeStatus, ScreenshotNoAdapter,
-                                             ScreenshotIsVista};
+    static const MacQueryTable macQueries = {MacQueryStubs::NoArp, ScreenshotNodeStatus, MacQueryStubs::NoAdapter,
+                                             MacQueryStubs::OnWindows6};
     ScratchRegistry registry;
     CGavelinRegistryDB store(kStoreVersion2015, ScreenshotGroups);
     FillScreenshotStore(store);

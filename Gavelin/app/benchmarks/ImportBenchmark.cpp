@@ -19,6 +19,7 @@
 #include "base/RegKeyEx.h"
 #include "support/RequestPhase.h"
 #include "support/ScratchRegistry.h"
+#include "testing/MacQueryStubs.h"
 
 #include <windows.h>
 
@@ -81,20 +82,9 @@ BOOL Arp(DWORD address, BYTE mac[6])
     std::copy(known, known + 6, mac);
     return TRUE;
 }
-HRESULT NoNodeStatus(DWORD, BYTE[6])
-{
-    return E_FAIL;
-}
-BOOL NoAdapter(const wchar_t*, BYTE[6])
-{
-    return FALSE;
-}
-BOOL IsVista()
-{
-    return TRUE;
-}
 const ImportNetworkTable kNetwork = {Enumerate, Resolve};
-const MacQueryTable kMacQueries = {Arp, NoNodeStatus, NoAdapter, IsVista};
+const MacQueryTable kMacQueries = {Arp, MacQueryStubs::NoNodeStatus, MacQueryStubs::NoAdapter,
+                                   MacQueryStubs::OnWindows6};
 
 // Handles the thread's messages until the condition holds (at most the time); false when it did not.
 template <typename Condition>

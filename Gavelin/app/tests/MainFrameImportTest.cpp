@@ -8,6 +8,7 @@
 #include "ui/PropertySheet.h"
 #include "TestData.h"
 #include "testing/DialogDriver.h"
+#include "testing/MacQueryStubs.h"
 #include "TestFrame.h"
 #include "views/GavelinView.h"
 #include "views/TreeDataSource.h"
@@ -18,6 +19,8 @@
 #include <functional>
 
 #include <gtest/gtest.h>
+
+using namespace MacQueryStubs;
 
 namespace {
 
@@ -33,24 +36,8 @@ BOOL Unresolved(const wchar_t*, DWORD* address)
     *address = 0;
     return FALSE;
 }
-BOOL NoArp(DWORD, BYTE[6])
-{
-    return FALSE;
-}
-HRESULT NoNodeStatus(DWORD, BYTE[6])
-{
-    return E_FAIL;
-}
-BOOL NoAdapter(const wchar_t*, BYTE[6])
-{
-    return FALSE;
-}
-BOOL IsVista()
-{
-    return TRUE;
-}
 const ImportNetworkTable kNetwork = {Neighbours, Unresolved};
-const MacQueryTable kMacQueries = {NoArp, NoNodeStatus, NoAdapter, IsVista};
+const MacQueryTable kMacQueries = {NoArp, NoNodeStatus, NoAdapter, OnWindows6};
 
 HTREEITEM FindFolderNode(CGavelinTreeCtrl& tree, HTREEITEM node, const std::wstring& text)
 {

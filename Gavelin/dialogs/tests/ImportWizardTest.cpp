@@ -6,6 +6,7 @@
 #include "dialogs/ImportWizardRules.h"
 #include "res/Resource.h"
 #include "testing/DialogDriver.h"
+#include "testing/MacQueryStubs.h"
 
 #include "base/Guid.h"
 #include "base/RegKeyEx.h"
@@ -25,6 +26,7 @@
 #include <vector>
 
 using namespace DialogDriver;
+using namespace MacQueryStubs;
 
 namespace {
 
@@ -98,27 +100,15 @@ BOOL FakeResolve(const wchar_t* name, DWORD* address)
     return TRUE;
 }
 
-BOOL NoArp(DWORD, BYTE[6])
-{
-    return FALSE;
-}
 HRESULT NodeStatusMac(DWORD, BYTE mac[6])
 {
     const BYTE known[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
     std::copy(known, known + 6, mac);
     return S_OK;
 }
-BOOL NoAdapter(const wchar_t*, BYTE[6])
-{
-    return FALSE;
-}
-BOOL IsVista()
-{
-    return TRUE;
-}
 
 const ImportNetworkTable kFakeNetwork = {FakeEnumerate, FakeResolve};
-const MacQueryTable kFakeMacQueries = {NoArp, NodeStatusMac, NoAdapter, IsVista};
+const MacQueryTable kFakeMacQueries = {NoArp, NodeStatusMac, NoAdapter, OnWindows6};
 
 // ---- The wizard's buttons
 

@@ -6,6 +6,7 @@
 
 #include "net/NodeStatusQuery.h"
 #include "net/NodeStatusReplies.h"
+#include "testing/MacQueryStubs.h"
 
 #include "base/ScopedSocket.h"
 #include "base/SystemInfo.h"
@@ -15,19 +16,12 @@
 #include <thread>
 
 using namespace nbstat_test;
+using namespace MacQueryStubs;
 
 namespace {
 
 constexpr DWORD kHost = 0x7F000001;  // 127.0.0.1
 
-BOOL NoArp(DWORD, BYTE*)
-{
-    return FALSE;
-}
-BOOL NoAdapter(const wchar_t*, BYTE*)
-{
-    return FALSE;
-}
 const MacQueryTable kQueries = {NoArp, QueryNodeStatusMac, NoAdapter, IsVistaOrLater};
 
 // The host: answers the one query it gets with its recorded reply, or stays silent.

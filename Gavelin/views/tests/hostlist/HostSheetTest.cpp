@@ -8,6 +8,7 @@
 #include "dialogs/MacAddressCtrl.h"
 #include "res/Resource.h"
 #include "testing/FieldDriver.h"
+#include "testing/MacQueryStubs.h"
 
 #include "kit/TestPluginKit.h"
 
@@ -21,6 +22,7 @@
 #include <cstring>
 
 using namespace DialogDriver;
+using namespace MacQueryStubs;
 
 namespace {
 
@@ -389,10 +391,6 @@ TEST_F(HostSheetTest, GroupsOfOneHostHaveTwoStatesAndAreWrittenBack)
 namespace {
 
 bool g_nodeStatusAnswers = false;
-BOOL NoArp(DWORD, BYTE*)
-{
-    return FALSE;
-}
 HRESULT NodeStatus(DWORD address, BYTE mac[6])
 {
     if (!g_nodeStatusAnswers || address != 0x7F000005) return E_FAIL;
@@ -400,15 +398,7 @@ HRESULT NodeStatus(DWORD address, BYTE mac[6])
     memcpy(mac, found, 6);
     return S_OK;
 }
-BOOL NoAdapter(const wchar_t*, BYTE*)
-{
-    return FALSE;
-}
-BOOL Vista()
-{
-    return TRUE;
-}
-const MacQueryTable kQueries = {NoArp, NodeStatus, NoAdapter, Vista};
+const MacQueryTable kQueries = {NoArp, NodeStatus, NoAdapter, OnWindows6};
 
 }  // namespace
 
