@@ -131,6 +131,13 @@ int main(int argc, char** argv)
                Milliseconds(start, end), static_cast<double>(calls) / hostCount, static_cast<long>(exitCode), readMs,
                static_cast<double>(readCalls) / hostCount);
         fflush(stdout);
+        if (exitCode != 0) {
+            // Exit code 1 means an item failed: such a run may never have reached the sender, so its times say
+            // nothing about sending.
+            printf("the run failed (exit code %ld): these figures are not those of a run that sends\n",
+                   static_cast<long>(exitCode));
+            return 1;
+        }
     }
     return 0;
 }

@@ -3,6 +3,8 @@
 #include "base/Guid.h"
 #include "base/Text.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -67,6 +69,10 @@ CGavelinData MakeBenchmarkStore(int hostCount, const std::function<DWORD(int)>& 
         host.IPAddress = 0x0A000000u + static_cast<DWORD>(i);
         host.SubnetMask = 0xFFFF0000u;
         host.BroadcastAddress = 0x0A00FFFFu;
+        // A locally administered address per host: a run that wakes hosts needs one, or its items fail before any
+        // plug-in is called.
+        const BYTE mac[6] = {0x02, 0x00, 0x00, static_cast<BYTE>(i >> 16), static_cast<BYTE>(i >> 8), static_cast<BYTE>(i)};
+        std::copy(std::begin(mac), std::end(mac), host.MACAddress);
         host.GroupFlag = groupFlagOf ? groupFlagOf(i) : 1u << (i % 26);
         for (int p = 0; p < kBenchmarkPlacements; ++p) {
             CExternalProgramOrder placement;
