@@ -6,6 +6,7 @@
 #include "engine/ActionManager.h"
 
 #include "ui/DpiInfo.h"
+#include "ui/GlyphBox.h"
 #include "ui/GuiApp.h"
 #include "ui/OemResources.h"
 #include "ui/ScopedGdi.h"
@@ -147,41 +148,13 @@ void CActionDlgMinimizeButton::DrawItem(const DRAWITEMSTRUCT& draw)
     HDC dc = draw.hDC;
     RECT rect = draw.rcItem;
     if (draw.itemAction == ODA_DRAWENTIRE || draw.itemAction == ODA_SELECT) {
-        COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
-        COLORREF highlight = GetSysColor(COLOR_BTNHIGHLIGHT);
-        COLORREF face = GetSysColor(COLOR_BTNFACE);
-        COLORREF topLeft = face;
-        COLORREF bottomRight = face;
-        if (draw.itemState & ODS_SELECTED) {
-            topLeft = shadow;
-            bottomRight = highlight;
-        } else if (m_hovered) {
-            topLeft = highlight;
-            bottomRight = shadow;
-        }
-        ScopedBrush faceBrush(CreateSolidBrush(face));
-        FillRect(dc, &rect, faceBrush.Get());
-        ScopedBrush topBrush(CreateSolidBrush(topLeft));
-        ScopedBrush bottomBrush(CreateSolidBrush(bottomRight));
-        RECT top = {rect.left, rect.top, rect.right - 1, rect.top + 1};
-        RECT left = {rect.left, rect.top, rect.left + 1, rect.bottom - 1};
-        RECT bottom = {rect.left, rect.bottom - 1, rect.right, rect.bottom};
-        RECT right = {rect.right - 1, rect.top, rect.right, rect.bottom};
-        FillRect(dc, &top, topBrush.Get());
-        FillRect(dc, &left, topBrush.Get());
-        FillRect(dc, &bottom, bottomBrush.Get());
-        FillRect(dc, &right, bottomBrush.Get());
-
+        ScopedBrush face(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
+        FillRect(dc, &rect, face.Get());
         // Marlett's "0" is the minimize symbol.
-        ScopedFont font(CreateFontW(rect.bottom - rect.top - 4, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
-                                    DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY,
-                                    DEFAULT_PITCH, L"Marlett"));
-        ScopedSelect selected(dc, font.Get());
-        int previousMode = SetBkMode(dc, TRANSPARENT);
-        COLORREF previousColor = SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-        TextOutW(dc, rect.left + 2, rect.top + 2, L"0", 1);
-        SetTextColor(dc, previousColor);
-        SetBkMode(dc, previousMode);
+        GlyphBoxState state = GlyphBoxState::Flat;
+        if (draw.itemState & ODS_SELECTED) state = GlyphBoxState::Pressed;
+        else if (m_hovered) state = GlyphBoxState::Hot;
+        DrawGlyphBox(dc, rect, L'0', state);
     }
     if (draw.itemState & ODS_FOCUS) {
         RECT focus = rect;

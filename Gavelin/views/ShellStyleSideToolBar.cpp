@@ -2,6 +2,7 @@
 
 #include "ui/DpiInfo.h"
 #include "ui/FrameWnd.h"
+#include "ui/GlyphBox.h"
 #include "ui/ScopedGdi.h"
 
 #include <windowsx.h>
@@ -52,30 +53,8 @@ void CShellStyleSideToolBar::NcPaintGripper(HDC dc, const RECT& clientRect)
 
 void CShellStyleSideToolBar::PaintCloseBox(HDC dc)
 {
-    RECT box = m_closeBox;
-    // Sunken when pressed (shadow top-left), raised when hot, flat otherwise.
-    if (m_pressed || m_hot) {
-        COLORREF topLeft = GetSysColor(m_pressed ? COLOR_BTNSHADOW : COLOR_BTNHIGHLIGHT);
-        COLORREF bottomRight = GetSysColor(m_pressed ? COLOR_BTNHIGHLIGHT : COLOR_BTNSHADOW);
-        ScopedBrush tl(CreateSolidBrush(topLeft)), br(CreateSolidBrush(bottomRight));
-        RECT top = {box.left, box.top, box.right - 1, box.top + 1}, left = {box.left, box.top, box.left + 1, box.bottom - 1};
-        RECT bottom = {box.left, box.bottom - 1, box.right, box.bottom}, right = {box.right - 1, box.top, box.right, box.bottom};
-        FillRect(dc, &top, tl.Get());
-        FillRect(dc, &left, tl.Get());
-        FillRect(dc, &bottom, br.Get());
-        FillRect(dc, &right, br.Get());
-    }
-    LOGFONTW marlett = {};
-    marlett.lfHeight = (box.bottom - box.top) - 4;
-    marlett.lfCharSet = DEFAULT_CHARSET;
-    lstrcpynW(marlett.lfFaceName, L"Marlett", LF_FACESIZE);
-    ScopedFont font(CreateFontIndirectW(&marlett));
-    ScopedSelect selected(dc, font.Get());
-    int oldMode = SetBkMode(dc, TRANSPARENT);
-    COLORREF oldColor = SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
-    TextOutW(dc, box.left + 2, box.top + 2, L"r", 1);
-    SetTextColor(dc, oldColor);
-    SetBkMode(dc, oldMode);
+    const GlyphBoxState state = m_pressed ? GlyphBoxState::Pressed : m_hot ? GlyphBoxState::Hot : GlyphBoxState::Flat;
+    DrawGlyphBox(dc, m_closeBox, L'r', state);
 }
 
 bool CShellStyleSideToolBar::UpdateCloseBoxState(POINT cursor, bool leftButtonDown)
