@@ -68,9 +68,12 @@ stop_xvfb() {
   flock -u 8
 }
 
+# The stamp holds the version of the prefix's setup: a prefix made by an older setup is made anew.
+setup_version=3
+prefix_is_current() { [ "$(cat "$WINEPREFIX/.gavelin-ready" 2>/dev/null)" = "$setup_version" ]; }
+
 make_prefix() {
-  # The stamp holds the version of the prefix's setup: a prefix made by an older setup is made anew.
-  [ "$(cat "$WINEPREFIX/.gavelin-ready" 2>/dev/null)" = 3 ] && return 0
+  prefix_is_current && return 0
   # A start that was killed half-way leaves its wineboot writing into the prefix: end it before removing the prefix.
   wineserver -k >/dev/null 2>&1 9>&- || true
   rm -rf "$WINEPREFIX"
@@ -106,7 +109,7 @@ make_prefix() {
   } | iconv -f UTF-8 -t UTF-16LE | { printf '\xff\xfe'; cat; } > "$reg"
   wine regedit /S "$(winepath -w "$reg" 2>/dev/null 9>&-)" </dev/null >/dev/null 2>&1 9>&-
   wineserver -w
-  echo 3 > "$WINEPREFIX/.gavelin-ready"
+  echo "$setup_version" > "$WINEPREFIX/.gavelin-ready"
 }
 
 start() {
@@ -115,6 +118,15 @@ start() {
   # lock after this script died (killed half-way through making the prefix) and every later start would wait forever.
   exec 9>"$lock"
   flock 9
+  # A prefix made by an older setup is made anew only while nothing runs in it: its wineserver may be serving another
+  # run of this tree (a test run, a demo), whose programs would end with it and whose prefix would go under them.
+  if alive "$state/wineserver.pid" && ! prefix_is_current; then
+    flock -u 9
+    echo "wine-session: $WINEPREFIX was made by an older setup and its wineserver (pid $(cat "$state/wineserver.pid"))" \
+      "still runs; stop it with \"WINEPREFIX=$WINEPREFIX $0 stop\" (which ends every program in that prefix)," \
+      "then start again" >&2
+    return 1
+  fi
   start_xvfb
   if ! alive "$state/wineserver.pid"; then
     make_prefix
