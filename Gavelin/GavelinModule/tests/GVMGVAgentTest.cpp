@@ -25,6 +25,7 @@
 #include "base/ScopedSocket.h"
 #include "base/ScopedVariant.h"
 #include "base/Text.h"
+#include "base/Thread.h"
 
 #include <gtest/gtest.h>
 
@@ -429,6 +430,47 @@ TEST_F(GVMGVAgentTest, InformationAndMessagesOfThePlugIn)
     DWORD size = 256;
     EXPECT_TRUE(getMessage(static_cast<DWORD>(E_ACCESSDENIED), text, &size));
     EXPECT_NE(text[0], L'\0');
+}
+
+// A worker thread of a run that called the plug-in: it waits for the test's release, then ends.
+struct CallerThread {
+    OperationExport noop = nullptr;
+    ModuleTarget target = {};
+    std::wstring options;
+    HRESULT result = E_PENDING;
+    ScopedHandle called{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    ScopedHandle release{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+
+    static unsigned __stdcall Run(void* parameter)
+    {
+        auto* self = static_cast<CallerThread*>(parameter);
+        ModuleRequest request = {};
+        request.Size = sizeof(request);
+        self->result = self->noop(&self->target, self->options.c_str(), &request);
+        SetEvent(self->called.Get());
+        WaitForSingleObject(self->release.Get(), 10000);
+        return 0;
+    }
+};
+
+TEST_F(GVMGVAgentTest, ThreadsThatCalledThePlugInMayOutliveIt)
+{
+    // The plug-in keeps things per calling thread (what its sockets wait on); a thread that called it and ends after
+    // the plug-in was unloaded must end as any other, and so must the unload itself.
+    CallerThread caller;
+    caller.noop = Export(L"GVMNoopW");
+    ASSERT_NE(caller.noop, nullptr);
+    caller.target = Loopback();
+    caller.options = Options();
+    ScopedHandle thread;
+    ASSERT_EQ(StartThread(CallerThread::Run, &caller, thread), S_OK);
+    ASSERT_EQ(WaitForSingleObject(caller.called.Get(), 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(caller.result, S_OK);
+    EXPECT_EQ(Call(L"GVMNoopW", Options()), S_OK);  // this thread too
+
+    ASSERT_TRUE(m_plugin.Free());
+    SetEvent(caller.release.Get());
+    EXPECT_EQ(WaitForSingleObject(thread.Get(), 5000), WAIT_OBJECT_0) << "the caller's end hangs";
 }
 
 TEST_F(GVMGVAgentTest, FreeStringAcceptsNull)

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <winternl.h>
+
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -42,6 +45,43 @@ private:
     ScopedSocket m_filler;
     USHORT m_port = 0;
 };
+
+// The handles this process holds, from the system's table of every handle (the per-process count is not kept here).
+ULONG ProcessHandleCount()
+{
+    struct Entry {
+        ULONG ownerPid;
+        BYTE objectType;
+        BYTE flags;
+        USHORT value;
+        void* object;
+        ACCESS_MASK access;
+    };
+    struct Table {
+        ULONG count;
+        Entry entries[1];
+    };
+    using Query = NTSTATUS(NTAPI*)(ULONG, void*, ULONG, ULONG*);
+    auto query = reinterpret_cast<Query>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    if (!query) return 0;
+    constexpr ULONG kSystemHandleInformation = 16;
+    constexpr NTSTATUS kInfoLengthMismatch = static_cast<NTSTATUS>(0xC0000004);
+    std::vector<BYTE> buffer(1 << 20);
+    ULONG length = 0;
+    NTSTATUS status;
+    while ((status = query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &length)) ==
+           kInfoLengthMismatch) {
+        buffer.resize(buffer.size() * 2);
+    }
+    if (status != 0) return 0;
+    const Table* table = reinterpret_cast<const Table*>(buffer.data());
+    ULONG count = 0;
+    for (ULONG i = 0; i < table->count; ++i) {
+        if (table->entries[i].ownerPid == GetCurrentProcessId()) ++count;
+    }
+    return count;
+}
 
 class TimeoutSocketTest : public testing::Test {
 protected:
@@ -342,6 +382,136 @@ TEST_F(TimeoutSocketTest, SendReturnsTheCountSent)
     m_peer->Join();
     EXPECT_EQ(count, 276);
     EXPECT_EQ(received, bytes);
+}
+
+TEST_F(TimeoutSocketTest, NextSocketOfTheThreadWaitsForItsOwnBytes)
+{
+    // A thread's sockets share what they wait on. However the previous socket's last operation ended, the next
+    // socket's receive waits for its own peer, which answers late, and gets exactly its bytes.
+    enum class End { Completed, CompletedAtOnce, TimedOut, Cancelled, SendCutShort };
+    struct Case {
+        const char* name;
+        End end;
+    } cases[] = {
+        {"after a receive that waited and completed", End::Completed},
+        {"after a receive that completed at once", End::CompletedAtOnce},
+        {"after a receive that ran out of time", End::TimedOut},
+        {"after a receive that was cancelled", End::Cancelled},
+        {"after a send that ran out of time", End::SendCutShort},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            CTimeoutSocket first;
+            ScopedHandle cancel(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+            CScriptedPeer peer([&](SOCKET s) {
+                if (c.end == End::Completed) Sleep(200);
+                if (c.end == End::Completed || c.end == End::CompletedAtOnce) SendBytes(s, "first", 5);
+                WaitForSingleObject(m_release.Get(), 10000);
+            });
+            ResetEvent(m_release.Get());
+            ASSERT_TRUE(first.Create());
+            first.SetCancelEvent(cancel.Get());
+            ASSERT_TRUE(first.Connect(L"127.0.0.1", peer.Port(), 5000)) << WSAGetLastError();
+            char buffer[5];
+            std::vector<char> bulk(c.end == End::SendCutShort ? 64 * 1024 * 1024 : 0, 'z');
+            switch (c.end) {
+            case End::Completed:
+                EXPECT_EQ(first.Receive(buffer, 5, 0, 5000), 5);
+                break;
+            case End::CompletedAtOnce:
+                Sleep(200);
+                EXPECT_EQ(first.Receive(buffer, 5, 0, 5000), 5);
+                break;
+            case End::TimedOut:
+                EXPECT_EQ(first.Receive(buffer, 5, 0, 300), SOCKET_ERROR);
+                EXPECT_EQ(WSAGetLastError(), WSAETIMEDOUT);
+                break;
+            case End::Cancelled: {
+                std::thread canceller([&] {
+                    Sleep(200);
+                    SetEvent(cancel.Get());
+                });
+                EXPECT_EQ(first.Receive(buffer, 5, 0, 5000), SOCKET_ERROR);
+                EXPECT_EQ(WSAGetLastError(), WSAEINTR);
+                canceller.join();
+                break;
+            }
+            case End::SendCutShort:
+                EXPECT_NE(first.Send(bulk.data(), static_cast<int>(bulk.size()), 0, 300),
+                          static_cast<int>(bulk.size()));
+                break;
+            }
+            SetEvent(m_release.Get());
+            first.Close();
+        }
+
+        CScriptedPeer peer([](SOCKET s) {
+            Sleep(300);
+            SendBytes(s, "second", 6);
+            WaitForClose(s, 5000);
+        });
+        CTimeoutSocket next;
+        ASSERT_TRUE(next.Create());
+        ASSERT_TRUE(next.Connect(L"127.0.0.1", peer.Port(), 5000)) << WSAGetLastError();
+        char buffer[6] = {};
+        ULONGLONG start = GetTickCount64();
+        EXPECT_EQ(next.Receive(buffer, sizeof(buffer), 0, 5000), 6);
+        EXPECT_GE(GetTickCount64() - start, 250u) << "the receive returned before its bytes came";
+        EXPECT_EQ(std::string(buffer, 6), "second");
+    }
+}
+
+TEST_F(TimeoutSocketTest, SocketsOnManyThreadsAtOnceEachGetTheirOwnAnswers)
+{
+    // Sixteen threads, each with connection after connection to a peer that answers after a moment with bytes that
+    // name the thread and the round: every answer reaches the socket that asked.
+    constexpr int kThreads = 16;
+    constexpr int kRounds = 6;
+    std::atomic<int> answered{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int round = 0; round < kRounds; ++round) {
+                CScriptedPeer peer([](SOCKET s) {
+                    char question[4];
+                    if (ReceiveBytes(s, question, 4, 5000) != 4) return;
+                    Sleep(question[1] % 3 * 20);
+                    char answer[4] = {question[3], question[2], question[1], question[0]};
+                    SendBytes(s, answer, 4);
+                    WaitForClose(s, 5000);
+                });
+                CTimeoutSocket s;
+                if (!s.Create() || !s.Connect(L"127.0.0.1", peer.Port(), 5000)) continue;
+                const char question[4] = {'q', static_cast<char>(t), static_cast<char>(round), '!'};
+                char answer[4] = {};
+                if (s.Send(question, 4, 0, 5000) != 4 || s.Receive(answer, 4, 0, 5000) != 4) continue;
+                if (answer[0] == '!' && answer[1] == round && answer[2] == t && answer[3] == 'q') ++answered;
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(answered, kThreads * kRounds);
+}
+
+TEST_F(TimeoutSocketTest, AThreadThatEndsLeavesNoHandleBehind)
+{
+    // What a thread's sockets wait on goes with the thread: forty threads that each made a connection leave the
+    // process with about as many handles as before.
+    auto connectOnce = [] {
+        CScriptedPeer peer([](SOCKET s) { WaitForClose(s, 5000); });
+        CTimeoutSocket s;
+        return s.Create() && s.Connect(L"127.0.0.1", peer.Port(), 5000);
+    };
+    ASSERT_TRUE(connectOnce());  // Winsock's own per-process state is in place before counting
+    ULONG before = ProcessHandleCount();
+    ASSERT_GT(before, 0u);
+    for (int i = 0; i < 40; ++i) {
+        bool connected = false;
+        std::thread([&] { connected = connectOnce(); }).join();
+        ASSERT_TRUE(connected);
+    }
+    EXPECT_LT(ProcessHandleCount(), before + 10);
 }
 
 } // namespace

@@ -52,6 +52,60 @@ LPFN_CONNECTEX ConnectExFunction(SOCKET s, int& error)
     return function;
 }
 
+// The event that the calling thread's socket operations wait on, made with its first one and closed when the thread
+// ends (or when the module that holds this code is unloaded, which frees the slot and closes every thread's event):
+// a thread that makes socket after socket pays for it once. A thread runs one operation at a time, each ends before
+// the next starts, and starting one resets the event.
+class CThreadIoEvent {
+public:
+    static HANDLE Get()
+    {
+        static CThreadIoEvent slot;
+        if (slot.m_index == FLS_OUT_OF_INDEXES) return nullptr;
+        HANDLE event = FlsGetValue(slot.m_index);
+        if (event) return event;
+        event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        if (!event) return nullptr;
+        if (!FlsSetValue(slot.m_index, event)) {
+            DWORD error = GetLastError();
+            CloseHandle(event);
+            SetLastError(error);
+            return nullptr;
+        }
+        return event;
+    }
+
+private:
+    CThreadIoEvent() : m_index(FlsAlloc(Close)) {}
+    ~CThreadIoEvent()
+    {
+        if (m_index != FLS_OUT_OF_INDEXES) FlsFree(m_index);
+    }
+    static void NTAPI Close(void* event)
+    {
+        if (event) CloseHandle(event);
+    }
+
+    DWORD m_index;
+};
+
+// Waits for an operation under way on `event` (the handles' first), up to `timeoutMs`: WAIT_OBJECT_0 once it has
+// ended, else what ended the wait. A signal that still stands from an earlier operation (its completion may set the
+// event after this one has reset it) does not say that this one has ended: its status does, which the system writes
+// before it sets the event.
+DWORD WaitForOperation(const OVERLAPPED& overlapped, const HANDLE* handles, DWORD count, DWORD timeoutMs)
+{
+    ULONGLONG deadline = DeadlineAfter(timeoutMs);
+    DWORD wait = WaitForMultipleObjects(count, handles, FALSE, timeoutMs);
+    while (wait == WAIT_OBJECT_0 && !HasOverlappedIoCompleted(&overlapped)) {
+        ResetEvent(handles[0]);
+        // Ended between the test and the reset: its signal is gone, its status is not.
+        if (HasOverlappedIoCompleted(&overlapped)) break;
+        wait = WaitForMultipleObjects(count, handles, FALSE, RemainingMs(deadline));
+    }
+    return wait;
+}
+
 } // namespace
 
 CTimeoutSocket::CTimeoutSocket() = default;
@@ -59,8 +113,8 @@ CTimeoutSocket::CTimeoutSocket() = default;
 CTimeoutSocket::~CTimeoutSocket() = default;
 
 CTimeoutSocket::CTimeoutSocket(CTimeoutSocket&& other) noexcept
-    : m_socket(std::move(other.m_socket)), m_ioEvent(std::move(other.m_ioEvent)),
-      m_cancelEvent(other.m_cancelEvent), m_cancelled(other.m_cancelled), m_bound(other.m_bound)
+    : m_socket(std::move(other.m_socket)), m_cancelEvent(other.m_cancelEvent), m_cancelled(other.m_cancelled),
+      m_bound(other.m_bound)
 {
     other.ForgetSocketState();
 }
@@ -69,7 +123,6 @@ CTimeoutSocket& CTimeoutSocket::operator=(CTimeoutSocket&& other) noexcept
 {
     if (this == &other) return *this;
     m_socket = std::move(other.m_socket);
-    m_ioEvent = std::move(other.m_ioEvent);
     m_cancelEvent = other.m_cancelEvent;
     m_cancelled = other.m_cancelled;
     m_bound = other.m_bound;
@@ -130,9 +183,10 @@ int CTimeoutSocket::Start(Operation operation, WSABUF& buffer, DWORD& flags, con
 bool CTimeoutSocket::CancelAndDrain(OVERLAPPED& overlapped, DWORD& transferred)
 {
     CancelIoEx(reinterpret_cast<HANDLE>(m_socket.Get()), &overlapped);
+    WaitForOperation(overlapped, &overlapped.hEvent, 1, INFINITE);
     DWORD flags = 0;
     transferred = 0;
-    return WSAGetOverlappedResult(m_socket.Get(), &overlapped, &transferred, TRUE, &flags) != FALSE;
+    return WSAGetOverlappedResult(m_socket.Get(), &overlapped, &transferred, FALSE, &flags) != FALSE;
 }
 
 int CTimeoutSocket::Run(Operation operation, char* bytes, int length, int flags, const sockaddr_in* address,
@@ -140,14 +194,12 @@ int CTimeoutSocket::Run(Operation operation, char* bytes, int length, int flags,
 {
     if (m_cancelled) return Fail(WSAEINTR);
     if (length < 0) return Fail(WSAEINVAL);
-    if (!m_ioEvent.IsValid()) {
-        m_ioEvent.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
-        if (!m_ioEvent.IsValid()) return Fail(static_cast<int>(GetLastError()));
-    }
+    HANDLE ioEvent = CThreadIoEvent::Get();
+    if (!ioEvent) return Fail(static_cast<int>(GetLastError()));
     WSABUF buffer = {static_cast<ULONG>(length), bytes};
     DWORD ioFlags = static_cast<DWORD>(flags);
     OVERLAPPED overlapped = {};
-    overlapped.hEvent = m_ioEvent.Get();  // starting the operation resets it
+    overlapped.hEvent = ioEvent;  // starting the operation resets it
     int error = Start(operation, buffer, ioFlags, address, overlapped);
     if (error && error != WSA_IO_PENDING) return Fail(error);
 
@@ -155,15 +207,8 @@ int CTimeoutSocket::Run(Operation operation, char* bytes, int length, int flags,
     bool completed = true;
     if (error == WSA_IO_PENDING) {
         // The network first: an operation that has completed counts, even with the cancel event set.
-        HANDLE handles[2] = {m_ioEvent.Get(), m_cancelEvent};
-        ULONGLONG deadline = DeadlineAfter(timeoutMs);
-        DWORD wait = WaitForMultipleObjects(m_cancelEvent ? 2 : 1, handles, FALSE, timeoutMs);
-        // Starting an operation resets the event; should a signal of an earlier one still stand, the operation's
-        // own status says that it runs on (its buffer and OVERLAPPED must not go before it ends).
-        while (wait == WAIT_OBJECT_0 && !HasOverlappedIoCompleted(&overlapped)) {
-            ResetEvent(m_ioEvent.Get());
-            wait = WaitForMultipleObjects(m_cancelEvent ? 2 : 1, handles, FALSE, RemainingMs(deadline));
-        }
+        HANDLE handles[2] = {ioEvent, m_cancelEvent};
+        DWORD wait = WaitForOperation(overlapped, handles, m_cancelEvent ? 2 : 1, timeoutMs);
         if (wait != WAIT_OBJECT_0) {
             int waitError = WSAEINVAL;
             if (wait == WAIT_OBJECT_0 + 1) {

@@ -1,15 +1,14 @@
 #pragma once
 #include <winsock2.h>
 
-#include "ScopedHandle.h"
 #include "ScopedSocket.h"
 
 // The blocking-style TCP socket of the plug-ins: connect, send and receive, each bounded by a time-out in
-// milliseconds. Each operation is an overlapped one that the calling thread waits for, on one event the socket keeps
-// for its life, together with the optional cancel event: so an operation costs what a bare blocking one does, and
-// neither a time-out nor a cancellation needs a socket option, a selection or a helper thread. An operation that
-// runs out of time or is cancelled is cancelled itself and drained before it returns. Failures return -1 (or FALSE)
-// and leave the Winsock error set, as the plain socket functions do.
+// milliseconds. Each operation is an overlapped one that the calling thread waits for, on one event that the thread
+// keeps for all its sockets, together with the optional cancel event: so an operation costs what a bare blocking one
+// does, and neither a time-out nor a cancellation needs a socket option, a selection or a helper thread. An operation
+// that runs out of time or is cancelled is cancelled itself and drained before it returns. Failures return -1 (or
+// FALSE) and leave the Winsock error set, as the plain socket functions do.
 class CTimeoutSocket {
 public:
     CTimeoutSocket();
@@ -59,7 +58,6 @@ private:
     void ForgetSocketState();
 
     ScopedSocket m_socket;
-    ScopedHandle m_ioEvent;  // made with the first operation, kept for the socket's next ones
     HANDLE m_cancelEvent = nullptr;
     bool m_cancelled = false;
     bool m_bound = false;
