@@ -478,8 +478,9 @@ void CMainFrame::OnRunFinished()
     // the user's and close, or even run its highlighted command.
     CSplashWnd::CloseSplashScreen();
     ShowWindow(m_statusBar.GetProgressCtrl(), SW_HIDE);
-    // The host list already shows what the run wrote, batch by batch: reading ten thousand listed hosts again here
-    // would hold the window for seconds.
+    // The host list already holds what the run wrote, batch by batch, and shows the last of it now: reading ten
+    // thousand listed hosts again here would hold the window for seconds.
+    if (m_hostList) m_hostList->ShowPendingHostStatus();
 }
 
 void CMainFrame::OnTreeSelChanged()

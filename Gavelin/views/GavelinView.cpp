@@ -230,6 +230,8 @@ void CGavelinView::UpdateItem(int row, const CHost& host)
 
 void CGavelinView::SetItems(const std::vector<CHost>& hosts)
 {
+    // What the status run handed over goes first, so that the rows end as the store's order of writes has them.
+    ShowPendingHostStatus();
     CListViewCtrl list = List();
     list.SetRedraw(false);
     for (const CHost& host : hosts) SetItem(host);
@@ -242,6 +244,7 @@ void CGavelinView::SetItems(const std::vector<CHost>& hosts)
 
 void CGavelinView::UpdateItems(const HostRowMap& rows, const std::vector<CHost>& hosts)
 {
+    ShowPendingHostStatus();
     CListViewCtrl list = List();
     list.SetRedraw(false);
     for (const CHost& host : hosts) {
@@ -254,6 +257,10 @@ void CGavelinView::UpdateItems(const HostRowMap& rows, const std::vector<CHost>&
 
 void CGavelinView::DeleteAllItems()
 {
+    // The rows are gone; a fill after this reads what the run wrote from the store.
+    if (m_statusRepaint) CancelAfter(m_statusRepaint);
+    m_statusRepaint = 0;
+    m_pendingStatus.clear();
     CListViewCtrl list = List();
     list.DeleteAllRows();
     m_groups.Clear();
@@ -324,6 +331,8 @@ void CGavelinView::RefreshHosts()
 
 void CGavelinView::SortItems()
 {
+    // A sort reads the rows' texts: the statuses handed over count.
+    ShowPendingHostStatus();
     if (IsSorted()) {
         const CHeaderItem& column = m_columns[m_sortColumn];
         CListViewCtrl list = List();
@@ -534,11 +543,44 @@ void CGavelinView::RunGroupCommand(UINT id)
     OnPowerCommand(id);
 }
 
+// Each row the run rewrites repaints its part of the list, and under Wine asks the window system to, whether or not
+// the row is in sight: with ten thousand rows listed that cost the run's passes more than their store writes. So the
+// statuses wait here and reach the rows a burst at a time, with the list's drawing off, and the list is repainted
+// once for each burst.
+DWORD CGavelinView::s_statusRepaintMs = 150;
+
 void CGavelinView::ShowHostStatus(const std::vector<CHost>& hosts)
 {
-    // The run hands its hosts over a batch at a time: the rows are looked up by host in the map made after the last
-    // fill or sort, made again here only when rows were added or deleted since or a row no longer holds the host the
-    // map says.
+    for (const CHost& host : hosts) {
+        m_pendingStatus.push_back({host.HostId, host.IPAddress, host.BroadcastAddress, host.PowerStatus});
+    }
+    if (m_pendingStatus.empty()) return;
+    const DWORD since = GetTickCount() - m_statusShownAt;
+    if (!m_statusShown || since >= s_statusRepaintMs) {
+        ShowPendingHostStatus();
+        return;
+    }
+    // The rest of the run's statuses may be long in coming: the last ones show on their own.
+    if (!m_statusRepaint) {
+        m_statusRepaint = After(s_statusRepaintMs - since, [this] {
+            m_statusRepaint = 0;
+            ShowPendingHostStatus();
+        });
+    }
+    if (!m_statusRepaint) ShowPendingHostStatus();
+}
+
+void CGavelinView::ShowPendingHostStatus()
+{
+    if (m_statusRepaint) CancelAfter(m_statusRepaint);
+    m_statusRepaint = 0;
+    if (m_pendingStatus.empty()) return;
+    const std::vector<HostStatus> pending = std::move(m_pendingStatus);
+    m_pendingStatus.clear();
+    m_statusShownAt = GetTickCount();
+    m_statusShown = true;
+    // The rows are looked up by host in the map made after the last fill or sort, made again here only when rows were
+    // added or deleted since or a row no longer holds the host the map says.
     CListViewCtrl list = List();
     bool mapped = false;
     auto mapRows = [&] {
@@ -546,31 +588,41 @@ void CGavelinView::ShowHostStatus(const std::vector<CHost>& hosts)
         mapped = true;
     };
     if (list.GetRowCount() != m_statusRowCount) mapRows();
-    for (const CHost& host : hosts) {
-        auto found = m_statusRows.find(host.HostId);
+    bool drawingOff = false;
+    CHost shown;
+    for (const HostStatus& status : pending) {
+        auto found = m_statusRows.find(status.HostId);
         if (found == m_statusRows.end()) continue;
         const Row* data = RowData(found->second);
-        if (!data || !GuidEquals(data->HostId, host.HostId)) {
+        if (!data || !GuidEquals(data->HostId, status.HostId)) {
             if (mapped) continue;
             mapRows();
-            found = m_statusRows.find(host.HostId);
+            found = m_statusRows.find(status.HostId);
             if (found == m_statusRows.end()) continue;
+        }
+        if (!drawingOff) {
+            list.SetRedraw(false);
+            drawingOff = true;
         }
         const int row = found->second;
         // The run writes the addresses and the power status alone; the row's other texts stay as listed.
-        const std::vector<std::wstring> texts = RowTexts(host);
-        for (size_t column = 0; column < m_columns.size() && column < texts.size(); ++column) {
+        shown.IPAddress = status.IPAddress;
+        shown.BroadcastAddress = status.BroadcastAddress;
+        shown.PowerStatus = status.PowerStatus;
+        for (size_t column = 0; column < m_columns.size(); ++column) {
             const DWORD id = m_columns[column].Id;
             if (id == HostColumnIPAddress || id == HostColumnBroadcastAddress || id == HostColumnPowerStatus) {
-                list.SetCellText(row, static_cast<int>(column), texts[column]);
+                list.SetCellText(row, static_cast<int>(column), HostCellText(shown, id));
             }
         }
         LVITEMW item = {};
         item.mask = LVIF_IMAGE;
         item.iItem = row;
-        item.iImage = HostImageIndex(host.PowerStatus);
+        item.iImage = HostImageIndex(status.PowerStatus);
         SendMessageW(m_hWnd, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&item));
     }
+    // One repaint of the list for the whole burst.
+    if (drawingOff) list.SetRedraw(true);
 }
 
 void CGavelinView::MapStatusRows()
@@ -936,6 +988,7 @@ void CGavelinView::OnDeleteHosts(UINT)
 
 void CGavelinView::DeleteRows(const HostRowMap& rows)
 {
+    ShowPendingHostStatus();
     std::vector<int> numbers;
     for (const auto& entry : rows) numbers.push_back(entry.second);
     CListViewCtrl list = List();

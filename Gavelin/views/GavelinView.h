@@ -70,6 +70,10 @@ public:
     void OnSettingsChanged() override;
     void RunGroupCommand(UINT id) override;
     void ShowHostStatus(const std::vector<CHost>& hosts) override;
+    void ShowPendingHostStatus() override;
+    // How often at most the status run's rows are rewritten and repainted while it goes on; tests set 0 to see each
+    // batch at once.
+    static DWORD s_statusRepaintMs;
     // How long the linked actions may hold the frame's thread (kLinkedActionsBoundMs); tests shorten it.
     void SetLinkedActionsBound(DWORD milliseconds) { m_linkedActionsBoundMs = milliseconds; }
     static const DWORD kLinkedActionsBoundMs;
@@ -192,6 +196,18 @@ private:
     // Rows by host for the status run's batches, and the row count they were made at.
     HostRowMap m_statusRows;
     int m_statusRowCount = -1;
+    // What the status run handed over and the rows do not show yet, oldest first; the one-shot timer that shows it,
+    // and when the rows last showed the run's statuses (tick count; none yet while m_statusShown is false).
+    struct HostStatus {
+        GUID HostId;
+        DWORD IPAddress;
+        DWORD BroadcastAddress;
+        DWORD PowerStatus;
+    };
+    std::vector<HostStatus> m_pendingStatus;
+    UINT_PTR m_statusRepaint = 0;
+    DWORD m_statusShownAt = 0;
+    bool m_statusShown = false;
     int m_sortColumn = -1;
     bool m_initialized = false;
     CHostGroupTable m_groups;

@@ -20,6 +20,9 @@ public:
     virtual void OnSettingsChanged() = 0;
     // A power command for a group or for every group (an id of the power command ranges).
     virtual void RunGroupCommand(UINT id) = 0;
-    // The background status run has written these hosts' addresses and power status: their rows show them.
+    // The background status run has written these hosts' addresses and power status: their rows show them, a burst
+    // at a time (within a fraction of a second), so that the list is not repainted for every batch of the run.
     virtual void ShowHostStatus(const std::vector<CHost>& hosts) = 0;
+    // The rows show every status handed over so far, now (the run's end).
+    virtual void ShowPendingHostStatus() = 0;
 };

@@ -19,6 +19,7 @@
 #include "TestData.h"
 #include "TestFrame.h"
 #include "views/ActionLogView.h"
+#include "views/GavelinView.h"
 #include "views/GavelinHtmlView.h"
 #include "views/HostListRules.h"
 #include "views/SplashWnd.h"
@@ -337,13 +338,17 @@ TEST(MainFrame, ABackgroundRunOverManyHostsQueuesThemAPassAtATimeAndChecksEveryO
     EXPECT_EQ(kHosts, unknown);
 }
 
-// A pass of the background run given no time at all: one step per pass.
-struct OneStepPerPass {
-    OneStepPerPass() { CMainFrame::s_passBudgetMs = 0; }
-    ~OneStepPerPass() { CMainFrame::s_passBudgetMs = m_budget; }
-    OneStepPerPass(const OneStepPerPass&) = delete;
-    OneStepPerPass& operator=(const OneStepPerPass&) = delete;
-    const DWORD m_budget = CMainFrame::s_passBudgetMs;
+// Sets one of the window classes' tuning values for a test and puts it back afterwards.
+class ScopedTuning {
+public:
+    ScopedTuning(DWORD& value, DWORD testValue) : m_value(value), m_saved(value) { value = testValue; }
+    ~ScopedTuning() { m_value = m_saved; }
+    ScopedTuning(const ScopedTuning&) = delete;
+    ScopedTuning& operator=(const ScopedTuning&) = delete;
+
+private:
+    DWORD& m_value;
+    const DWORD m_saved;
 };
 
 // The run writes each host's status once, when its item finishes, a batch of hosts at a time with the host list's
@@ -352,7 +357,10 @@ struct OneStepPerPass {
 TEST(MainFrame, ABackgroundRunWritesEachHostsStatusOnceWhenItsItemFinishesABatchAtATime)
 {
     const int kHosts = 300;   // more than two batches
-    OneStepPerPass oneStep;
+    // A pass of the background run given no time at all: one step per pass.
+    ScopedTuning oneStep(CMainFrame::s_passBudgetMs, 0);
+    // The host list shows each batch as it is written, not in bursts of its own (the view's tests show those).
+    ScopedTuning shownAtOnce(CGavelinView::s_statusRepaintMs, 0);
     FrameFixture fixture(0, false, [&](FrameFixture&) { ImportHosts(kHosts); });
     CMainFrame& frame = *fixture.frame;
     fixture.PumpUntilRunsFinished(1);

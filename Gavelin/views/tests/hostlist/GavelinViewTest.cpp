@@ -570,6 +570,7 @@ TEST_F(GavelinViewTest, StatusesTheRunWroteShowInTheirRowsWhereverTheRowsAre)
         CHost unlisted = KitHost(L"elsewhere", 0x0A000001);
         written.push_back(unlisted);
         m_view->ShowHostStatus(written);
+        m_view->ShowPendingHostStatus();
         for (size_t i = 0; i < hosts.size(); ++i) {
             const int row = rowOf(hosts[i].DisplayName);
             ASSERT_LT(row, 3);
@@ -578,6 +579,66 @@ TEST_F(GavelinViewTest, StatusesTheRunWroteShowInTheirRowsWhereverTheRowsAre)
             EXPECT_EQ(RowImage(m_view->m_hWnd, row), HostImageIndex(written[i].PowerStatus));
         }
     }
+}
+
+// The run's statuses reach the rows a burst at a time: the first at once, those handed over soon after it together
+// once the repaint interval has passed (or at once when asked, as at the run's end), and before anything else that
+// rewrites, sorts or reads the rows again.
+TEST_F(GavelinViewTest, TheRunsStatusesReachTheRowsABurstAtATime)
+{
+    std::vector<CHost> hosts = SampleHosts();
+    AddHosts(hosts);
+    CreateView();
+    m_view->Refresh();
+    const DWORD interval = CGavelinView::s_statusRepaintMs;
+    CGavelinView::s_statusRepaintMs = 60000;
+    auto withStatus = [&](DWORD status) {
+        std::vector<CHost> written = hosts;
+        for (CHost& host : written) host.PowerStatus = status;
+        return written;
+    };
+    auto statuses = [&] { return ColumnTexts(HostColumnPowerStatus); };
+    auto allShow = [&](DWORD status) {
+        return statuses() == std::vector<std::wstring>(3, HostCellText(withStatus(status)[0], HostColumnPowerStatus));
+    };
+
+    m_view->ShowHostStatus(withStatus(PowerStatusOn));
+    EXPECT_TRUE(allShow(PowerStatusOn)) << "the first burst shows at once";
+    m_view->ShowHostStatus(withStatus(PowerStatusOff));
+    m_view->ShowHostStatus(withStatus(PowerStatusUnknown));
+    DialogDriver::PumpPending();
+    EXPECT_TRUE(allShow(PowerStatusOn)) << "the bursts within the interval wait";
+    m_view->ShowPendingHostStatus();
+    EXPECT_TRUE(allShow(PowerStatusUnknown));
+    for (int row = 0; row < 3; ++row) EXPECT_EQ(RowImage(m_view->m_hWnd, row), HostImageIndex(PowerStatusUnknown));
+
+    // Once the interval has passed, the waiting statuses show from the message loop without being asked for.
+    CGavelinView::s_statusRepaintMs = 200;
+    m_view->ShowHostStatus(withStatus(PowerStatusOff));
+    EXPECT_TRUE(allShow(PowerStatusUnknown));
+    ASSERT_TRUE(PumpUntil([&] { return allShow(PowerStatusOff); }));
+
+    // A sort by the state column sorts by what the rows are to show.
+    CGavelinView::s_statusRepaintMs = 60000;
+    std::vector<CHost> mixed = withStatus(PowerStatusOn);
+    mixed[1].PowerStatus = PowerStatusOff;
+    m_view->ShowHostStatus(mixed);
+    ASSERT_TRUE(m_frame.RouteCommand(ID_SORT_BY_STATE));
+    const std::vector<std::wstring> sorted = statuses();
+    EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()) || std::is_sorted(sorted.rbegin(), sorted.rend()));
+    EXPECT_EQ(std::count(sorted.begin(), sorted.end(), HostCellText(mixed[1], HostColumnPowerStatus)), 1);
+
+    // A fill reads the rows from the store: statuses still waiting are dropped, not laid over what it read.
+    m_view->ShowHostStatus(withStatus(PowerStatusOn));
+    m_view->Refresh();
+    m_view->ShowPendingHostStatus();
+    std::vector<std::wstring> stored;
+    for (const CHost& host : hosts) stored.push_back(HostCellText(host, HostColumnPowerStatus));
+    std::vector<std::wstring> shown = statuses();
+    std::sort(stored.begin(), stored.end());
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, stored);
+    CGavelinView::s_statusRepaintMs = interval;
 }
 
 TEST_F(GavelinViewTest, GroupingByAChosenAssetItem)
