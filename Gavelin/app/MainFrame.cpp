@@ -311,9 +311,10 @@ void CMainFrame::OnRefreshAllHosts()
     if (!store) return;
     // Each run has its own serial number: events of an earlier run still on their way are dropped.
     m_runSerial = m_runEvents.BeginRun();
-    // A status check needs each host's own values alone, not its program placements or its asset information
-    // (an asset update merges what the module answers into the item's copy, which nothing writes back).
-    m_refreshHostRead.Start(std::move(store), HostParts::Key, m_runEvents, m_runSerial);
+    // A status check needs a few of each host's own values alone, not its program placements or its asset
+    // information (an asset update merges what the module answers into the item's copy, which nothing writes back),
+    // and the run writes back only the addresses and the power status.
+    m_refreshHostRead.Start(std::move(store), HostParts::StatusCheckValues, m_runEvents, m_runSerial);
 }
 
 bool CMainFrame::OnRefreshHostsRead()

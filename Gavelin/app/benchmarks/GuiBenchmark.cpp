@@ -11,8 +11,8 @@
 //   - what a status write costs on the UI thread, one host per store call against a batch per call.
 //   GAVELIN_BUILD_DIR=<build> tools/bench.sh [--requests] GuiBenchmark [folders per level, comma-separated (10,17)]
 //   [hosts (10000); 0 skips the status run] [tree rounds (1)] [1: the host list stays empty during the run]
-//   With --requests the phases print wineserver requests per operation: per rebuild, per host read, per host of the
-//   status run (every thread of the process), per host written.
+//   With --requests the phases print wineserver requests per operation: per rebuild, per host read (whole, the keys
+//   alone, a status check's values), per host of the status run (every thread of the process), per host written.
 #include "app/GavelinApp.h"
 #include "app/GavelinDoc.h"
 #include "app/MainFrame.h"
@@ -220,18 +220,23 @@ int wmain(int argc, wchar_t** argv)
         QueryPerformanceCounter(&end);
         wprintf(L"GetHosts: %zu hosts in %.2f s (0x%08lX)\n", hosts.size(), Seconds(start, end),
                 static_cast<unsigned long>(hr));
-        // What the status run reads on its thread.
-        hosts.clear();
-        const unsigned long long callsBefore = RegistryFaultInjector::TotalCalls();
-        QueryPerformanceCounter(&start);
-        BeginRequestPhase("read host keys");
-        hr = document.GetStore()->GetHosts(hosts, HostParts::Key);
-        EndRequestPhase("read host keys", hosts.size());
-        QueryPerformanceCounter(&end);
-        wprintf(L"GetHosts, host keys alone: %zu hosts in %.2f s, %.1f registry calls per host (0x%08lX)\n",
-                hosts.size(), Seconds(start, end),
-                static_cast<double>(RegistryFaultInjector::TotalCalls() - callsBefore) / std::max<size_t>(1, hosts.size()),
-                static_cast<unsigned long>(hr));
+        // The host keys alone (what the host choice tree reads), and what the status run reads on its thread.
+        auto timeRead = [&](HostParts parts, const char* phase, const wchar_t* what) {
+            hosts.clear();
+            const unsigned long long callsBefore = RegistryFaultInjector::TotalCalls();
+            QueryPerformanceCounter(&start);
+            BeginRequestPhase(phase);
+            hr = document.GetStore()->GetHosts(hosts, parts);
+            EndRequestPhase(phase, hosts.size());
+            QueryPerformanceCounter(&end);
+            wprintf(L"GetHosts, %ls: %zu hosts in %.2f s, %.1f registry calls per host (0x%08lX)\n", what,
+                    hosts.size(), Seconds(start, end),
+                    static_cast<double>(RegistryFaultInjector::TotalCalls() - callsBefore) /
+                        std::max<size_t>(1, hosts.size()),
+                    static_cast<unsigned long>(hr));
+        };
+        timeRead(HostParts::Key, "read host keys", L"host keys alone");
+        timeRead(HostParts::StatusCheckValues, "read status check values", L"a status check's values (the run's read)");
     }
     {
         CGavelinTreeCtrl hostTree;

@@ -271,18 +271,21 @@ TEST(MainFrame, HostsOfABackgroundRunAreReadOffTheWindowsThreadAndAStopMeanwhile
     EXPECT_TRUE(frame.IsRefreshRunning());
 }
 
-TEST(MainFrame, ABackgroundRunReadsTheHostKeysAlone)
+TEST(MainFrame, ABackgroundRunReadsTheValuesOfAStatusCheckAlone)
 {
     FrameFixture fixture(3);
     CMainFrame& frame = *fixture.frame;
-    // One host's program placements cannot be read (a placement key that no GUID names): a whole read fails on it,
-    // a read of the host keys does not look there.
+    // One host's program placements cannot be read (a placement key that no GUID names) and another's group flags
+    // are damaged: a whole read fails on them, a read of a status check's values does not look there.
     CGavelinRegistryDB store(kStoreVersion2015, [](CGavelinData& data) { return LoadTestGroups(data, 2); });
     std::vector<CHost> hosts;
     ASSERT_EQ(S_OK, store.GetHosts(hosts));
     ASSERT_EQ(3u, hosts.size());
     const std::wstring placement = L"Software\\Tanwick\\Gavelin 2015\\Settings\\Hosts\\" +
                                    GuidToString(hosts[1].HostId) + L"\\ExternalProgramOrders\\stray";
+    const std::wstring damaged = L"Software\\Tanwick\\Gavelin 2015\\Settings\\Hosts\\" + GuidToString(hosts[2].HostId);
+    ASSERT_EQ(ERROR_SUCCESS, RegSetKeyValueW(HKEY_CURRENT_USER, damaged.c_str(), L"GroupFlag", REG_SZ, L"1",
+                                             2 * sizeof(wchar_t)));
     HKEY key = nullptr;
     ASSERT_EQ(ERROR_SUCCESS, RegCreateKeyExW(HKEY_CURRENT_USER, placement.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
                                              nullptr, &key, nullptr));
@@ -294,9 +297,18 @@ TEST(MainFrame, ABackgroundRunReadsTheHostKeysAlone)
     DialogDriver::OpenedDialogRecorder errors(IDD_ERROR_MESSAGE, IDC_ERROR_MESSAGE);
     frame.OnCommand(ID_REFRESH_ALL_HOSTS);
     fixture.PumpUntilRunsFinished(1);
+    EXPECT_EQ(3u, frame.GetStatusWriteCount());
     hosts.clear();
-    ASSERT_EQ(S_OK, store.GetHosts(hosts, HostParts::Key));
-    for (const CHost& host : hosts) EXPECT_EQ(static_cast<DWORD>(PowerStatusUnknown), host.PowerStatus);
+    ASSERT_EQ(S_OK, store.GetHosts(hosts, HostParts::StatusCheckValues));
+    for (const std::wstring& name : {std::wstring(L"IPAddress"), std::wstring(L"PowerStatus")}) {
+        for (const CHost& host : hosts) {
+            DWORD value = 7, size = sizeof(value);
+            const std::wstring path = L"Software\\Tanwick\\Gavelin 2015\\Settings\\Hosts\\" + GuidToString(host.HostId);
+            ASSERT_EQ(ERROR_SUCCESS, RegGetValueW(HKEY_CURRENT_USER, path.c_str(), name.c_str(), RRF_RT_REG_DWORD,
+                                                  nullptr, &value, &size));
+            EXPECT_EQ(name == L"PowerStatus" ? static_cast<DWORD>(PowerStatusUnknown) : host.IPAddress, value);
+        }
+    }
 }
 
 namespace {

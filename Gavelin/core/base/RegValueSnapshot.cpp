@@ -48,6 +48,32 @@ LONG CRegValueSnapshot::Read(const CRegKeyEx& key)
     return ERROR_SUCCESS;
 }
 
+LONG CRegValueSnapshot::Read(const CRegKeyEx& key, std::span<const wchar_t* const> names)
+{
+    m_values.clear();
+    std::vector<Value> values;
+    std::vector<BYTE> data(kInitialDataBytes);
+    for (const wchar_t* name : names) {
+        for (;;) {
+            LONG error = RegistryFaultInjector::Hit(RegistryFaultInjector::Read);
+            if (error) return error;
+            DWORD type = REG_NONE;
+            DWORD bytes = static_cast<DWORD>(data.size());
+            error = RegQueryValueExW(key.Get(), name, nullptr, &type, data.data(), &bytes);
+            if (error == ERROR_FILE_NOT_FOUND) break;
+            if (error == ERROR_MORE_DATA && data.size() < kMaxDataBytes) {
+                data.resize(std::min<size_t>(kMaxDataBytes, std::max<size_t>(bytes, data.size() * 2)));
+                continue;
+            }
+            if (error) return error;
+            values.push_back({name, type, std::vector<BYTE>(data.begin(), data.begin() + bytes)});
+            break;
+        }
+    }
+    m_values = std::move(values);
+    return ERROR_SUCCESS;
+}
+
 const CRegValueSnapshot::Value* CRegValueSnapshot::Find(const wchar_t* name) const
 {
     const wchar_t* wanted = name ? name : L"";

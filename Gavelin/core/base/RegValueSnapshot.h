@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,9 @@ public:
 
     // Replaces the snapshot by the key's values; on failure the snapshot is empty and the error is returned.
     LONG Read(const CRegKeyEx& key);
+    // The same for the named values alone, one registry call each (a value larger than anything read before costs
+    // one more); a name the key lacks is missing from the snapshot as from a whole one.
+    LONG Read(const CRegKeyEx& key, std::span<const wchar_t* const> names);
 
     // As the CRegKeyEx reads of the same names; a name the key lacks gives ERROR_FILE_NOT_FOUND. Names compare
     // without regard to case, as the registry compares them.

@@ -27,11 +27,21 @@
 // placements; an empty AssetInfo, while AssetId and RefedAssetId hold what the key says: only the asset part finds out
 // that a record they name is gone, and clears them as the full read does). What is read, and whether the read fails,
 // is exactly what the full read gives for those parts.
+//
+// StatusCheckValues reads, in place of the whole key, only the values that a status check and an asset update by the
+// power module use of a host, with the action log's names: HostName, DisplayName, IPAddress, BroadcastAddress,
+// MACAddress, DHCPClient, SyncBroadcastAddress, PowerCheckMethod, ModuleId, ModuleOption, VirtualMachineControllerId,
+// VirtualMachineControllerOption and UpdateAssetByModule. The background status run reads ten thousand hosts this way
+// for about two thirds of the registry calls of their keys. The other values stay as a new record has them, and a
+// damaged value among them fails nothing. It goes alone or with the placements (the asset part follows asset ids that
+// it leaves out), and only the reads of all hosts and of hosts by id take it: the other selections filter on values
+// it leaves out.
 enum class HostParts : DWORD {
     Key = 0x1,
     Placements = 0x2,
     Asset = 0x4,
     All = Key | Placements | Asset,
+    StatusCheckValues = 0x8,
 };
 
 constexpr HostParts operator|(HostParts a, HostParts b)

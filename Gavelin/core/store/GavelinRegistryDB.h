@@ -105,6 +105,13 @@ private:
     // Record readers (GavelinRegistryDBRecords.cpp): the output changes only when every step succeeded.
     HRESULT ReadFolder(HKEY folders, const GUID& folderId, CFolder& folder);
     HRESULT ReadHost(HKEY hosts, const GUID& hostId, HostParts parts, CHost& host, ReadCache& cache);
+    // The parts name the host's values: the whole key, or those of a status check (without the asset part, which
+    // follows the asset ids that only the whole key holds).
+    static bool ReadsHostValues(HostParts parts)
+    {
+        if (HasPart(parts, HostParts::Key)) return true;
+        return HasPart(parts, HostParts::StatusCheckValues) && !HasPart(parts, HostParts::Asset);
+    }
     HRESULT ReadPlacements(HKEY hostKey, std::vector<CExternalProgramOrder>& placements, ReadCache& cache);
     HRESULT LookupExternalProgram(const GUID& programId, CExternalProgram& program, ReadCache& cache);
     HRESULT ReadHostAsset(CHost& host, ReadCache& cache);

@@ -18,7 +18,8 @@ void CGavelinRegistryDB::DeleteRecordQuietly(const wchar_t* listName, const GUID
 HRESULT CGavelinRegistryDB::SelectHosts(const std::function<bool(const CHost&)>& filter, HostParts parts,
                                         const HostSink& sink)
 {
-    if (!HasPart(parts, HostParts::Key)) return E_INVALIDARG;
+    // A filter looks at values that only the whole key holds.
+    if (filter ? !HasPart(parts, HostParts::Key) : !ReadsHostValues(parts)) return E_INVALIDARG;
     CRegKeyEx list;
     HRESULT hr = OpenList(kHostsList, KEY_READ, list);
     if (FAILED(hr)) return hr;
@@ -219,7 +220,7 @@ HRESULT CGavelinRegistryDB::ReadHostsByGroupMask(DWORD groupMask, HostParts part
 HRESULT CGavelinRegistryDB::ReadHostsByIds(const std::vector<GUID>& hostIds, HostParts parts, const HostSink& sink)
 {
     ScopedLock lock(m_lock);
-    if (!HasPart(parts, HostParts::Key)) return E_INVALIDARG;
+    if (!ReadsHostValues(parts)) return E_INVALIDARG;
     if (hostIds.empty()) return S_OK;
     CRegKeyEx list;
     HRESULT hr = OpenList(kHostsList, KEY_READ, list);

@@ -2,6 +2,8 @@
 #include "GavelinRegistryDB.h"
 
 #include <algorithm>
+#include <cwchar>
+#include <span>
 #include <utility>
 
 #include "base/Guid.h"
@@ -21,10 +23,16 @@ HRESULT OpenRecord(HKEY list, const GUID& id, REGSAM access, CRegKeyEx& key)
 // Reads the values of the record's table that a store of this version holds. A value that a later version brought
 // may be missing from a record an older edition wrote: a missing number or id then reads as zero.
 template <typename R>
-void ReadFields(CRegValueReader& values, R& record, DWORD storeVersion)
+void ReadFields(CRegValueReader& values, R& record, DWORD storeVersion,
+                const std::span<const wchar_t* const>& only = {})
 {
     for (const RecordField<R>& field : FieldsOf<R>()) {
         if (!field.registryName || storeVersion < field.since) continue;
+        if (!only.empty() && std::find_if(only.begin(), only.end(), [&](const wchar_t* name) {
+                                 return wcscmp(name, field.registryName) == 0;
+                             }) == only.end()) {
+            continue;
+        }
         const bool optional = field.since > kStoreVersion2010;
         switch (field.kind) {
         case FieldKind::Text: values.String(field.registryName, record.*field.text); break;
@@ -42,6 +50,17 @@ void ReadFields(CRegValueReader& values, R& record, DWORD storeVersion)
         }
     }
 }
+
+// The host values of HostParts::StatusCheckValues: what a status check and an asset update by the power module read
+// of the host (its addresses, name, plug-ins and their options, how its power is checked, whether its asset
+// information comes from the module) and the action log's names.
+const wchar_t* const kStatusCheckValues[] = {
+    L"HostName",         L"DisplayName",      L"IPAddress",
+    L"BroadcastAddress", L"MACAddress",       L"DHCPClient",
+    L"SyncBroadcastAddress",                  L"PowerCheckMethod",
+    L"ModuleId",         L"ModuleOption",     L"VirtualMachineControllerId",
+    L"VirtualMachineControllerOption",        L"UpdateAssetByModule",
+};
 
 enum class WhichFields { All, StatusOnly, AllButStatus };
 
@@ -92,21 +111,24 @@ HRESULT CGavelinRegistryDB::ReadFolder(HKEY folders, const GUID& folderId, CFold
 
 HRESULT CGavelinRegistryDB::ReadHost(HKEY hosts, const GUID& hostId, HostParts parts, CHost& host, ReadCache& cache)
 {
-    if (!HasPart(parts, HostParts::Key)) return E_INVALIDARG;
+    if (!ReadsHostValues(parts)) return E_INVALIDARG;
     CRegKeyEx key;
     HRESULT hr = OpenRecord(hosts, hostId, KEY_READ, key);
     if (FAILED(hr)) return hr;
 
     // Whole-store reads go over every host: one pass over the key's values costs a call per value, where the typed
-    // reads cost one or two each.
+    // reads cost one or two each; the values of a status check alone cost a call each.
+    const bool wholeKey = HasPart(parts, HostParts::Key);
+    std::span<const wchar_t* const> only;
+    if (!wholeKey) only = kStatusCheckValues;
     CRegValueSnapshot snapshot;
-    hr = HResultFromWin32(snapshot.Read(key));
+    hr = HResultFromWin32(wholeKey ? snapshot.Read(key) : snapshot.Read(key, only));
     if (FAILED(hr)) return hr;
 
     CHost read;
     read.HostId = hostId;
     CRegValueReader values(snapshot);
-    ReadFields(values, read, m_storeVersion);
+    ReadFields(values, read, m_storeVersion, only);
     hr = values.Result();
     if (FAILED(hr)) return hr;
 

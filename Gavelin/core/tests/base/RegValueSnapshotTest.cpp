@@ -35,6 +35,44 @@ protected:
     void SetUp() override { ASSERT_EQ(m_key.Create(HKEY_CURRENT_USER, L"Values"), ERROR_SUCCESS); }
     void TearDown() override { RegistryFaultInjector::Clear(); }
 
+    // Every typed read of each name answers from the snapshot as it does from the key.
+    void CompareWithKey(const CRegValueSnapshot& snapshot, const std::vector<const wchar_t*>& names)
+    {
+        for (const wchar_t* name : names) {
+            SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
+            DWORD keyNumber = 7, snapNumber = 7;
+            EXPECT_EQ(m_key.QueryDWORD(name, keyNumber), snapshot.QueryDWORD(name, snapNumber));
+            EXPECT_EQ(keyNumber, snapNumber);
+
+            std::wstring keyText = L"untouched", snapText = L"untouched";
+            EXPECT_EQ(m_key.QueryString(name, keyText), snapshot.QueryString(name, snapText));
+            EXPECT_EQ(keyText, snapText);
+
+            GUID keyGuid = GUID_NULL, snapGuid = GUID_NULL;
+            EXPECT_EQ(m_key.QueryGUID(name, keyGuid), snapshot.QueryGUID(name, snapGuid));
+            EXPECT_TRUE(GuidEquals(keyGuid, snapGuid));
+
+            std::vector<std::wstring> keyList{L"untouched"}, snapList{L"untouched"};
+            EXPECT_EQ(m_key.QueryMultiString(name, keyList), snapshot.QueryMultiString(name, snapList));
+            EXPECT_EQ(keyList, snapList);
+
+            DWORD keyType = 99, snapType = 99;
+            std::vector<BYTE> keyData, snapData;
+            EXPECT_EQ(m_key.QueryValue(name, keyType, keyData), snapshot.QueryValue(name, snapType, snapData));
+            EXPECT_EQ(keyType, snapType);
+            EXPECT_EQ(keyData, snapData);
+
+            BYTE keyBytes[6] = {}, snapBytes[6] = {};
+            ULONG keySize = sizeof(keyBytes), snapSize = sizeof(snapBytes);
+            const LONG keyResult = m_key.QueryBinary(name, keyBytes, &keySize);
+            EXPECT_EQ(keyResult, snapshot.QueryBinary(name, snapBytes, &snapSize));
+            if (keyResult == ERROR_SUCCESS) {
+                EXPECT_EQ(keySize, snapSize);
+                EXPECT_EQ(0, memcmp(keyBytes, snapBytes, sizeof(keyBytes)));
+            }
+        }
+    }
+
     ScratchRegistry m_scratch;
     CRegKeyEx m_key;
 };
@@ -81,48 +119,21 @@ TEST_F(RegValueSnapshotTest, EveryTypedReadAnswersAsTheKeyDoesOnEveryStoredForm)
                                                 static_cast<DWORD>(value.Data.size())))
             << value.What;
     }
-    CRegValueSnapshot snapshot;
-    ASSERT_EQ(ERROR_SUCCESS, snapshot.Read(m_key));
-
     std::vector<const wchar_t*> names{L"Missing", L"dword", L"TEXT"};  // the registry ignores case in names
     for (const StoredValue& value : stored) names.push_back(value.Name);
-    for (const wchar_t* name : names) {
-        SCOPED_TRACE(testing::PrintToString(std::wstring(name)));
-        DWORD keyNumber = 7, snapNumber = 7;
-        EXPECT_EQ(m_key.QueryDWORD(name, keyNumber), snapshot.QueryDWORD(name, snapNumber));
-        EXPECT_EQ(keyNumber, snapNumber);
+    // The whole key in one walk, and the named values alone.
+    CRegValueSnapshot whole, named;
+    ASSERT_EQ(ERROR_SUCCESS, whole.Read(m_key));
+    ASSERT_EQ(ERROR_SUCCESS, named.Read(m_key, names));
 
-        std::wstring keyText = L"untouched", snapText = L"untouched";
-        EXPECT_EQ(m_key.QueryString(name, keyText), snapshot.QueryString(name, snapText));
-        EXPECT_EQ(keyText, snapText);
-
-        GUID keyGuid = GUID_NULL, snapGuid = GUID_NULL;
-        EXPECT_EQ(m_key.QueryGUID(name, keyGuid), snapshot.QueryGUID(name, snapGuid));
-        EXPECT_TRUE(GuidEquals(keyGuid, snapGuid));
-
-        std::vector<std::wstring> keyList{L"untouched"}, snapList{L"untouched"};
-        EXPECT_EQ(m_key.QueryMultiString(name, keyList), snapshot.QueryMultiString(name, snapList));
-        EXPECT_EQ(keyList, snapList);
-
-        DWORD keyType = 99, snapType = 99;
-        std::vector<BYTE> keyData, snapData;
-        EXPECT_EQ(m_key.QueryValue(name, keyType, keyData), snapshot.QueryValue(name, snapType, snapData));
-        EXPECT_EQ(keyType, snapType);
-        EXPECT_EQ(keyData, snapData);
-
-        BYTE keyBytes[6] = {}, snapBytes[6] = {};
-        ULONG keySize = sizeof(keyBytes), snapSize = sizeof(snapBytes);
-        const LONG keyResult = m_key.QueryBinary(name, keyBytes, &keySize);
-        EXPECT_EQ(keyResult, snapshot.QueryBinary(name, snapBytes, &snapSize));
-        if (keyResult == ERROR_SUCCESS) {
-            EXPECT_EQ(keySize, snapSize);
-            EXPECT_EQ(0, memcmp(keyBytes, snapBytes, sizeof(keyBytes)));
-        }
+    for (const CRegValueSnapshot* read : {&whole, &named}) {
+        SCOPED_TRACE(read == &whole ? "whole key" : "named values");
+        CompareWithKey(*read, names);
     }
 
     std::vector<std::wstring> keyNames;
     ASSERT_EQ(ERROR_SUCCESS, m_key.EnumValueNames(keyNames));
-    EXPECT_EQ(keyNames, snapshot.StringValueNames());
+    EXPECT_EQ(keyNames, whole.StringValueNames());
 }
 
 TEST_F(RegValueSnapshotTest, ReadsAKeyInOneCallPerValue)
@@ -136,6 +147,16 @@ TEST_F(RegValueSnapshotTest, ReadsAKeyInOneCallPerValue)
     EXPECT_EQ(ERROR_SUCCESS, snapshot.QueryDWORD(L"9", value));
     EXPECT_EQ(9u, value);
     EXPECT_EQ(11u, RegistryFaultInjector::TotalCalls() - before) << "reads from the snapshot cost no call";
+
+    // Named values alone: one call each, a missing one included.
+    const wchar_t* const names[] = {L"3", L"missing", L"7"};
+    CRegValueSnapshot some;
+    ASSERT_EQ(ERROR_SUCCESS, some.Read(m_key, names));
+    EXPECT_EQ(14u, RegistryFaultInjector::TotalCalls() - before);
+    EXPECT_EQ(ERROR_SUCCESS, some.QueryDWORD(L"7", value));
+    EXPECT_EQ(7u, value);
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, some.QueryDWORD(L"missing", value));
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, some.QueryDWORD(L"5", value)) << "not asked for";
 }
 
 TEST_F(RegValueSnapshotTest, AFailedReadLeavesTheSnapshotEmpty)
@@ -150,6 +171,13 @@ TEST_F(RegValueSnapshotTest, AFailedReadLeavesTheSnapshotEmpty)
     DWORD value = 0;
     EXPECT_EQ(ERROR_FILE_NOT_FOUND, snapshot.QueryDWORD(L"A", value));
     EXPECT_TRUE(snapshot.StringValueNames().empty());
+
+    const wchar_t* const names[] = {L"A", L"B"};
+    ASSERT_EQ(ERROR_SUCCESS, snapshot.Read(m_key, names));
+    RegistryFaultInjector::FailNthCall(2, ERROR_ACCESS_DENIED, RegistryFaultInjector::Read);
+    EXPECT_EQ(ERROR_ACCESS_DENIED, snapshot.Read(m_key, names));
+    RegistryFaultInjector::Clear();
+    EXPECT_EQ(ERROR_FILE_NOT_FOUND, snapshot.QueryDWORD(L"A", value));
 }
 
 } // namespace

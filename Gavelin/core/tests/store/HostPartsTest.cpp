@@ -2,8 +2,11 @@
 // part left out costs no registry call and cannot fail the read; a sink has each host as soon as it is read.
 #include "StoreTestSupport.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <string>
 
 using namespace storetest;
 
@@ -143,6 +146,34 @@ protected:
         };
     }
 
+    // Fails the first, second, ... registry call of a read of all hosts until it gets through: every failure is
+    // reported, and what the read handed on before it is the first hosts of the full read, each whole. `alsoAt` runs
+    // after each failed read with the number of the failing call. Answers the number of the call that did not fail.
+    unsigned SweepFailures(HostParts parts, const std::function<void(unsigned)>& alsoAt = {})
+    {
+        std::vector<CHost> expected;
+        EXPECT_EQ(m_store.GetHosts(expected, parts), S_OK);
+        unsigned n = 1;
+        for (; n < 1000; ++n) {
+            std::vector<CHost> hosts;
+            RegistryFaultInjector::FailNthCall(n, ERROR_ACCESS_DENIED, RegistryFaultInjector::Any);
+            const HRESULT hr = m_store.GetHosts(hosts, parts);
+            RegistryFaultInjector::Clear();
+            if (hr == S_OK) {
+                EXPECT_EQ(hosts, expected);
+                break;
+            }
+            EXPECT_EQ(hr, kDenied) << n;
+            if (hosts.size() >= expected.size()) {
+                ADD_FAILURE() << "a failed read handed on every host at " << n;
+                break;
+            }
+            EXPECT_EQ(hosts, std::vector<CHost>(expected.begin(), expected.begin() + hosts.size())) << n;
+            if (alsoAt) alsoAt(n);
+        }
+        return n;
+    }
+
     GUID m_office = GUID_NULL;
     GUID m_networkId = GUID_NULL;
     CHost m_owner;
@@ -280,26 +311,9 @@ TEST_F(HostPartsTest, ASinkHasEachHostBeforeTheNextIsRead)
 
 TEST_F(HostPartsTest, AReadThatFailsPartWayKeepsWholeHostsOnly)
 {
-    // Fail the first, second, ... registry call of each read until it gets through: every failure is reported, and
-    // what the read handed on before it is the first hosts of the full read, each whole.
     for (const PartsCase& c : kPartsCases) {
         SCOPED_TRACE(c.name);
-        std::vector<CHost> expected;
-        ASSERT_EQ(m_store.GetHosts(expected, c.parts), S_OK);
-        unsigned n = 1;
-        for (; n < 1000; ++n) {
-            std::vector<CHost> hosts;
-            RegistryFaultInjector::FailNthCall(n, ERROR_ACCESS_DENIED, RegistryFaultInjector::Any);
-            const HRESULT hr = m_store.GetHosts(hosts, c.parts);
-            RegistryFaultInjector::Clear();
-            if (hr == S_OK) {
-                EXPECT_EQ(hosts, expected);
-                break;
-            }
-            EXPECT_EQ(hr, kDenied) << n;
-            ASSERT_LT(hosts.size(), expected.size()) << n;
-            EXPECT_EQ(hosts, std::vector<CHost>(expected.begin(), expected.begin() + hosts.size())) << n;
-
+        const unsigned n = SweepFailures(c.parts, [&](unsigned n) {
             // A path read also walks folders, where a failure only means that no path can name the host.
             std::vector<CHost> found;
             RegistryFaultInjector::FailNthCall(n, ERROR_ACCESS_DENIED, RegistryFaultInjector::Any);
@@ -309,9 +323,131 @@ TEST_F(HostPartsTest, AReadThatFailsPartWayKeepsWholeHostsOnly)
                 EXPECT_EQ(pathResult, kDenied) << n;
                 EXPECT_TRUE(found.empty()) << "a path read that fails appends nothing";
             }
-        }
+        });
         EXPECT_GT(n, 5u * 22u) << "every value read was a failure point";
     }
+}
+
+// The values of a status check alone: what the full read gives for those values (the others as a new record has
+// them), at about two thirds of the registry calls of the whole key; a value left out cannot fail the read, one read
+// fails it as the full read fails; selections that filter on other values refuse it.
+TEST_F(HostPartsTest, TheValuesOfAStatusCheckAloneAreThoseOfTheFullRead)
+{
+    const HostParts check = HostParts::StatusCheckValues;
+    auto expectedFor = [](const CHost& full, bool placements) {
+        CHost host;
+        host.HostId = full.HostId;
+        host.HostName = full.HostName;
+        host.DisplayName = full.DisplayName;
+        host.IPAddress = full.IPAddress;
+        host.BroadcastAddress = full.BroadcastAddress;
+        memcpy(host.MACAddress, full.MACAddress, sizeof(host.MACAddress));
+        host.DHCPClient = full.DHCPClient;
+        host.SyncBroadcastAddress = full.SyncBroadcastAddress;
+        host.PowerCheckMethod = full.PowerCheckMethod;
+        host.ModuleId = full.ModuleId;
+        host.ModuleOption = full.ModuleOption;
+        host.VirtualMachineControllerId = full.VirtualMachineControllerId;
+        host.VirtualMachineControllerOption = full.VirtualMachineControllerOption;
+        host.UpdateAssetByModule = full.UpdateAssetByModule;
+        if (placements) host.ExternalProgramOrders = full.ExternalProgramOrders;
+        return host;
+    };
+    // Values that differ from a new record's in every one of them, and in those left out.
+    std::vector<CHost> stored;
+    ASSERT_EQ(m_store.GetHosts(stored), S_OK);
+    for (CHost& host : stored) {
+        host.BroadcastAddress = host.IPAddress | 0xFF;
+        host.MACAddress[5] = 0x42;
+        host.DHCPClient = 1;
+        host.SyncBroadcastAddress = 1;
+        host.PowerCheckMethod = PowerCheckModule;
+        host.ModuleId = NewId();
+        host.VirtualMachineControllerId = NewId();
+        host.VirtualMachineControllerOption = L"vm=" + host.DisplayName;
+        host.UpdateAssetByModule = 1;
+        host.PowerOnMethod = 1;
+        host.PowerStatus = PowerStatusOn;
+        host.Comment = L"comment";
+    }
+    ASSERT_EQ(m_store.UpdateHosts(stored), S_OK);
+
+    std::vector<GUID> ids;
+    for (auto it = stored.rbegin(); it != stored.rend(); ++it) ids.push_back(it->HostId);
+    for (const bool placements : {false, true}) {
+        SCOPED_TRACE(placements);
+        const HostParts parts = placements ? check | HostParts::Placements : check;
+        std::vector<CHost> full, byIds;
+        ASSERT_EQ(m_store.GetHosts(full), S_OK);
+        ASSERT_EQ(m_store.GetHostsByIds(ids, byIds), S_OK);
+        std::vector<CHost> expected, expectedByIds;
+        for (const CHost& host : full) expected.push_back(expectedFor(host, placements));
+        for (const CHost& host : byIds) expectedByIds.push_back(expectedFor(host, placements));
+        std::vector<CHost> got, gotByIds, sunk;
+        ASSERT_EQ(m_store.GetHosts(got, parts), S_OK);
+        EXPECT_EQ(got, expected);
+        ASSERT_EQ(m_store.GetHostsByIds(ids, gotByIds, parts), S_OK);
+        EXPECT_EQ(gotByIds, expectedByIds);
+        ASSERT_EQ(m_store.ReadHosts(parts, AppendTo(sunk)), S_OK);
+        EXPECT_EQ(sunk, expected);
+    }
+    EXPECT_NE(expectedFor(stored[0], false), stored[0]) << "the fixture leaves values out";
+
+    // The list's open and enumeration (five hosts and the end), then per host its key's open and one call per value.
+    std::vector<CHost> hosts;
+    const unsigned long long before = RegistryFaultInjector::TotalCalls();
+    ASSERT_EQ(m_store.GetHosts(hosts, check), S_OK);
+    EXPECT_EQ(RegistryFaultInjector::TotalCalls() - before, 1u + 6u + 5u * (1u + 13u));
+
+    // Refused where the read filters on values it leaves out, and with the asset part.
+    for (const ReadCase& read : Reads()) {
+        SCOPED_TRACE(read.name);
+        const bool taken = std::string(read.name) == "GetHosts" || std::string(read.name) == "GetHostsByIds";
+        std::vector<CHost> some;
+        EXPECT_EQ(read.get(m_store, some, check), taken ? S_OK : E_INVALIDARG);
+        EXPECT_EQ(some.empty(), !taken);
+        some.clear();
+        EXPECT_EQ(read.get(m_store, some, check | HostParts::Asset), E_INVALIDARG);
+        EXPECT_TRUE(some.empty());
+    }
+
+    // Damaged or missing values: those read fail it as they fail the full read; those left out fail only the full read.
+    const std::wstring key = RecordPath(L"Hosts", m_owner.HostId);
+    struct Damage {
+        const char* name;
+        std::function<void()> apply;
+        std::function<void()> repair;
+        HRESULT fullResult;
+        HRESULT checkResult;
+    };
+    const CHost owner = *std::find_if(stored.begin(), stored.end(),
+                                      [&](const CHost& host) { return GuidEquals(host.HostId, m_owner.HostId); });
+    const Damage damages[] = {
+        {"a number read as text", [&] { SetRawText(key, L"PowerCheckMethod", L"2"); },
+         [&] { SetRawDword(key, L"PowerCheckMethod", owner.PowerCheckMethod); }, kInvalidData, kInvalidData},
+        {"an id read that is no id", [&] { SetRawText(key, L"ModuleId", L"none"); },
+         [&] { SetRawText(key, L"ModuleId", GuidToString(owner.ModuleId)); }, kInvalidData, kInvalidData},
+        {"a value read missing", [&] { DeleteRawValue(key, L"SyncBroadcastAddress"); },
+         [&] { SetRawDword(key, L"SyncBroadcastAddress", owner.SyncBroadcastAddress); }, kNotFound, kNotFound},
+        {"a number left out as text", [&] { SetRawText(key, L"GroupFlag", L"1"); },
+         [&] { SetRawDword(key, L"GroupFlag", owner.GroupFlag); }, kInvalidData, S_OK},
+        {"a value left out missing", [&] { DeleteRawValue(key, L"SubnetMask"); },
+         [&] { SetRawDword(key, L"SubnetMask", owner.SubnetMask); }, kNotFound, S_OK},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.name);
+        damage.apply();
+        std::vector<CHost> full, checked;
+        EXPECT_EQ(m_store.GetHosts(full), damage.fullResult);
+        EXPECT_EQ(m_store.GetHosts(checked, check), damage.checkResult);
+        damage.repair();
+        full.clear();
+        EXPECT_EQ(m_store.GetHosts(full), S_OK);
+    }
+
+    // Every registry call failing in turn.
+    const unsigned n = SweepFailures(check);
+    EXPECT_EQ(n, 1u + 6u + 5u * (1u + 13u) + 1u) << "every call was a failure point";
 }
 
 } // namespace
