@@ -284,12 +284,7 @@ TEST_F(ExternalProgramListTest, AddEditAndDeleteWriteTheStoreAtOnce)
         TypeInto(program, IDC_PROGRAM_DESCRIPTION, L"印");
         Click(program, IDOK);
     };
-    NMITEMACTIVATE activate = {};
-    activate.hdr.hwndFrom = list;
-    activate.hdr.idFrom = IDC_EXTERNAL_PROGRAM_LIST;
-    activate.hdr.code = NM_DBLCLK;
-    activate.iItem = 0;
-    SendMessageW(hwnd, WM_NOTIFY, IDC_EXTERNAL_PROGRAM_LIST, reinterpret_cast<LPARAM>(&activate));
+    DoubleClickListRow(list, 0);
     EXPECT_EQ(L"印", Stored()[0].Description);
     EXPECT_EQ((std::vector<std::wstring>{L"印"}), ListColumn(list, 2));
 

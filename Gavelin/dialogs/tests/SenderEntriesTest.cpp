@@ -382,12 +382,7 @@ TEST(ConfigWolPage, ListsTheEntriesAndEditsThemInTheEntryDialog)
             SelectComboItem(dialog, IDC_SENDER_PLUGIN, 2);
             Click(dialog, IDOK);
         });
-        NMITEMACTIVATE click = {};
-        click.hdr.hwndFrom = list;
-        click.hdr.idFrom = IDC_SENDER_ENTRIES;
-        click.hdr.code = NM_DBLCLK;
-        click.iItem = 2;
-        SendMessageW(hwnd, WM_NOTIFY, IDC_SENDER_ENTRIES, reinterpret_cast<LPARAM>(&click));
+        DoubleClickListRow(list, 2);
     }
     EXPECT_EQ(L"HTTP 転送", Rows(list)[2][1]);
 

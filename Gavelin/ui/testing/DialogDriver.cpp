@@ -171,6 +171,16 @@ void SelectListRow(HWND list, int row)
     SendMessageW(list, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&state));
 }
 
+void DoubleClickListRow(HWND list, int row)
+{
+    NMITEMACTIVATE click = {};
+    click.hdr.hwndFrom = list;
+    click.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(list));
+    click.hdr.code = NM_DBLCLK;
+    click.iItem = row;
+    SendMessageW(GetParent(list), WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
+}
+
 void TypeIpAddress(HWND dialog, int id, DWORD address)
 {
     HWND control = Item(dialog, id);

@@ -70,6 +70,8 @@ std::vector<std::wstring> ComboItems(HWND dialog, int id);
 std::vector<std::wstring> ListColumn(HWND list, int column);
 // Selects and focuses one row of a list view (the parent is told of the change); the other rows keep their state.
 void SelectListRow(HWND list, int row);
+// A double click on one row of a list view as its parent hears of it (NM_DBLCLK with the row).
+void DoubleClickListRow(HWND list, int row);
 // An IP address control's fields typed one by one (each field change is notified to the parent).
 void TypeIpAddress(HWND dialog, int id, DWORD address);
 DWORD IpAddress(HWND dialog, int id);
