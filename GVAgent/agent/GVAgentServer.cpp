@@ -30,6 +30,7 @@ public:
         settings.firstPacketTimeoutMs = connection.firstPacketTimeoutMs;
         settings.authenticated = connection.authenticated;
         settings.socketTimeouts = connection.socketTimeouts;
+        settings.receiveEvent = connection.receiveEvent;
         return RunRequestSession(connection.socket, connection.stopped, settings);
     }
 

@@ -1,22 +1,10 @@
 #include "AgentChannel.h"
 
+#include "base/OverlappedWait.h"
+
 namespace {
 
-constexpr ULONGLONG kNoDeadline = ~0ull;
-
 std::atomic<unsigned long> g_partialReceives{0};
-
-ULONGLONG DeadlineAfter(DWORD timeoutMs)
-{
-    return timeoutMs == INFINITE ? kNoDeadline : GetTickCount64() + timeoutMs;
-}
-
-DWORD RemainingMs(ULONGLONG deadline)
-{
-    if (deadline == kNoDeadline) return INFINITE;
-    ULONGLONG now = GetTickCount64();
-    return deadline > now ? static_cast<DWORD>(deadline - now) : 0;
-}
 
 } // namespace
 
@@ -32,8 +20,10 @@ int SetSocketTimeout(SOCKET s, int option, DWORD timeoutMs, DWORD& current)
     return 0;
 }
 
-CAgentChannel::CAgentChannel(SOCKET s, const std::atomic<bool>* stopped, DWORD timeoutMs, SocketTimeouts current)
-    : m_socket(s), m_stopped(stopped), m_timeoutMs(timeoutMs), m_socketTimeouts(current)
+CAgentChannel::CAgentChannel(SOCKET s, const std::atomic<bool>* stopped, DWORD timeoutMs, SocketTimeouts current,
+                             HANDLE receiveEvent)
+    : m_socket(s), m_stopped(stopped), m_timeoutMs(timeoutMs), m_socketTimeouts(current),
+      m_receiveEvent(receiveEvent)
 {
 }
 
@@ -47,46 +37,87 @@ HRESULT CAgentChannel::TransferFailure(int error) const
     return Stopped() ? HRESULT_FROM_WIN32(ERROR_INVALID_FUNCTION) : HRESULT_FROM_WIN32(error);
 }
 
-template <typename Transfer>
-HRESULT CAgentChannel::TransferAll(Transfer transfer, int option, DWORD& current, DWORD length, DWORD& done)
+HRESULT CAgentChannel::SendAll(const void* data, DWORD length)
 {
-    // No check of the stop flag here: after a stop a receive fails at once (the receiving side is shut down), while a
-    // send that the socket takes at once still goes out, as the result of a command that was running does.
-    done = 0;
+    // No check of the stop flag here: a send that the socket takes at once still goes out after a stop, as the
+    // result of a command that was running does.
+    const char* bytes = static_cast<const char*>(data);
     ULONGLONG deadline = DeadlineAfter(m_timeoutMs);
-    while (done < length) {
+    DWORD sent = 0;
+    while (sent < length) {
         // The first piece takes the whole time-out, which the socket keeps from one call to the next; only a packet
-        // that moves in pieces pays for setting what is left of it.
+        // that goes out in pieces pays for setting what is left of it.
         DWORD waitMs = m_timeoutMs;
-        if (done > 0) {
+        if (sent > 0) {
             waitMs = RemainingMs(deadline);
             if (waitMs == 0) return HRESULT_FROM_WIN32(WSAETIMEDOUT);
         }
-        if (int error = SetSocketTimeout(m_socket, option, waitMs, current)) return TransferFailure(error);
-        int n = transfer(done, length - done);
+        if (int error = SetSocketTimeout(m_socket, SO_SNDTIMEO, waitMs, m_socketTimeouts.sendMs)) {
+            return TransferFailure(error);
+        }
+        int n = send(m_socket, bytes + sent, static_cast<int>(length - sent), 0);
         if (n == SOCKET_ERROR) return TransferFailure(WSAGetLastError());
-        if (n == 0) return Stopped() ? HRESULT_FROM_WIN32(ERROR_INVALID_FUNCTION) : S_OK;  // the peer has closed
-        done += static_cast<DWORD>(n);
-        if (option == SO_RCVTIMEO && done < length) g_partialReceives.fetch_add(1, std::memory_order_relaxed);
+        if (n == 0) return Stopped() ? HRESULT_FROM_WIN32(ERROR_INVALID_FUNCTION) : HRESULT_FROM_WIN32(WSAECONNRESET);
+        sent += static_cast<DWORD>(n);
     }
     return S_OK;
 }
 
-HRESULT CAgentChannel::SendAll(const void* data, DWORD length)
+HANDLE CAgentChannel::ReceiveEvent()
 {
-    const char* bytes = static_cast<const char*>(data);
-    DWORD sent = 0;
-    HRESULT hr = TransferAll([&](DWORD offset, DWORD count) { return send(m_socket, bytes + offset, count, 0); },
-                             SO_SNDTIMEO, m_socketTimeouts.sendMs, length, sent);
-    if (SUCCEEDED(hr) && sent < length) return HRESULT_FROM_WIN32(WSAECONNRESET);
-    return hr;
+    if (!m_receiveEvent) {
+        m_ownEvent.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        m_receiveEvent = m_ownEvent.Get();
+    }
+    return m_receiveEvent;
+}
+
+HRESULT CAgentChannel::ReceiveOnce(char* buffer, DWORD length, DWORD waitMs, DWORD& received)
+{
+    received = 0;
+    HANDLE event = ReceiveEvent();
+    if (!event) return HRESULT_FROM_WIN32(GetLastError());
+    OVERLAPPED overlapped = {};
+    overlapped.hEvent = event;  // starting the receive resets it
+    WSABUF wsaBuffer = {length, buffer};
+    DWORD flags = 0;
+    if (WSARecv(m_socket, &wsaBuffer, 1, nullptr, &flags, &overlapped, nullptr) != 0) {
+        int error = WSAGetLastError();
+        if (error != WSA_IO_PENDING) return TransferFailure(error);
+        DWORD wait = WaitForOverlapped(overlapped, &event, 1, waitMs);
+        if (wait != WAIT_OBJECT_0) {
+            DWORD waitError = wait == WAIT_TIMEOUT ? WSAETIMEDOUT : GetLastError();
+            // Bytes that came as the time ran out are not taken: the exchange ends here.
+            CancelOverlapped(reinterpret_cast<HANDLE>(m_socket), overlapped);
+            return TransferFailure(static_cast<int>(waitError));
+        }
+    }
+    if (!WSAGetOverlappedResult(m_socket, &overlapped, &received, FALSE, &flags)) {
+        return TransferFailure(WSAGetLastError());
+    }
+    return S_OK;
 }
 
 HRESULT CAgentChannel::ReceiveAll(void* buffer, DWORD length, DWORD& received)
 {
     char* bytes = static_cast<char*>(buffer);
-    return TransferAll([&](DWORD offset, DWORD count) { return recv(m_socket, bytes + offset, count, 0); },
-                       SO_RCVTIMEO, m_socketTimeouts.receiveMs, length, received);
+    ULONGLONG deadline = DeadlineAfter(m_timeoutMs);
+    received = 0;
+    while (received < length) {
+        DWORD waitMs = m_timeoutMs;
+        if (received > 0) {
+            waitMs = RemainingMs(deadline);
+            if (waitMs == 0) return HRESULT_FROM_WIN32(WSAETIMEDOUT);
+        }
+        DWORD n = 0;
+        HRESULT hr = ReceiveOnce(bytes + received, length - received, waitMs, n);
+        if (FAILED(hr)) return hr;
+        // The peer has closed (or a stop has shut the receiving side down).
+        if (n == 0) return Stopped() ? HRESULT_FROM_WIN32(ERROR_INVALID_FUNCTION) : S_OK;
+        received += n;
+        if (received < length) g_partialReceives.fetch_add(1, std::memory_order_relaxed);
+    }
+    return S_OK;
 }
 
 HRESULT CAgentChannel::SendPacket(const AgentPacket& packet)

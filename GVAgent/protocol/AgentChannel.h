@@ -3,11 +3,12 @@
 
 #include "AgentPacket.h"
 
+#include "base/ScopedHandle.h"
+
 #include <atomic>
 
-// The time-outs a socket has (SO_RCVTIMEO, SO_SNDTIMEO as the socket takes them: 0 is none).
+// The send time-out a socket has (SO_SNDTIMEO as the socket takes it: 0 is none).
 struct SocketTimeouts {
-    DWORD receiveMs = 0;
     DWORD sendMs = 0;
 };
 
@@ -15,19 +16,21 @@ struct SocketTimeouts {
 // written when the socket has it already.
 int SetSocketTimeout(SOCKET s, int option, DWORD timeoutMs, DWORD& current);
 
-// The service side of one connection. The socket is blocking; every send and receive is bounded by the socket's own
-// time-outs, which the channel sets only when they change, so a transfer costs what a bare one does. A stop of the
-// service (or the server making room) sets the stop flag, shuts the socket's receiving side down and cancels its
-// transfer from another thread: the operation under way then ends with HRESULT_FROM_WIN32(1), as does every later
-// receive; a time-out ends one with WSAETIMEDOUT. Neither the socket nor the flag is owned; both must outlive the
-// channel.
+// The service side of one connection. A receive is an overlapped operation that the channel waits for up to its
+// time-out, on an event lent by the server (one of a few that its connections take turns with) or else one of its
+// own; a send is a blocking one bounded by the socket's own send time-out, which the channel sets only when it
+// changes. So a transfer costs what a bare blocking one does, and a new time-out (the first packet's, then the later
+// ones') costs nothing. A stop of the service (or the server making room) sets the stop flag, shuts the socket's
+// receiving side down and cancels its transfer from another thread: the operation under way then ends with
+// HRESULT_FROM_WIN32(1), as does every later receive; a time-out ends one with WSAETIMEDOUT. Neither the socket, the
+// flag nor a lent event is owned; each must outlive the channel.
 class CAgentChannel {
 public:
     // Genuine clients send each packet at once; the time-out only frees the thread of a silent or hostile peer.
     static constexpr DWORD kDefaultTimeoutMs = 30000;
 
     CAgentChannel(SOCKET s, const std::atomic<bool>* stopped, DWORD timeoutMs = kDefaultTimeoutMs,
-                  SocketTimeouts current = {});
+                  SocketTimeouts current = {}, HANDLE receiveEvent = nullptr);
     CAgentChannel(const CAgentChannel&) = delete;
     CAgentChannel& operator=(const CAgentChannel&) = delete;
 
@@ -53,12 +56,14 @@ private:
     bool Stopped() const { return m_stopped && m_stopped->load(); }
     // The failure of a transfer: the stop's when the service stopped it, else the socket's.
     HRESULT TransferFailure(int error) const;
-    // Both transfers: the time-out of the whole call, its first piece with the time-out as set.
-    template <typename Transfer>
-    HRESULT TransferAll(Transfer transfer, int option, DWORD& current, DWORD length, DWORD& done);
+    // One overlapped receive, waited for up to `waitMs`.
+    HRESULT ReceiveOnce(char* buffer, DWORD length, DWORD waitMs, DWORD& received);
+    HANDLE ReceiveEvent();
 
     SOCKET m_socket;
     const std::atomic<bool>* m_stopped;
     DWORD m_timeoutMs;
     SocketTimeouts m_socketTimeouts;  // what the socket has
+    HANDLE m_receiveEvent;            // lent, or m_ownEvent
+    ScopedHandle m_ownEvent;          // made with the first receive when none was lent
 };

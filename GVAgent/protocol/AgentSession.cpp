@@ -92,7 +92,7 @@ HRESULT SendDataText(CAgentChannel& channel, DWORD commandCode, const std::wstri
 
 HRESULT RunRequestSession(SOCKET s, const std::atomic<bool>* stopped, const AgentSessionSettings& settings)
 {
-    CAgentChannel channel(s, stopped, settings.firstPacketTimeoutMs, settings.socketTimeouts);
+    CAgentChannel channel(s, stopped, settings.firstPacketTimeoutMs, settings.socketTimeouts, settings.receiveEvent);
     DWORD commandCode = 0;
     HRESULT hr = ReceiveRequestPacket(channel, commandCode);
     if (FAILED(hr)) return hr;

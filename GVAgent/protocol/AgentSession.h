@@ -19,8 +19,10 @@ struct AgentSessionSettings {
     DWORD timeoutMs = CAgentChannel::kDefaultTimeoutMs;
     // The request comes right after the connect from a genuine client: a silent peer is let go early.
     DWORD firstPacketTimeoutMs = CAgentChannel::kDefaultTimeoutMs;
-    // What the socket has already (an accepted socket has its listener's time-outs).
+    // What the socket has already (an accepted socket has its listener's send time-out).
     SocketTimeouts socketTimeouts;
+    // What the receives wait on, lent by the server; null: the channel makes its own.
+    HANDLE receiveEvent = nullptr;
     // Called once the peer's digest matched, before the command runs.
     std::function<void()> authenticated;
 };

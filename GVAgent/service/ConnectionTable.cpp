@@ -24,13 +24,28 @@ size_t CConnectionTable::Count()
 void CConnectionTable::Add(const std::shared_ptr<ConnectionSlot>& slot)
 {
     ScopedLock hold(m_lock);
+    if (!m_idleEvents.empty()) {
+        slot->receiveEvent = m_idleEvents.back();
+        m_idleEvents.pop_back();
+    } else {
+        ScopedHandle event(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+        // Without one the exchange makes its own.
+        if (event.IsValid()) {
+            slot->receiveEvent = event.Get();
+            m_events.push_back(std::move(event));
+        }
+    }
     m_slots.push_back(slot);
 }
 
-void CConnectionTable::Remove(const ConnectionSlot* slot)
+void CConnectionTable::Remove(ConnectionSlot* slot)
 {
     ScopedLock hold(m_lock);
     m_slots.remove_if([slot](const std::shared_ptr<ConnectionSlot>& s) { return s.get() == slot; });
+    if (slot->receiveEvent) {
+        m_idleEvents.push_back(slot->receiveEvent);
+        slot->receiveEvent = nullptr;
+    }
 }
 
 std::shared_ptr<ConnectionSlot> CConnectionTable::EvictOldestUnauthenticated()

@@ -82,6 +82,7 @@ unsigned __stdcall ClientThreadProc(void* parameter)
         served.timeoutMs = context->timeoutMs;
         served.firstPacketTimeoutMs = context->firstPacketTimeoutMs;
         served.socketTimeouts = context->socketTimeouts;
+        served.receiveEvent = context->slot->receiveEvent;
         ConnectionSlot* slot = context->slot.get();
         served.authenticated = [slot] { slot->authenticated = true; };
         HRESULT exchange = context->handler->ServeConnection(served);
@@ -94,7 +95,8 @@ unsigned __stdcall ClientThreadProc(void* parameter)
     } catch (...) {
         hr = E_UNEXPECTED;
     }
-    // Out of the table before the socket closes: the table may shut it down until then.
+    // Out of the table before the socket closes: the table may shut it down until then. The exchange has ended, and
+    // with it every operation that waited on the slot's event: the table lends it to the next connection.
     context->connections->Remove(context->slot.get());
     context.reset();
     count->Decrement();
@@ -294,10 +296,10 @@ HRESULT CTcpServiceServer::Start()
         LogMessage(LOG_LEVEL_ERROR, 2002, L"bind() error. (0x%08X)", static_cast<unsigned>(error));
         return HRESULT_FROM_WIN32(error);
     }
-    // An accepted socket has the listening socket's properties: with these, a connection starts with the time-outs of
-    // its first packet and of its sends and sets neither itself. Where one cannot be set, each connection sets it.
+    // An accepted socket has the listening socket's properties: with this, a connection starts with the time-out of
+    // its sends and does not set it itself. Where it cannot be set, each connection sets it. (Receives wait for
+    // themselves, each with its own time-out.)
     SocketTimeouts socketTimeouts;
-    SetSocketTimeout(listener.Get(), SO_RCVTIMEO, m_limits.firstPacketTimeoutMs, socketTimeouts.receiveMs);
     SetSocketTimeout(listener.Get(), SO_SNDTIMEO, m_limits.receiveTimeoutMs, socketTimeouts.sendMs);
     if (listen(listener.Get(), SOMAXCONN) != 0) {
         int error = WSAGetLastError();

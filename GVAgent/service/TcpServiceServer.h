@@ -21,9 +21,10 @@ struct ServedConnection {
     // peer proved itself; the server then also shuts the socket down and cancels its transfer, so that every wait of
     // the exchange ends at once. The exchange reads it to tell such an end from a failure of the peer.
     const std::atomic<bool>* stopped = nullptr;
-    DWORD timeoutMs = 0;             // bounds each receive after the first packet
+    DWORD timeoutMs = 0;             // bounds each receive after the first packet, and each send
     DWORD firstPacketTimeoutMs = 0;  // bounds the first packet, which a genuine client sends at once
     SocketTimeouts socketTimeouts;   // what the socket has already (from the listener)
+    HANDLE receiveEvent = nullptr;   // lent to the exchange's receives for the life of the connection; may be null
     // Tells the server that the peer proved itself; from then on the connection is never closed to make room.
     std::function<void()> authenticated;
 };

@@ -15,7 +15,7 @@ constexpr HRESULT kRelayBroadcastFailed = AGENT_E_KEY_MISMATCH;
 HRESULT ReceiveMagicPacket(const ServedConnection& connection, BYTE (&mac)[6])
 {
     CAgentChannel channel(connection.socket, connection.stopped, connection.firstPacketTimeoutMs,
-                          connection.socketTimeouts);
+                          connection.socketTimeouts, connection.receiveEvent);
     MagicPacket packet;
     DWORD received = 0;
     HRESULT hr = channel.ReceiveAll(packet.data(), kMagicPacketSize, received);

@@ -1,5 +1,6 @@
 #include "TimeoutSocket.h"
 
+#include "OverlappedWait.h"
 #include "Text.h"
 
 #include <mswsock.h>
@@ -8,20 +9,6 @@
 #include <atomic>
 
 namespace {
-
-constexpr ULONGLONG kNoDeadline = ~0ull;
-
-ULONGLONG DeadlineAfter(DWORD timeoutMs)
-{
-    return timeoutMs == INFINITE ? kNoDeadline : GetTickCount64() + timeoutMs;
-}
-
-DWORD RemainingMs(ULONGLONG deadline)
-{
-    if (deadline == kNoDeadline) return INFINITE;
-    ULONGLONG now = GetTickCount64();
-    return deadline > now ? static_cast<DWORD>(deadline - now) : 0;
-}
 
 int Fail(int error)
 {
@@ -88,23 +75,6 @@ private:
 
     DWORD m_index;
 };
-
-// Waits for an operation under way on `event` (the handles' first), up to `timeoutMs`: WAIT_OBJECT_0 once it has
-// ended, else what ended the wait. A signal that still stands from an earlier operation (its completion may set the
-// event after this one has reset it) does not say that this one has ended: its status does, which the system writes
-// before it sets the event.
-DWORD WaitForOperation(const OVERLAPPED& overlapped, const HANDLE* handles, DWORD count, DWORD timeoutMs)
-{
-    ULONGLONG deadline = DeadlineAfter(timeoutMs);
-    DWORD wait = WaitForMultipleObjects(count, handles, FALSE, timeoutMs);
-    while (wait == WAIT_OBJECT_0 && !HasOverlappedIoCompleted(&overlapped)) {
-        ResetEvent(handles[0]);
-        // Ended between the test and the reset: its signal is gone, its status is not.
-        if (HasOverlappedIoCompleted(&overlapped)) break;
-        wait = WaitForMultipleObjects(count, handles, FALSE, RemainingMs(deadline));
-    }
-    return wait;
-}
 
 } // namespace
 
@@ -182,8 +152,7 @@ int CTimeoutSocket::Start(Operation operation, WSABUF& buffer, DWORD& flags, con
 
 bool CTimeoutSocket::CancelAndDrain(OVERLAPPED& overlapped, DWORD& transferred)
 {
-    CancelIoEx(reinterpret_cast<HANDLE>(m_socket.Get()), &overlapped);
-    WaitForOperation(overlapped, &overlapped.hEvent, 1, INFINITE);
+    CancelOverlapped(reinterpret_cast<HANDLE>(m_socket.Get()), overlapped);
     DWORD flags = 0;
     transferred = 0;
     return WSAGetOverlappedResult(m_socket.Get(), &overlapped, &transferred, FALSE, &flags) != FALSE;
@@ -208,7 +177,7 @@ int CTimeoutSocket::Run(Operation operation, char* bytes, int length, int flags,
     if (error == WSA_IO_PENDING) {
         // The network first: an operation that has completed counts, even with the cancel event set.
         HANDLE handles[2] = {ioEvent, m_cancelEvent};
-        DWORD wait = WaitForOperation(overlapped, handles, m_cancelEvent ? 2 : 1, timeoutMs);
+        DWORD wait = WaitForOverlapped(overlapped, handles, m_cancelEvent ? 2 : 1, timeoutMs);
         if (wait != WAIT_OBJECT_0) {
             int waitError = WSAEINVAL;
             if (wait == WAIT_OBJECT_0 + 1) {
