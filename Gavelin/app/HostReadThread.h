@@ -11,21 +11,31 @@
 #include "ui/WorkerEvents.h"
 
 // Reads every host of a store on a thread of its own and tells a window's event queue when it is done. A store of ten
-// thousand hosts takes seconds to read even by the host keys alone, which the window's thread must not spend with
-// its messages waiting. The thread uses a store object of its own, since a store is used only on the thread that owns
-// it.
+// thousand hosts takes seconds to read even by a few values of each host, which the window's thread must not spend
+// with its messages waiting. The thread uses store objects of its own, since a store is used only on the thread that
+// owns it.
+//
+// Under Wine each registry call is a round trip to the wineserver, and on a quiet machine most of its time is spent
+// waking the two sides on their cores, not working: a large store is read in slices by id, each on a thread and store
+// object of its own, so that their round trips overlap (a quarter of the time with four of them). The slices put
+// together in order are the hosts of one read of all hosts, and its failure is that of the first slice that failed.
 class CHostReadThread {
 public:
+    // At most this many threads read, each at least kHostsPerReader hosts: a thread's start costs a few milliseconds.
+    static constexpr size_t kMaxReaders = 4;
+    static constexpr size_t kHostsPerReader = 500;
+
     CHostReadThread() = default;
     // Waits for a read that is still going: the thread uses this object.
     ~CHostReadThread();
     CHostReadThread(const CHostReadThread&) = delete;
     CHostReadThread& operator=(const CHostReadThread&) = delete;
 
-    // Starts reading the given parts of all hosts from `store`, which the thread owns from now on; at the end the
-    // thread posts RunEventHostsRead to `events` under the run's serial number. Fails while a read is going (its
-    // result not taken yet).
-    HRESULT Start(std::unique_ptr<CGavelinDB> store, HostParts parts, CWorkerEvents<RunEvent>& events, UINT run);
+    // Starts reading the given parts of all hosts with up to one reading thread per store object (at least one, each
+    // on the same store), which the threads own from now on; at the end the thread posts RunEventHostsRead to
+    // `events` under the run's serial number. Fails while a read is going (its result not taken yet).
+    HRESULT Start(std::vector<std::unique_ptr<CGavelinDB>> stores, HostParts parts, CWorkerEvents<RunEvent>& events,
+                  UINT run);
     // From Start until the result is taken (or thrown away).
     bool IsReading() const { return m_thread.IsValid(); }
     // Once its event has arrived: the hosts in the store's order, or the read's failure; E_ABORT after Cancel. Ends
@@ -35,11 +45,25 @@ public:
     void Cancel() { m_cancelled = true; }
     // Waits for the thread and throws its result away.
     void Abandon();
+    // The threads that read the last read's hosts (known once they were taken).
+    size_t GetReaderCount() const { return m_readers; }
 
 private:
+    // One slice of the hosts, read by id on a store object of its own.
+    struct Slice {
+        CGavelinDB* Store = nullptr;
+        std::vector<GUID> Ids;
+        HostParts Parts = HostParts::All;
+        std::vector<CHost> Hosts;
+        HRESULT Result = S_OK;
+        ScopedHandle Thread;
+        void Read();
+    };
     static unsigned __stdcall ThreadProc(void* argument);
+    static unsigned __stdcall SliceProc(void* argument);
+    HRESULT ReadAll();
 
-    std::unique_ptr<CGavelinDB> m_store;
+    std::vector<std::unique_ptr<CGavelinDB>> m_stores;
     HostParts m_parts = HostParts::All;
     ScopedHandle m_thread;
     CWorkerEvents<RunEvent>* m_events = nullptr;
@@ -48,4 +72,5 @@ private:
     // Written by the thread only; read after it has ended.
     std::vector<CHost> m_hosts;
     HRESULT m_result = S_OK;
+    size_t m_readers = 0;
 };

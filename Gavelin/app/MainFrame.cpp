@@ -305,16 +305,21 @@ void CMainFrame::OnRefreshAllHosts()
     m_refreshManager = std::make_unique<CActionManager>(&m_services.Settings, &m_services.Plugins.ModuleManager,
                                                         &m_services.Plugins.SenderManager,
                                                         &m_services.Plugins.ControllerManager, &m_services.AssetMaster);
-    // Reading ten thousand hosts takes seconds: a thread of its own reads them, with a store object of its own, and
-    // the run is queued when they arrive. The run counts as going from now on.
-    std::unique_ptr<CGavelinDB> store = m_doc.CreateThreadStore();
-    if (!store) return;
+    // Reading ten thousand hosts takes seconds: threads of their own read them, each with a store object of its own,
+    // and the run is queued when they arrive. The run counts as going from now on.
+    std::vector<std::unique_ptr<CGavelinDB>> stores;
+    for (size_t i = 0; i < CHostReadThread::kMaxReaders; ++i) {
+        std::unique_ptr<CGavelinDB> store = m_doc.CreateThreadStore();
+        if (!store) break;
+        stores.push_back(std::move(store));
+    }
+    if (stores.empty()) return;
     // Each run has its own serial number: events of an earlier run still on their way are dropped.
     m_runSerial = m_runEvents.BeginRun();
     // A status check needs a few of each host's own values alone, not its program placements or its asset
     // information (an asset update merges what the module answers into the item's copy, which nothing writes back),
     // and the run writes back only the addresses and the power status.
-    m_refreshHostRead.Start(std::move(store), HostParts::StatusCheckValues, m_runEvents, m_runSerial);
+    m_refreshHostRead.Start(std::move(stores), HostParts::StatusCheckValues, m_runEvents, m_runSerial);
 }
 
 bool CMainFrame::OnRefreshHostsRead()

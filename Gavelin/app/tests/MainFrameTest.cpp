@@ -311,27 +311,6 @@ TEST(MainFrame, ABackgroundRunReadsTheValuesOfAStatusCheckAlone)
     }
 }
 
-namespace {
-
-// The frame over that many hosts, imported at once: adding them one by one checks each name against every host
-// before it.
-void ImportHosts(int count)
-{
-    CGavelinData data;
-    for (int i = 0; i < count; ++i) {
-        CHost host;
-        CreateGuid(host.HostId);
-        host.DisplayName = host.HostName = L"pc-" + std::to_wstring(i);
-        host.PowerCheckMethod = PowerCheckNone;
-        host.PowerStatus = PowerStatusOn;
-        data.Hosts.push_back(host);
-    }
-    CGavelinRegistryDB store(kStoreVersion2015, [](CGavelinData& groups) { return LoadTestGroups(groups, 2); });
-    EXPECT_EQ(S_OK, store.ImportAll(data));
-}
-
-}  // namespace
-
 // More hosts than one pass queues: the run starts on the first and takes the others from the message loop; every
 // host is checked once and the progress range counts them all.
 TEST(MainFrame, ABackgroundRunOverManyHostsQueuesThemAPassAtATimeAndChecksEveryOne)

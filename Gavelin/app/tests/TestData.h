@@ -1,7 +1,11 @@
 #pragma once
+#include "base/Guid.h"
 #include "model/GavelinData.h"
+#include "store/GavelinRegistryDB.h"
 
 #include <string>
+
+#include <gtest/gtest.h>
 
 // Initial data of a test store: the first count groups, A first; group B has a comment.
 inline HRESULT LoadTestGroups(CGavelinData& data, int count)
@@ -15,4 +19,21 @@ inline HRESULT LoadTestGroups(CGavelinData& data, int count)
         data.Groups.push_back(group);
     }
     return S_OK;
+}
+
+// That many hosts in the test's store, "pc-0" up, imported at once: adding them one by one checks each name against
+// every host before it. No power check: a status run sets each one's status to unknown.
+inline void ImportHosts(int count)
+{
+    CGavelinData data;
+    for (int i = 0; i < count; ++i) {
+        CHost host;
+        CreateGuid(host.HostId);
+        host.DisplayName = host.HostName = L"pc-" + std::to_wstring(i);
+        host.PowerCheckMethod = PowerCheckNone;
+        host.PowerStatus = PowerStatusOn;
+        data.Hosts.push_back(host);
+    }
+    CGavelinRegistryDB store(kStoreVersion2015, [](CGavelinData& groups) { return LoadTestGroups(groups, 2); });
+    EXPECT_EQ(S_OK, store.ImportAll(data));
 }

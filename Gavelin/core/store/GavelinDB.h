@@ -103,6 +103,9 @@ public:
     virtual HRESULT ReadHostsByPath(const wchar_t* path, HostParts parts, const HostSink& sink) = 0;
     HRESULT GetHosts(std::vector<CHost>& hosts, HostParts parts = HostParts::All);
     virtual HRESULT ReadHosts(HostParts parts, const HostSink& sink) = 0;
+    // The ids of every host, appended in the order in which a read of all hosts has them: the hosts read by these ids
+    // in slices (each slice on its own store object and thread) and put together in this order are that read.
+    virtual HRESULT GetHostIds(std::vector<GUID>& hostIds) = 0;
     // The hosts directly in that folder (GUID_NULL: the top level only).
     HRESULT GetHostsInFolder(const GUID& folderId, std::vector<CHost>& hosts, HostParts parts = HostParts::All);
     virtual HRESULT ReadHostsInFolder(const GUID& folderId, HostParts parts, const HostSink& sink) = 0;

@@ -40,6 +40,7 @@ public:
     HRESULT AddHosts(std::vector<CHost>& hosts, std::vector<HRESULT>& results) override;
     HRESULT ReadHostsByPath(const wchar_t* path, HostParts parts, const HostSink& sink) override;
     HRESULT ReadHosts(HostParts parts, const HostSink& sink) override;
+    HRESULT GetHostIds(std::vector<GUID>& hostIds) override;
     HRESULT ReadHostsInFolder(const GUID& folderId, HostParts parts, const HostSink& sink) override;
     HRESULT ReadHostsByGroupMask(DWORD groupMask, HostParts parts, const HostSink& sink) override;
     HRESULT ReadHostsByIds(const std::vector<GUID>& hostIds, HostParts parts, const HostSink& sink) override;

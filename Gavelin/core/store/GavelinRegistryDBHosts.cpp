@@ -40,6 +40,16 @@ HRESULT CGavelinRegistryDB::SelectHosts(const std::function<bool(const CHost&)>&
     return S_OK;
 }
 
+HRESULT CGavelinRegistryDB::GetHostIds(std::vector<GUID>& hostIds)
+{
+    ScopedLock lock(m_lock);
+    CRegKeyEx list;
+    HRESULT hr = OpenList(kHostsList, KEY_READ, list);
+    if (FAILED(hr)) return hr;
+    // As SelectHosts takes them.
+    return EnumRecordIds(list, hostIds);
+}
+
 HRESULT CGavelinRegistryDB::ReadHostNames(HostNameIndex& names)
 {
     // The name checks need two values of every host, not the whole record with its placements and asset record.
