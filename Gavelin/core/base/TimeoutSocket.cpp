@@ -48,7 +48,10 @@ public:
     static HANDLE Get()
     {
         static CThreadIoEvent slot;
-        if (slot.m_index == FLS_OUT_OF_INDEXES) return nullptr;
+        if (slot.m_index == FLS_OUT_OF_INDEXES) {
+            SetLastError(ERROR_NO_SYSTEM_RESOURCES);
+            return nullptr;
+        }
         HANDLE event = FlsGetValue(slot.m_index);
         if (event) return event;
         event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
