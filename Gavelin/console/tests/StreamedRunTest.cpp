@@ -248,7 +248,9 @@ TEST(ConsoleStreamedRun, AReadThatFailsHalfWayEndsTheRunWithItsFailure)
         const std::wstring text = user.OutputText();
         EXPECT_EQ(c.Acted, CountOf(text, L"\r\n")) << "one line per host acted on, none for the rest";
         EXPECT_EQ(c.BannerPrinted, text.find(L"Gavelin Console Utility") == 0);
-        if (!c.BannerPrinted) EXPECT_EQ(L"", text);
+        if (!c.BannerPrinted) {
+            EXPECT_EQ(L"", text);
+        }
     }
 }
 

@@ -112,8 +112,11 @@ TEST(HostSheetRules, MacQueriesInTheirOrder)
         const bool found = FindHostMac(kFakeTable, c.address, 0x7F000005, c.hostName, mac);
         EXPECT_EQ(c.found != nullptr, found) << c.name;
         EXPECT_EQ(c.calls, fake.calls) << c.name;
-        if (c.found) EXPECT_EQ(0, memcmp(c.found, mac, 6)) << c.name;
-        if (!c.found) EXPECT_EQ(9, mac[0]) << c.name;
+        if (c.found) {
+            EXPECT_EQ(0, memcmp(c.found, mac, 6)) << c.name;
+        } else {
+            EXPECT_EQ(9, mac[0]) << c.name;
+        }
     }
     g_fake = nullptr;
 }

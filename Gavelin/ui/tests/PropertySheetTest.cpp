@@ -202,7 +202,9 @@ TEST(PropertySheet, APageThatRefusesOkBringsTheSheetToItsPage)
         one.refuseApply = refuse;
         SendMessageW(sheet.m_hWnd, PSM_PRESSBUTTON, PSBTN_OK, 0);
         EXPECT_EQ(!refuse, sheet.IsEnded()) << refuse;
-        if (refuse) EXPECT_EQ(one.m_hWnd, CurrentPage(sheet));
+        if (refuse) {
+            EXPECT_EQ(one.m_hWnd, CurrentPage(sheet));
+        }
     }
 }
 

@@ -141,8 +141,8 @@ TEST(TreeSelectRules, KindsEachChoiceTakes)
     // Folders only, and folders with their hosts; neither with context menus.
     EXPECT_EQ(0x2u, FolderSelectNodeMask);
     EXPECT_EQ(0x10000002u, HostSelectNodeMask);
-    EXPECT_EQ(0u, FolderSelectNodeMask & TreeMaskContextMenu);
-    EXPECT_EQ(0u, HostSelectNodeMask & TreeMaskContextMenu);
+    EXPECT_EQ(0u, static_cast<DWORD>(FolderSelectNodeMask) & TreeMaskContextMenu);
+    EXPECT_EQ(0u, static_cast<DWORD>(HostSelectNodeMask) & TreeMaskContextMenu);
 }
 
 TEST(TreeSelectRules, LayoutKeepsTheButtonSizesAndScalesTheMargins)
