@@ -5,6 +5,23 @@
 #include <algorithm>
 #include <new>
 
+namespace {
+
+// A read's result, with what it throws as a result too: nothing thrown may leave a thread.
+template <typename Read>
+HRESULT Guarded(Read&& read)
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
+    }
+}
+
+}  // namespace
+
 CHostReadThread::~CHostReadThread()
 {
     Abandon();
@@ -31,13 +48,7 @@ HRESULT CHostReadThread::Start(std::vector<std::unique_ptr<CGavelinDB>> stores, 
 
 void CHostReadThread::Slice::Read()
 {
-    try {
-        Result = Store->GetHostsByIds(Ids, Hosts, Parts);
-    } catch (const std::bad_alloc&) {
-        Result = E_OUTOFMEMORY;
-    } catch (...) {
-        Result = E_UNEXPECTED;
-    }
+    Result = Guarded([this] { return Store->GetHostsByIds(Ids, Hosts, Parts); });
 }
 
 unsigned __stdcall CHostReadThread::SliceProc(void* argument)
@@ -88,13 +99,7 @@ HRESULT CHostReadThread::ReadAll()
 unsigned __stdcall CHostReadThread::ThreadProc(void* argument)
 {
     auto* self = static_cast<CHostReadThread*>(argument);
-    try {
-        self->m_result = self->ReadAll();
-    } catch (const std::bad_alloc&) {
-        self->m_result = E_OUTOFMEMORY;
-    } catch (...) {
-        self->m_result = E_UNEXPECTED;
-    }
+    self->m_result = Guarded([self] { return self->ReadAll(); });
     if (FAILED(self->m_result)) self->m_hosts.clear();
     // The stores are this thread's; they go with the thread's work.
     self->m_stores.clear();

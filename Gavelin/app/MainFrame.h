@@ -98,8 +98,8 @@ public:
     using ShellNotifyIconFunction = BOOL(WINAPI*)(DWORD, PNOTIFYICONDATAW);
     static ShellNotifyIconFunction s_shellNotifyIcon;
     // How long a pass of the background run may work on the window's thread before it lets the messages waiting
-    // have their turn (up to three times that when no input, sent message or timer waits); every pass does at least one step (a batch of
-    // statuses, a handful of items). Tests set 0 to see one step per pass.
+    // have their turn (up to three times that when no input, sent message or timer waits); every pass does at least
+    // one step (a batch of statuses, a handful of items). Tests set 0 to see one step per pass.
     static DWORD s_passBudgetMs;
 
     bool PreTranslateMessage(MSG& message) override;
