@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # tools/run-gui.sh [build-dir] [--] [arguments]: builds, then starts the GUI program Gavelin.exe under Wine in the
-# build's private Japanese prefix. The first argument is the build folder only if it is an existing folder; the
-# arguments after it (or after --) go to the program. With DISPLAY set (a desktop session) the window opens there;
-# without it, on the build's Xvfb display (GAVELIN_DISPLAY), inside a Wine desktop window so that it has a caption.
+# build's private Japanese prefix, or in the prefix that WINEPREFIX names when it is set (an existing one is used as it
+# is; a missing one is made with the Japanese fonts). The first argument is the build folder only if it is an existing
+# folder; the arguments after it (or after --) go to the program. With DISPLAY set (a desktop session) the window opens
+# there; without it, on the build's Xvfb display (GAVELIN_DISPLAY), inside a Wine desktop window so that it has a
+# caption.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=build-folder.sh
@@ -13,7 +15,15 @@ shift "$build_given"
 "$root/tools/build.sh" "$build" | tail -1
 # shellcheck source=/dev/null
 . "$build/wine-env.sh"
-export WINEPREFIX=$GAVELIN_WINEPREFIX GAVELIN_RERUN_LOG
+if [ -n "${WINEPREFIX:-}" ] &&
+   [ "$(realpath -m "$WINEPREFIX")" != "$(realpath -m "$GAVELIN_WINEPREFIX")" ]; then
+  # The user's own prefix: nothing of the tests' setup goes into it (the tests' network provider least of all).
+  export GAVELIN_PREFIX_AS_IS=1
+  unset GAVELIN_FAKE_NETWORK_PROVIDER
+else
+  export WINEPREFIX=$GAVELIN_WINEPREFIX
+fi
+export GAVELIN_RERUN_LOG
 program=$(cd "$build/bin" && pwd)/Gavelin.exe
 if [ -n "${DISPLAY:-}" ] && [ -z "${GAVELIN_DISPLAY_FORCE:-}" ]; then
   export GAVELIN_DISPLAY=$DISPLAY

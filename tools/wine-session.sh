@@ -2,7 +2,8 @@
 # wine-session.sh start|stop|run program.exe [args...]
 # Manages the private 32-bit Wine prefix named by WINEPREFIX: creates it on first use, keeps an Xvfb on GAVELIN_DISPLAY
 # and a warm wineserver running (started with every standard stream detached, so that no Wine helper holds the pipes of
-# CTest), and stops them again. "run" makes sure all of that is up and then runs one program.
+# CTest), and stops them again. "run" makes sure all of that is up and then runs one program. With
+# GAVELIN_PREFIX_AS_IS=1 an existing prefix is the user's own and is used as it is (never made anew nor changed).
 set -euo pipefail
 
 : "${WINEPREFIX:?WINEPREFIX must name the private prefix}"
@@ -120,7 +121,7 @@ start() {
   flock 9
   # A prefix made by an older setup is made anew only while nothing runs in it: its wineserver may be serving another
   # run of this tree (a test run, a demo), whose programs would end with it and whose prefix would go under them.
-  if alive "$state/wineserver.pid" && ! prefix_is_current; then
+  if alive "$state/wineserver.pid" && ! prefix_is_current && [ "${GAVELIN_PREFIX_AS_IS:-0}" != 1 ]; then
     flock -u 9
     echo "wine-session: $WINEPREFIX was made by an older setup and its wineserver (pid $(cat "$state/wineserver.pid"))" \
       "still runs; stop it with \"WINEPREFIX=$WINEPREFIX $0 stop\" (which ends every program in that prefix)," \
@@ -129,7 +130,9 @@ start() {
   fi
   start_xvfb
   if ! alive "$state/wineserver.pid"; then
-    make_prefix
+    # A prefix of the user's own (GAVELIN_PREFIX_AS_IS=1, tools/run-gui.sh) is used as it is: only a missing one is
+    # made here. Making a prefix anew removes it first, which must never happen to one this script did not make.
+    if [ "${GAVELIN_PREFIX_AS_IS:-0}" != 1 ] || [ ! -e "$WINEPREFIX" ]; then make_prefix; fi
     setsid wineserver -f -p </dev/null >/dev/null 2>&1 8>&- 9>&- &
     echo $! > "$state/wineserver.pid"
     # Bring up services.exe and the other helpers now, detached, instead of in the first test.

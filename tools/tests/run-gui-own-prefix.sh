@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# tools/tests/run-gui-own-prefix.sh: tools/run-gui.sh with WINEPREFIX set. A prefix of the user's own is used as it is
+# (never removed, made anew or given the tests' setup); a missing one is made, without the tests' network provider;
+# with WINEPREFIX unset the build's prefix is made and used, as before. The scripts run in a copy of tools/ whose
+# build step only notes its call; Wine's programs are stand-ins that note theirs, and Xvfb one that only opens the
+# display's socket: nothing real is started.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+scratch=$(mktemp -d)
+display=996
+xsocket=/tmp/.X11-unix/X$display
+cleanup() {
+  if [ -f "$scratch/xvfb.pid" ]; then kill "$(cat "$scratch/xvfb.pid")" 2>/dev/null || true; fi
+  rm -f "$xsocket"
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -e "$scratch/calls" ] && sed 's/^/  call: /' "$scratch/calls" >&2
+  exit 1
+}
+[ ! -e "$xsocket" ] || { echo "run-gui-own-prefix: display :$display is in use here" >&2; exit 1; }
+
+mkdir -p "$scratch/bin" "$scratch/root/tools"
+cp "$root/tools/run-gui.sh" "$root/tools/build-folder.sh" "$root/tools/wine-session.sh" "$scratch/root/tools/"
+printf '#!/bin/sh\necho "build $*" >> "%s"\n' "$scratch/calls" > "$scratch/root/tools/build.sh"
+for program in wineboot wineserver; do
+  printf '#!/bin/sh\necho "%s $*" >> "%s"\n' "$program" "$scratch/calls" > "$scratch/bin/$program"
+done
+printf '#!/bin/sh\necho "wine prefix=$WINEPREFIX $*" >> "%s"\n' "$scratch/calls" > "$scratch/bin/wine"
+printf '#!/bin/sh\necho "$1"\n' > "$scratch/bin/winepath"
+cat > "$scratch/bin/Xvfb" <<XVFB
+#!/bin/sh
+echo \$\$ > "$scratch/xvfb.pid"
+mkdir -p /tmp/.X11-unix
+exec python3 -c 'import socket, time; s = socket.socket(socket.AF_UNIX); s.bind("$xsocket"); time.sleep(600)'
+XVFB
+chmod +x "$scratch"/bin/* "$scratch/root/tools/build.sh"
+export PATH=$scratch/bin:$PATH TMPDIR=$scratch
+
+build=$scratch/build
+mkdir -p "$build/bin"
+: > "$build/bin/Gavelin.exe"
+cat > "$build/wine-env.sh" <<ENV
+GAVELIN_WINEPREFIX='$build/wineprefix'
+GAVELIN_DISPLAY=':$display'
+GAVELIN_RERUN_LOG='$build/wine-reruns.log'
+export GAVELIN_FAKE_NETWORK_PROVIDER='$build/GavelinFakeNetworkProvider.dll'
+ENV
+
+run_gui() {
+  : > "$scratch/calls"
+  (unset WINEPREFIX; [ -n "$1" ] && export WINEPREFIX=$1
+   DISPLAY=:$display GAVELIN_BUILD_DIR=$build timeout 60 "$scratch/root/tools/run-gui.sh") \
+    > /dev/null 2> "$scratch/stderr" || fail "run-gui.sh ended with $? ($(cat "$scratch/stderr"))"
+  "$scratch/root/tools/wine-session.sh" stop 2>/dev/null || true
+}
+setup_of() { iconv -f UTF-16LE -t UTF-8 "${1%/}.state/setup.reg" 2>/dev/null | tr -d '\r'; }
+
+# The user's own prefix: used as it is.
+own=$scratch/own-prefix
+mkdir -p "$own"
+echo kept > "$own/user.reg"
+run_gui "$own"
+grep -qx "wine prefix=$own $build/bin/Gavelin.exe" "$scratch/calls" || fail "the program did not run in $own"
+[ "$(cat "$own/user.reg")" = kept ] || fail "the user's prefix was changed"
+[ ! -e "$own/.gavelin-ready" ] || fail "the user's prefix was stamped as the tests' own"
+! grep -q '^wineboot\|regedit' "$scratch/calls" || fail "the user's prefix was set up anew"
+
+# A prefix named but missing: made, with the Japanese fonts but without the tests' network provider.
+new=$scratch/new-prefix
+run_gui "$new"
+grep -qx "wine prefix=$new $build/bin/Gavelin.exe" "$scratch/calls" || fail "the program did not run in $new"
+grep -q '^wineboot --init' "$scratch/calls" || fail "the missing prefix was not made"
+setup_of "$new" | grep -q 'Meiryo UI' || fail "the new prefix has no Japanese font replacements"
+! setup_of "$new" | grep -q GavelinFakeNetwork || fail "the tests' network provider went into the user's prefix"
+
+# The twin: WINEPREFIX unset takes the build's prefix, set up as the tests' own (their provider included).
+run_gui ""
+grep -qx "wine prefix=$build/wineprefix $build/bin/Gavelin.exe" "$scratch/calls" ||
+  fail "the program did not run in the build's prefix"
+setup_of "$build/wineprefix" | grep -q GavelinFakeNetwork || fail "the build's prefix lacks the tests' provider"
+echo "run-gui-own-prefix: the user's prefix kept as it is, a missing one made plainly, the build's as before"
