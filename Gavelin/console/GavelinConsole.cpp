@@ -73,7 +73,7 @@ HRESULT CGavelinConsole::RunConsole(int argc, const wchar_t* const* argv)
     }
 
     // The whole command line before the first host is read: a "/?" anywhere means that nothing runs, and the
-    // switches hold for every line, also for those printed while later options are still being read.
+    // switches hold for every line.
     std::vector<Target> targets;
     ConsoleSwitches switches{m_output.Silent, m_output.Unicode};
     try {
@@ -98,41 +98,16 @@ HRESULT CGavelinConsole::RunConsole(int argc, const wchar_t* const* argv)
 
 HRESULT CGavelinConsole::RunTargets(const std::vector<Target>& targets)
 {
-    // Reading ten thousand hosts takes seconds; acting on each one as it is read gives the first result in a
-    // fraction of that, and the run ends with the read. The items go into the queue in the order in which the
-    // whole read would have queued them, each host once.
-    //
-    // The banner comes where a run starts: with the first item. Until then a failure ends the program with nothing
-    // printed, as a failure of the command line always has. Once items have run, a failure of the read can no longer
-    // take them back: it ends the reading, the items that have started finish and print their lines, no other item
-    // starts, and the failure is the exit code.
-    RunIdleSignal idle(m_runIdle.Get());
-    m_manager->OpenQueue();
-    bool started = false;
-    HRESULT hr = S_OK;
+    // Every target is read before the first item runs: a read that fails, on whichever host of whichever option,
+    // ends the program with its failure and nothing printed, and no host has been acted on. A script that sees the
+    // failure can take it that nothing happened.
     for (const Target& target : targets) {
-        hr = ReadTargetHosts(target, [&](CHost& host) {
-            HRESULT queued = E_OUTOFMEMORY;
-            try {
-                queued = m_manager->AddAction(target.Type, {host}, nullptr);
-            } catch (const std::bad_alloc&) {
-            }
-            if (FAILED(queued) || started) return queued;
-            started = true;
-            return StartRun();
-        });
-        if (FAILED(hr)) break;
-    }
-    if (FAILED(hr)) {
-        m_manager->CloseQueue(false);
-        m_manager->Wait();
-        return hr;
-    }
-    m_manager->CloseQueue();
-    if (!started) {
-        hr = StartRun();
+        HRESULT hr = QueueTargetHosts(target);
         if (FAILED(hr)) return hr;
     }
+    RunIdleSignal idle(m_runIdle.Get());
+    HRESULT hr = StartRun();
+    if (FAILED(hr)) return hr;
     hr = m_manager->Wait();
     if (FAILED(hr)) return hr;
     return ReadExitCode();

@@ -82,7 +82,7 @@ private:
     HRESULT QueueTargetHosts(const Target& target);
     // Reads the target's hosts from a store opened for this option alone, handing each to the sink as it is read.
     HRESULT ReadTargetHosts(const Target& target, const HostSink& sink);
-    // Runs the targets' items while their hosts are still being read.
+    // Reads and queues the hosts of every target, then runs their items: a read that fails runs nothing.
     HRESULT RunTargets(const std::vector<Target>& targets);
     HRESULT StartRun();
     HRESULT ReadExitCode();

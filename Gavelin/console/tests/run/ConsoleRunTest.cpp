@@ -6,6 +6,7 @@
 #include "base/ScopedHandle.h"
 #include "base/Text.h"
 #include "model/ResultCodes.h"
+#include "support/RawRegistry.h"
 #include "support/TestPaths.h"
 #include "kit/TestPluginLog.h"
 
@@ -190,6 +191,13 @@ TEST_F(ConsoleRunTest, EdgeCasesEndWithTheirOutputAndExitCode)
         {"two options: the first one's hosts, then the second one's", none,
          {L"/ON:group", L"A", L"/REBOOT:host", L"/servers/sv2"}, 0,
          kBanner + L"T 再起動 SV2(sv2-name) 成功 \r\nT 電源オン SV1(sv1-name) 成功 \r\n", 2},
+        {"a host of a later option that cannot be read: its failure, and no host of any option acted on",
+         [](ConsoleUserKey& key) {
+             const CHost host = key.AddHost(KitHost(L"SV8", L"sv8-name", 0x2), L"/Servers");
+             DeleteRawValue(L"SOFTWARE\\Tanwick\\Gavelin 2015\\Settings\\Hosts\\" + GuidToString(host.HostId),
+                            L"SyncBroadcastAddress");
+         },
+         {L"/ON:group", L"A", L"/REBOOT:group", L"B"}, 0x80070002, L"", 0},
         {"a failing option stops the run before anything ran",
          [](ConsoleUserKey& key) { key.Settings.DatabaseType = 1; }, {L"/X", L"/LOGOFF:host", L"/Servers/SV1"},
          static_cast<DWORD>(E_DATABASE_NOT_AVAILABLE), L"", 0},

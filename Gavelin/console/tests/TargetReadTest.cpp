@@ -1,5 +1,5 @@
-// The console runs its items while it is still reading their hosts: every host of every option is acted on once, in
-// the order a whole read queues them, and a read that fails once items have run ends the run with its failure.
+// The console reads the hosts of every option before the first item runs: every host of every option is acted on
+// once, in the order a whole read queues them, and a read that fails on any host of any option acts on none.
 #include "console/GavelinConsole.h"
 
 #include "harness/ConsoleHarness.h"
@@ -27,9 +27,9 @@ const std::wstring kHostsPath = L"Software\\Tanwick\\Gavelin 2015\\Settings\\Hos
 
 // A scratch user whose hosts are all served by the kit power module beside the program, which answers at once:
 // host i is in group A, and every third host in group B too. The output goes to a file.
-class StreamedUser {
+class ScratchUser {
 public:
-    StreamedUser(int hostCount, DWORD workers)
+    ScratchUser(int hostCount, DWORD workers)
     {
         CAppConfig settings;
         settings.ActionThreads = workers;
@@ -94,12 +94,10 @@ private:
     CTestPluginLog m_plugins{m_folder.Path(L"plugins.log")};
 };
 
-// Reads as the registry store does, but after handing each host on waits until its item has finished: so the
-// console must be running what it was given while the read goes on, and whatever the read meets next meets a run
-// with no item left waiting.
-class PacedStore : public CGavelinRegistryDB {
+// Reads as the registry store does, and calls back at the start of the read and after each host it has handed on.
+class WatchedStore : public CGavelinRegistryDB {
 public:
-    PacedStore(std::function<void()> beforeRead, std::function<void()> afterHost)
+    WatchedStore(std::function<void()> beforeRead, std::function<void()> afterHost)
         : CGavelinRegistryDB(kStoreVersion2015), m_beforeRead(std::move(beforeRead)), m_afterHost(std::move(afterHost))
     {
     }
@@ -118,10 +116,16 @@ private:
     std::function<void()> m_afterHost;
 };
 
-class PacedConsole : public CGavelinConsole {
+// Watches the read from inside it. A run that began while the read went on has printed its banner by the time the
+// host that began it is handed on: the console then waits for that host's item to finish, so that whatever such a
+// run did shows in the plug-in's calls, whatever the timing of its workers.
+class WatchedConsole : public CGavelinConsole {
 public:
+    explicit WatchedConsole(const ScratchUser& user) : m_user(user) { SetOutputHandle(user.Output.Get()); }
+
     // Called at the start of each option's read, with the number of the read (1 for the first option).
     std::function<void(int)> BeforeRead = [](int) {};
+    int HostsHandedOnInARun = 0;
     int Timeouts = 0;
 
     void OnActionEvent(ActionEvent event, UINT itemIndex) override
@@ -136,14 +140,17 @@ protected:
     std::unique_ptr<CGavelinDB> OpenStore() override
     {
         const int read = ++m_reads;
-        return std::make_unique<PacedStore>([this, read] { BeforeRead(read); }, [this] { WaitForFinished(++m_given); });
+        return std::make_unique<WatchedStore>([this, read] { BeforeRead(read); }, [this] { AfterHost(); });
     }
 
 private:
-    void WaitForFinished(long count)
+    void AfterHost()
     {
+        ++m_given;
+        if (m_user.OutputText().empty()) return;
+        ++HostsHandedOnInARun;
         const DWORD start = GetTickCount();
-        while (m_finished.load() < count) {
+        while (m_finished.load() < m_given) {
             if (GetTickCount() - start > 10000) {
                 ++Timeouts;
                 return;
@@ -152,6 +159,7 @@ private:
         }
     }
 
+    const ScratchUser& m_user;
     int m_reads = 0;
     long m_given = 0;
     std::atomic<long> m_finished{0};
@@ -164,12 +172,12 @@ std::vector<std::wstring> Concat(std::vector<std::wstring> a, const std::vector<
     return a;
 }
 
-TEST(ConsoleStreamedRun, EveryHostOfEveryOptionIsActedOnOnceInTheOrderOfAWholeRead)
+TEST(ConsoleTargetRead, EveryHostOfEveryOptionIsActedOnOnceInTheOrderOfAWholeRead)
 {
     const wchar_t* arguments[] = {L"GavelinConsole.exe", L"/OFF:group", L"A", L"/REBOOT:group", L"b"};
     for (DWORD workers : {1u, 2u}) {
         SCOPED_TRACE(workers);
-        StreamedUser user(150, workers);
+        ScratchUser user(150, workers);
         CGavelinConsole console;
         console.SetOutputHandle(user.Output.Get());
         EXPECT_EQ(S_OK, console.RunConsole(5, arguments));
@@ -199,58 +207,50 @@ TEST(ConsoleStreamedRun, EveryHostOfEveryOptionIsActedOnOnceInTheOrderOfAWholeRe
     }
 }
 
-TEST(ConsoleStreamedRun, TheRunActsOnEachHostBeforeTheNextIsRead)
+TEST(ConsoleTargetRead, NoItemRunsUntilEveryOptionsHostsAreRead)
 {
-    StreamedUser user(6, 1);
-    PacedConsole console;
-    console.SetOutputHandle(user.Output.Get());
-    const wchar_t* arguments[] = {L"GavelinConsole.exe", L"/OFF:group", L"A"};
-    EXPECT_EQ(S_OK, console.RunConsole(3, arguments));
-    EXPECT_EQ(0, console.Timeouts) << "an item did not run until after the read";
-    EXPECT_EQ(user.Called(), user.NamesIn(0x1));
+    ScratchUser user(6, 1);
+    WatchedConsole console(user);
+    const wchar_t* arguments[] = {L"GavelinConsole.exe", L"/OFF:group", L"A", L"/REBOOT:group", L"B"};
+    EXPECT_EQ(S_OK, console.RunConsole(5, arguments));
+    EXPECT_EQ(0, console.HostsHandedOnInARun) << "the run began before the read ended";
+    EXPECT_EQ(0, console.Timeouts);
+    EXPECT_EQ(user.Called(), Concat(user.NamesIn(0x1), user.NamesIn(0x2)));
 }
 
 struct HalfWayCase {
     const char* Name;
     std::vector<const wchar_t*> Arguments;
-    int DamagedRead;       // the read (1 = the first option's) at whose start a host is damaged
-    size_t DamagedHost;    // its place in the store's order
-    size_t Acted;          // hosts acted on before the failure
-    bool BannerPrinted;
+    int DamagedRead;     // the read (1 = the first option's) at whose start a host is damaged
+    size_t DamagedHost;  // its place in the store's order
 };
 
-TEST(ConsoleStreamedRun, AReadThatFailsHalfWayEndsTheRunWithItsFailure)
+TEST(ConsoleTargetRead, AReadThatFailsHalfWayActsOnNoHost)
 {
+    // The failure is the exit code, nothing is printed (not even the banner) and the plug-in is never called: a
+    // script that sees the code can take it that no host was powered off or rebooted.
     const HRESULT missing = HRESULT_FROM_WIN32(ERROR_FILE_NOT_FOUND);
     const HalfWayCase cases[] = {
-        {"the first host read fails: nothing ran, nothing printed, as before any run", {L"/OFF:group", L"A"}, 1, 0, 0,
-         false},
-        {"the third host fails: the two before it ran", {L"/OFF:group", L"A"}, 1, 2, 2, true},
-        {"the second option fails: the first option's hosts ran", {L"/OFF:group", L"A", L"/REBOOT:group", L"B"}, 2,
-         0, 6, true},
+        {"the first host", {L"/OFF:group", L"A"}, 1, 0},
+        {"the third host, after two good ones", {L"/OFF:group", L"A"}, 1, 2},
+        {"the last host", {L"/OFF:group", L"A"}, 1, 5},
+        {"one that the second option's read meets, after all of the first option's",
+         {L"/OFF:group", L"A", L"/REBOOT:group", L"B"}, 2, 0},
     };
     for (const HalfWayCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        StreamedUser user(6, 1);
-        PacedConsole console;
-        console.SetOutputHandle(user.Output.Get());
+        ScratchUser user(6, 1);
+        WatchedConsole console(user);
         console.BeforeRead = [&](int read) {
             if (read == c.DamagedRead) user.Damage(c.DamagedHost);
         };
         std::vector<const wchar_t*> arguments = {L"GavelinConsole.exe"};
         arguments.insert(arguments.end(), c.Arguments.begin(), c.Arguments.end());
         EXPECT_EQ(missing, console.RunConsole(static_cast<int>(arguments.size()), arguments.data()));
+        EXPECT_EQ(0, console.HostsHandedOnInARun);
         EXPECT_EQ(0, console.Timeouts);
-
-        const auto acted = user.Called();
-        const auto all = user.NamesIn(0x1);
-        EXPECT_EQ(acted, std::vector<std::wstring>(all.begin(), all.begin() + c.Acted));
-        const std::wstring text = user.OutputText();
-        EXPECT_EQ(c.Acted, CountOf(text, L"\r\n")) << "one line per host acted on, none for the rest";
-        EXPECT_EQ(c.BannerPrinted, text.find(L"Gavelin Console Utility") == 0);
-        if (!c.BannerPrinted) {
-            EXPECT_EQ(L"", text);
-        }
+        EXPECT_EQ(std::vector<std::wstring>(), user.Called());
+        EXPECT_EQ(L"", user.OutputText());
     }
 }
 
