@@ -158,10 +158,7 @@ void CAboutDlg::OnCopyInfo()
     // The modules loaded now, whatever the list shows.
     std::vector<ModuleEntry> modules;
     EnumModules(modules);
-    const std::wstring text = ModulesText(modules);
-    const std::string ansi = ToCodePage(text, CP_THREAD_ACP);
-    if (FAILED(CopyToClipboard(m_hWnd, CF_TEXT, ansi.c_str(), ansi.size() + 1))) return;
-    CopyToClipboard(m_hWnd, CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+    CopyTextToClipboard(m_hWnd, ModulesText(modules));
 }
 
 bool CAboutDlg::OnNotify(NMHDR& header, LRESULT& result)

@@ -5,7 +5,6 @@
 
 #include "base/Clipboard.h"
 #include "base/ResourceString.h"
-#include "base/Text.h"
 
 #include <uxtheme.h>
 
@@ -339,14 +338,6 @@ std::wstring CListViewCtrl::RowsText(const std::vector<int>& rows) const
 HRESULT CListViewCtrl::CopySelectedRows(HWND owner) const
 {
     return CopyTextToClipboard(owner, RowsText(GetSelectedRows()));
-}
-
-HRESULT CListViewCtrl::CopyTextToClipboard(HWND owner, const std::wstring& text)
-{
-    std::string ansi = ToCodePage(text, CP_THREAD_ACP);
-    HRESULT hr = CopyToClipboard(owner, CF_TEXT, ansi.c_str(), ansi.size() + 1);
-    if (FAILED(hr)) return hr;
-    return CopyToClipboard(owner, CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
 }
 
 // ---- List-view groups

@@ -133,10 +133,8 @@ public:
     void InvertSelection();
     // The cells of the rows, tab-separated, each row ended by "\n": what the lists' copy commands put on the clipboard.
     std::wstring RowsText(const std::vector<int>& rows) const;
-    // The selected rows' text on the clipboard, as CF_TEXT in the thread's ANSI code page and then as CF_UNICODETEXT.
+    // The selected rows' text on the clipboard, in place of whatever it held (CopyTextToClipboard, base/Clipboard.h).
     HRESULT CopySelectedRows(HWND owner) const;
-    // Rows' text on the clipboard the same way (the text of an owner-data list's records).
-    static HRESULT CopyTextToClipboard(HWND owner, const std::wstring& text);
 
     // ---- List-view groups
     bool InsertGroup(int id, const std::wstring& header);

@@ -19,6 +19,7 @@
 #include "model/ResultCodes.h"
 #include "store/GavelinDB.h"
 
+#include "base/Clipboard.h"
 #include "base/Guid.h"
 #include "base/ResourceString.h"
 #include "base/ScopedGdi.h"
@@ -168,7 +169,7 @@ void CActionLogView::OnClearLog(UINT)
 void CActionLogView::OnCopy(UINT)
 {
     if (List().GetSelectedCount() == 0) return;
-    CListViewCtrl::CopyTextToClipboard(m_hWnd, GetSelectedRowsText());
+    CopyTextToClipboard(m_hWnd, GetSelectedRowsText());
 }
 
 void CActionLogView::OnSelectAll(UINT)

@@ -1040,10 +1040,14 @@ TEST_F(GuiProgram, TheLogNodeShowsThePowerOnNewestFirstCopiesItAndClearsIt)
     EXPECT_TRUE(WaitFor([&] { return GuiDriver::ReadStatusText(status, 0) == count; }))
         << GuiDriver::ReadStatusText(status, 0);
 
-    // Every row copied: one line each, its ten cells as the list shows them.
+    // Every row copied: one line each, its ten cells as the list shows them, and nothing of the formatted copy another
+    // program left on the clipboard before.
     ASSERT_TRUE(GuiDriver::SendCommand(main, ID_LOG_SELECT_ALL));
     ASSERT_EQ(static_cast<LRESULT>(rows.size()), SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0));
+    ASSERT_TRUE(DialogDriver::PutFormattedCopyOnClipboard(L"ほかのプログラムの文書"));
     ASSERT_TRUE(GuiDriver::SendCommand(main, ID_LOG_COPY));
+    EXPECT_FALSE(DialogDriver::ClipboardOffers(L"HTML Format"));
+    EXPECT_FALSE(DialogDriver::ClipboardOffers(L"Rich Text Format"));
     std::wstring expected;
     for (const auto& row : rows) {
         for (size_t cell = 0; cell < row.size(); ++cell) expected += row[cell] + (cell + 1 < row.size() ? L"\t" : L"\n");

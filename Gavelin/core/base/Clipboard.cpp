@@ -1,6 +1,7 @@
 #include "Clipboard.h"
 
 #include "LastError.h"
+#include "Text.h"
 
 #include <cstring>
 
@@ -26,4 +27,22 @@ HRESULT CopyToClipboard(HWND owner, UINT format, const void* data, SIZE_T size)
     // The clipboard owns the block now.
     CloseClipboard();
     return S_OK;
+}
+
+HRESULT EmptyClipboardFor(HWND owner)
+{
+    if (!OpenClipboard(owner)) return HResultFromLastError();
+    const HRESULT hr = EmptyClipboard() ? S_OK : HResultFromLastError();
+    CloseClipboard();
+    return hr;
+}
+
+HRESULT CopyTextToClipboard(HWND owner, const std::wstring& text)
+{
+    HRESULT hr = EmptyClipboardFor(owner);
+    if (FAILED(hr)) return hr;
+    const std::string ansi = ToCodePage(text, CP_THREAD_ACP);
+    hr = CopyToClipboard(owner, CF_TEXT, ansi.c_str(), ansi.size() + 1);
+    if (FAILED(hr)) return hr;
+    return CopyToClipboard(owner, CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
 }

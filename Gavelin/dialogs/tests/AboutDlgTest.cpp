@@ -111,8 +111,11 @@ TEST(AboutDlg, ShowsTheVersionTheCopyrightAndTheModulesAndCopiesThem)
     for (const ModuleEntry& module : modules) kernel = kernel || lstrcmpiW(module.Name.c_str(), L"kernel32.dll") == 0;
     EXPECT_TRUE(kernel);
 
-    // Copy lists the modules loaded at the click, as text in both forms.
+    // Copy lists the modules loaded at the click, as text in both forms, in place of another program's formatted copy.
+    ASSERT_TRUE(PutFormattedCopyOnClipboard(L"ほかのプログラムの文書"));
     Click(hwnd, IDC_ABOUT_COPY);
+    EXPECT_FALSE(ClipboardOffers(L"HTML Format"));
+    EXPECT_FALSE(ClipboardOffers(L"Rich Text Format"));
     const std::wstring copied = ClipboardText(CF_UNICODETEXT);
     std::vector<ModuleEntry> now;
     CAboutDlg::EnumModules(now);

@@ -2,9 +2,12 @@
 
 #include "ui/ListViewText.h"
 
+#include "base/Text.h"
+
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cstring>
 
 namespace DialogDriver {
 
@@ -72,6 +75,50 @@ std::wstring ClipboardUnicodeText(HWND owner)
 std::string ClipboardAnsiText(HWND owner)
 {
     return ClipboardBlock<char>(owner, CF_TEXT);
+}
+
+namespace {
+
+bool SetClipboardBlock(UINT format, const void* data, size_t size)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!block) return false;
+    if (void* target = GlobalLock(block)) {
+        memcpy(target, data, size);
+        GlobalUnlock(block);
+        if (SetClipboardData(format, block)) return true;
+    }
+    GlobalFree(block);
+    return false;
+}
+
+}  // namespace
+
+bool PutFormattedCopyOnClipboard(const std::wstring& text)
+{
+    // A clipboard emptied without an owner window takes no data: the other program gets a window of its own.
+    HWND other = CreateWindowExW(0, L"STATIC", L"other program", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr,
+                                 nullptr);
+    if (!other) return false;
+    bool put = false;
+    if (OpenClipboard(other)) {
+        const std::string utf8 = "<b>" + ToUtf8(text) + "</b>";
+        const std::string html = "Version:0.9\r\nStartHTML:-1\r\nEndHTML:-1\r\nStartFragment:0\r\nEndFragment:" +
+                                 std::to_string(utf8.size()) + "\r\n" + utf8;
+        const std::string rtf = "{\\rtf1\\ansi {\\b " + ToUtf8(text) + "}}";
+        put = EmptyClipboard() &&
+              SetClipboardBlock(RegisterClipboardFormatW(L"HTML Format"), html.c_str(), html.size() + 1) &&
+              SetClipboardBlock(RegisterClipboardFormatW(L"Rich Text Format"), rtf.c_str(), rtf.size() + 1) &&
+              SetClipboardBlock(CF_UNICODETEXT, text.c_str(), (text.size() + 1) * sizeof(wchar_t));
+        CloseClipboard();
+    }
+    DestroyWindow(other);
+    return put;
+}
+
+bool ClipboardOffers(const wchar_t* formatName)
+{
+    return IsClipboardFormatAvailable(RegisterClipboardFormatW(formatName)) != FALSE;
 }
 
 HWND Item(HWND dialog, int id)

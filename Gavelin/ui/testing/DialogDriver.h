@@ -54,6 +54,11 @@ std::wstring Text(HWND window);
 // What the clipboard holds as CF_UNICODETEXT and as CF_TEXT (empty when it holds no such block).
 std::wstring ClipboardUnicodeText(HWND owner = nullptr);
 std::string ClipboardAnsiText(HWND owner = nullptr);
+// What another program's copy leaves on the clipboard: a formatted copy ("HTML Format" and "Rich Text Format") beside
+// its plain text, owned by a window of its own that is gone afterwards. False when the clipboard could not be set.
+bool PutFormattedCopyOnClipboard(const std::wstring& text);
+// Whether the clipboard offers the registered format of that name.
+bool ClipboardOffers(const wchar_t* formatName);
 std::wstring ItemText(HWND dialog, int id);
 bool IsEnabled(HWND dialog, int id);
 // A button press as the user makes it (BM_CLICK: the parent receives BN_CLICKED).

@@ -20,6 +20,7 @@
 #include "model/LogFolder.h"
 #include "ui/FrameWnd.h"
 
+#include "base/Clipboard.h"
 #include "base/ScopedHandle.h"
 #include "base/Text.h"
 
@@ -263,7 +264,7 @@ int wmain(int argc, wchar_t** argv)
     wprintf(L"copied text of every row: %.1f MB of text in %.0f ms\n", text.size() * 2 / 1048576.0,
             Milliseconds(start));
     start = Clock::now();
-    const HRESULT copied = CListViewCtrl::CopyTextToClipboard(frame.m_hWnd, text);
+    const HRESULT copied = CopyTextToClipboard(frame.m_hWnd, text);
     wprintf(L"onto the clipboard (CF_TEXT and CF_UNICODETEXT): %.0f ms (0x%08lX)\n", Milliseconds(start),
             static_cast<unsigned long>(copied));
 

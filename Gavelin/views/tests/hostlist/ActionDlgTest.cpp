@@ -204,7 +204,11 @@ TEST_F(ActionDlgTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedLines)
     ASSERT_TRUE(PumpUntil([&] { return dialog.IsFinished(); }));
     SendMessageW(window, WM_COMMAND, ID_ACTION_SELECT_ALL, 0);
     EXPECT_EQ(SendDlgItemMessageW(window, IDC_ACTION_RESULTS, LVM_GETSELECTEDCOUNT, 0, 0), 2);
+    // Another program's formatted copy goes: a word processor would paste it instead of the rows.
+    ASSERT_TRUE(DialogDriver::PutFormattedCopyOnClipboard(L"ほかのプログラムの文書"));
     SendMessageW(window, WM_COMMAND, ID_ACTION_COPY, 0);
+    EXPECT_FALSE(DialogDriver::ClipboardOffers(L"HTML Format"));
+    EXPECT_FALSE(DialogDriver::ClipboardOffers(L"Rich Text Format"));
     ASSERT_TRUE(OpenClipboard(window));
     HANDLE data = GetClipboardData(CF_UNICODETEXT);
     std::wstring text = data ? static_cast<const wchar_t*>(GlobalLock(data)) : L"";

@@ -403,7 +403,11 @@ TEST_F(ActionLogViewTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedLin
     EXPECT_FALSE(DialogDriver::IsCommandEnabled(m_frame, ID_LOG_COPY)) << "nothing selected";
     Select({0, 2, 3});
     EXPECT_TRUE(DialogDriver::IsCommandEnabled(m_frame, ID_LOG_COPY));
+    // Another program's formatted copy goes: a mail editor would paste it instead of the rows.
+    ASSERT_TRUE(DialogDriver::PutFormattedCopyOnClipboard(L"ほかのプログラムの文書"));
     ASSERT_TRUE(m_frame.RouteCommand(ID_LOG_COPY));
+    EXPECT_FALSE(DialogDriver::ClipboardOffers(L"HTML Format"));
+    EXPECT_FALSE(DialogDriver::ClipboardOffers(L"Rich Text Format"));
 
     const std::wstring text = DialogDriver::ClipboardUnicodeText(m_frame.m_hWnd);
     EXPECT_EQ(text, ActionLogRowsText(m_view->GetRecords(), {0, 2, 3}, ShownIds()));
