@@ -32,6 +32,14 @@ void SetText(HWND dialog, int id, const std::wstring& text)
     TypeInto(dialog, id, text);
 }
 
+std::wstring FontFace(HWND window)
+{
+    LOGFONTW font = {};
+    HFONT handle = reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0));
+    if (!handle || !GetObjectW(handle, sizeof(font), &font)) return L"";
+    return font.lfFaceName;
+}
+
 void SetCheck(HWND dialog, int id, bool checked)
 {
     if ((SendDlgItemMessageW(dialog, id, BM_GETCHECK, 0, 0) == BST_CHECKED) != checked) Click(dialog, id);
@@ -74,11 +82,20 @@ TEST(ConfigSheet, ShowsItsPagesInTheGivenFontUnderItsCaption)
     std::wstring face;
     WORD size = 0;
     ASSERT_TRUE(GetDialogTemplateFont(IDD_CONFIG_GENERAL, face, size));
-    EXPECT_EQ(L"MS UI Gothic", face);
+    EXPECT_EQ(L"Meiryo UI", face);
     EXPECT_EQ(9, size);
     CGavelinConfigSheet sheet(face, size);
     ASSERT_TRUE(sheet.Create());
     EXPECT_EQ(L"Gavelin の設定", Text(sheet.m_hWnd));
+    // The sheet and each of its pages, as each is shown, in the general page's font.
+    EXPECT_EQ(L"Meiryo UI", FontFace(sheet.m_hWnd));
+    for (int index = 0; index < 4; ++index) {
+        ShowPage(sheet, index);
+        HWND page = CurrentPage(sheet);
+        ASSERT_NE(nullptr, page) << index;
+        EXPECT_EQ(L"Meiryo UI", FontFace(page)) << "page " << index;
+    }
+    ShowPage(sheet, 0);
     HWND tabs = reinterpret_cast<HWND>(SendMessageW(sheet.m_hWnd, PSM_GETTABCONTROL, 0, 0));
     ASSERT_NE(nullptr, tabs);
     std::vector<std::wstring> titles;

@@ -88,6 +88,8 @@ TEST_F(LinkedActionPage, ShowsTheMasksAsLettersAndReplacesARowsMaskFromTheGroupD
     EXPECT_EQ(L"C", Cell(logoff, 2, 1));
     EXPECT_FALSE(IsEnabled(page, IDC_LOGON_GROUPS_SET));
     EXPECT_FALSE(IsEnabled(page, IDC_LOGOFF_GROUPS_SET));
+    EXPECT_EQ(L"設定", ItemText(page, IDC_LOGON_GROUPS_SET));
+    EXPECT_EQ(L"設定", ItemText(page, IDC_LOGOFF_GROUPS_SET));
 
     // The power-off row: groups A and C chosen in the dialog.
     ListView_SetItemState(logoff, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
