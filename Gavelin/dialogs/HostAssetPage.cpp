@@ -22,8 +22,10 @@ namespace {
 constexpr int kValueColumn = 1;
 
 struct AssetKeyRow : CListRowData {
-    explicit AssetKeyRow(const CAssetKey& key) : Key(key) {}
+    AssetKeyRow(const CAssetKey& key, std::wstring shown) : Key(key), Shown(std::move(shown)) {}
     CAssetKey Key;
+    // The value the row was filled with, as a record holds it.
+    std::wstring Shown;
 };
 
 }  // namespace
@@ -119,7 +121,7 @@ void CHostAssetPage::FillValues(const CAssetInfo& info)
         }
         values.Texts = {row.Key.Name, value};
         values.GroupId = static_cast<int>(row.GroupId);
-        list.InsertRow(list.GetRowCount(), values, std::make_unique<AssetKeyRow>(row.Key));
+        list.InsertRow(list.GetRowCount(), values, std::make_unique<AssetKeyRow>(row.Key, value));
     }
 }
 
@@ -127,6 +129,16 @@ const CAssetKey* CHostAssetPage::RowKey(int row) const
 {
     const AssetKeyRow* data = CListViewCtrl(m_list.m_hWnd).GetRowDataAs<AssetKeyRow>(row);
     return data ? &data->Key : nullptr;
+}
+
+bool CHostAssetPage::IsRefusedValue(int row, const std::wstring& text) const
+{
+    const AssetKeyRow* data = CListViewCtrl(m_list.m_hWnd).GetRowDataAs<AssetKeyRow>(row);
+    // An empty cell holds no value (with several hosts: leaves theirs unchanged); the key's lengths are for values.
+    // A value as a record holds it is never refused: an agent may report more than the master data allows, and a user
+    // who only looked at it must be able to leave the cell and the sheet.
+    if (!data || text.empty() || text == data->Shown) return false;
+    return !IsValidAssetValue(data->Key, text);
 }
 
 void CHostAssetPage::EnableList()
@@ -209,10 +221,8 @@ bool CHostAssetPage::OnBeginLabelEdit(const NMLVDISPINFOW& info)
 bool CHostAssetPage::OnEndLabelEdit(const NMLVDISPINFOW& info)
 {
     if (info.item.iSubItem != kValueColumn) return false;
-    const CAssetKey* key = RowKey(info.item.iItem);
     const std::wstring text = info.item.pszText ? info.item.pszText : L"";
-    // An empty cell holds no value (with several hosts: leaves theirs unchanged); the key's lengths are for values.
-    if (!key || text.empty() || IsValidAssetValue(*key, text)) {
+    if (!IsRefusedValue(info.item.iItem, text)) {
         SetModified();
         return true;
     }
@@ -231,9 +241,7 @@ BOOL CHostAssetPage::OnApply()
     const int rows = CListViewCtrl(m_list.m_hWnd).GetRowCount();
     const bool linking = GetItemCheck(IDC_HOST_ASSET_LINK) == BST_CHECKED;
     for (int row = 0; row < rows && !linking; ++row) {
-        const CAssetKey* key = RowKey(row);
-        const std::wstring text = GetListViewItemText(m_list.m_hWnd, row, kValueColumn);
-        if (!key || text.empty() || IsValidAssetValue(*key, text)) continue;
+        if (!IsRefusedValue(row, GetListViewItemText(m_list.m_hWnd, row, kValueColumn))) continue;
         ShowMessage(IDS_INVALID_ASSET_VALUE);
         return FALSE;
     }

@@ -8,6 +8,7 @@
 #include "model/Host.h"
 
 #include <functional>
+#include <string>
 #include <vector>
 
 // The last page of the host sheet: the hosts' asset values by the groups of the asset master data, edited in place,
@@ -44,6 +45,8 @@ private:
     bool OnBeginLabelEdit(const NMLVDISPINFOW& info);
     bool OnEndLabelEdit(const NMLVDISPINFOW& info);
     const CAssetKey* RowKey(int row) const;
+    // Whether the text may not go into the row's cell: a value the user typed that does not fit its key.
+    bool IsRefusedValue(int row, const std::wstring& text) const;
     void EnableList();
 
     const CAssetMasterDB& m_master;

@@ -413,3 +413,80 @@ TEST_F(HostAssetPageTest, SeveralHostsShowEmptyCellsAThreeStateBoxAndKeepLinksTh
     EXPECT_EQ(L"SN-9", hosts[0].AssetInfo.Properties[L"Serial"]);
     EXPECT_EQ(L"SN-9", hosts[1].AssetInfo.Properties[L"Serial"]);
 }
+
+// Hosts linked when the sheet opens, their box left as it shows them: each keeps its own link, and the values shown
+// (the first host's) are not written into any host's own record. Beside it, a click that clears the box unlinks.
+TEST_F(HostAssetPageTest, ABoxLeftAloneKeepsEachLinkedHostsOwnLinkAndAClickUnlinks)
+{
+    m_master = Master();
+    GUID first = GUID_NULL, second = GUID_NULL;
+    CreateGuid(first);
+    CreateGuid(second);
+    std::vector<CHost> hosts = Hosts(2);
+    hosts[0].RefedAssetId = first;
+    hosts[0].AssetInfo.Properties = {{L"OSName", L"first's record"}};
+    hosts[1].RefedAssetId = second;
+    hosts[1].AssetInfo.Properties = {{L"OSName", L"second's record"}};
+    for (size_t count : {size_t(1), size_t(2)}) {
+        std::vector<CHost> edited(hosts.begin(), hosts.begin() + count);
+        CHostAssetPage& page = Open<CHostAssetPage>(edited, HostPage::Asset);
+        EXPECT_EQ(BST_CHECKED, SendDlgItemMessageW(page.m_hWnd, IDC_HOST_ASSET_LINK, BM_GETCHECK, 0, 0)) << count;
+        EXPECT_FALSE(IsWindowEnabled(Item(page.m_hWnd, IDC_HOST_ASSET_LIST))) << count;
+        PressOK();
+        ASSERT_TRUE(m_sheet->IsEnded()) << count;
+        EXPECT_TRUE(GuidEquals(first, edited[0].RefedAssetId)) << count;
+        EXPECT_EQ(L"first's record", edited[0].AssetInfo.Properties[L"OSName"]) << count;
+        EXPECT_EQ(1u, edited[0].AssetInfo.Properties.size()) << count;
+        if (count == 2) {
+            EXPECT_TRUE(GuidEquals(second, edited[1].RefedAssetId));
+            EXPECT_EQ(L"second's record", edited[1].AssetInfo.Properties[L"OSName"]);
+        }
+    }
+
+    // One click on the checked box of one host clears it: on OK the host is unlinked and keeps the shown values.
+    std::vector<CHost> one(hosts.begin(), hosts.begin() + 1);
+    CHostAssetPage& page = Open<CHostAssetPage>(one, HostPage::Asset);
+    Click(page.m_hWnd, IDC_HOST_ASSET_LINK);
+    EXPECT_EQ(BST_UNCHECKED, SendDlgItemMessageW(page.m_hWnd, IDC_HOST_ASSET_LINK, BM_GETCHECK, 0, 0));
+    EXPECT_TRUE(IsWindowEnabled(Item(page.m_hWnd, IDC_HOST_ASSET_LIST)));
+    PressOK();
+    ASSERT_TRUE(m_sheet->IsEnded());
+    EXPECT_TRUE(IsNullGuid(one[0].RefedAssetId));
+    EXPECT_EQ(L"first's record", one[0].AssetInfo.Properties[L"OSName"]);
+}
+
+// Values an agent reported beyond what the master data allows (longer than MaxLength, shorter than MinLength) are
+// shown, and neither an edit left as it was nor OK refuses them; a value typed over one of them is checked as usual.
+TEST_F(HostAssetPageTest, StoredValuesBeyondTheirLimitsPassWhenTheUserOnlyLooked)
+{
+    m_master = Master();
+    const std::wstring longName(100, L'長');   // OSName allows 64
+    std::vector<CHost> hosts = Hosts(1);
+    hosts[0].AssetInfo.Properties = {{L"OSName", longName}, {L"Serial", L"AB"}, {L"Memory", L"12345678"}};
+    CHostAssetPage& page = Open<CHostAssetPage>(hosts, HostPage::Asset);
+    HWND list = Item(page.m_hWnd, IDC_HOST_ASSET_LIST);
+    EXPECT_EQ((std::vector<std::wstring>{longName, L"AB", L"12345678"}), ListColumn(list, 1));
+    MessageBoxRecorder boxes;
+
+    // An edit opened on the long value and left without a change ends without a word; the cell keeps it whole.
+    ASSERT_NE(nullptr, page.List().EditSubItem(0, 1));
+    SetFocus(list);
+    PumpPending();
+    EXPECT_TRUE(boxes.boxes.empty());
+    EXPECT_EQ(nullptr, page.List().GetEdit());
+    EXPECT_EQ(longName, ListColumn(list, 1)[0]);
+
+    // A shorter serial typed over the stored one is still refused at OK; the stored one back, OK passes.
+    ListView_SetItemText(list, 1, 1, const_cast<wchar_t*>(L"ABC"));
+    PressOK();
+    EXPECT_FALSE(m_sheet->IsEnded());
+    ASSERT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ(L"指定した値は無効です。", boxes.boxes[0].text);
+    ListView_SetItemText(list, 1, 1, const_cast<wchar_t*>(L"AB"));
+    PressOK();
+    ASSERT_TRUE(m_sheet->IsEnded());
+    EXPECT_EQ(1u, boxes.boxes.size());
+    EXPECT_EQ(longName, hosts[0].AssetInfo.Properties[L"OSName"]);
+    EXPECT_EQ(L"AB", hosts[0].AssetInfo.Properties[L"Serial"]);
+    EXPECT_EQ(L"12345678", hosts[0].AssetInfo.Properties[L"Memory"]);
+}
