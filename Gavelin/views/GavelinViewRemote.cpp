@@ -256,10 +256,11 @@ void CGavelinView::WriteHostInfoSlice()
         ShowErrorMessage(m_hWnd, kHostUpdateFailedMessage, hr);
         return;
     }
-    // The rows show the hosts as written: no second read of every host.
-    std::vector<CHost> shown = std::move(statusHosts);
-    shown.insert(shown.end(), assetHosts.begin(), assetHosts.end());
-    UpdateItems(RowsOfHosts(shown), shown);
+    // The rows show the hosts as written, without a second read of every host. A status write changes the addresses
+    // and the power status alone, so only those cells of its rows change: the hosts were read for the run without
+    // their asset values, and a row rewritten from them would lose its group by an asset value the store still holds.
+    ShowHostStatus(statusHosts);
+    UpdateItems(RowsOfHosts(assetHosts), assetHosts);
     if (writes->Next < writes->Order.size()) {
         After(0, [this] { WriteHostInfoSlice(); });
     } else {

@@ -2,6 +2,7 @@
 // through the kit's power module and controller (and a marker program that records how it was started).
 #include "HostListTestSupport.h"
 
+#include "views/HostListRules.h"
 #include "views/RemoteCommandRules.h"
 #include "res/Resource.h"
 
@@ -472,6 +473,59 @@ TEST_F(RemoteCommandsTest, RefreshHostInformationWritesEachHostsStatusAndAssetsO
     // The rows show the new states.
     std::vector<std::wstring> states = ColumnTexts(5);
     EXPECT_EQ(3, std::count(states.begin(), states.end(), L"オン") + std::count(states.begin(), states.end(), L"オフ"));
+}
+
+// Grouped by an asset item, the refreshed rows stay in the groups of the values the store holds: the hosts whose
+// status alone was written keep theirs, the host whose asset values came back moves to its new value.
+TEST_F(RemoteCommandsTest, RefreshHostInformationKeepsTheRowsInTheGroupsOfTheirStoredAssetValues)
+{
+    std::vector<CHost> hosts = {KitHost(L"status-only", 0x7F000001),
+                                KitHost(L"with-assets", 0x7F000001,
+                                        KitOptions({{L"OUTPUT", LR"({"OSName":"Windows 11 Pro"})"}})),
+                                KitHost(L"no-value", 0x7F000001)};
+    for (CHost& host : hosts) {
+        host.PowerCheckMethod = 2;   // the power module's no-op
+        host.PowerStatus = PowerStatusUnknown;
+    }
+    hosts[0].AssetInfo.Properties[L"OSName"] = L"Windows 10";
+    hosts[1].AssetInfo.Properties[L"OSName"] = L"Windows 8";
+    hosts[1].UpdateAssetByModule = 1;
+    AddHosts(hosts);
+    m_site.config.SaveWindowPosition = 1;
+    m_site.config.HostListViewGroupingGroupSortItem = kGroupingByAssetItem;
+    m_site.config.HostListViewGroupingCustomSortKey = L"OSName";
+    CreateView();
+    m_view->Refresh();
+    auto headers = [&] {
+        std::map<std::wstring, std::wstring> byName;
+        const std::vector<std::wstring> names = ColumnTexts(0);
+        for (int row = 0; row < static_cast<int>(names.size()); ++row) {
+            GUID id = GUID_NULL;
+            int group = -1;
+            if (m_view->GetRowHost(row, id, group)) byName[names[row]] = m_view->GetGroups().GetHeader(group);
+        }
+        return byName;
+    };
+    EXPECT_EQ((std::map<std::wstring, std::wstring>{
+                  {L"status-only", L"Windows 10"}, {L"with-assets", L"Windows 8"}, {L"no-value", L"(設定値なし)"}}),
+              headers());
+
+    SelectRows({0, 1, 2});
+    AnswerDialogs dialogs;
+    ASSERT_TRUE(m_frame.RouteCommand(ID_HOST_REFRESH_INFO));
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->IsRefreshingHostInfo(); }));
+    EXPECT_TRUE(dialogs.opened.empty());
+    EXPECT_EQ((std::map<std::wstring, std::wstring>{{L"status-only", L"Windows 10"},
+                                                    {L"with-assets", L"Windows 11 Pro"},
+                                                    {L"no-value", L"(設定値なし)"}}),
+              headers());
+    // The new states show, and the store still holds the values the rows are grouped by.
+    std::vector<std::wstring> states = ColumnTexts(5);
+    EXPECT_EQ(3, std::count(states.begin(), states.end(), L"オン"));
+    std::vector<CHost> stored;
+    ASSERT_EQ(S_OK, m_store->GetHostsByIds({hosts[0].HostId, hosts[1].HostId}, stored));
+    EXPECT_EQ(L"Windows 10", stored[0].AssetInfo.Properties[L"OSName"]);
+    EXPECT_EQ(L"Windows 11 Pro", stored[1].AssetInfo.Properties[L"OSName"]);
 }
 
 TEST_F(RemoteCommandsTest, UpdateAssetInformationWritesOnlyTheAssetsIntoTheHostsAsTheyAreNow)
