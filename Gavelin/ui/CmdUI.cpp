@@ -29,6 +29,12 @@ bool CCmdTarget::HasCommand(UINT id) const
     return table && table->Has(id);
 }
 
+std::vector<std::pair<UINT, UINT>> CCmdTarget::GetRuledCommands() const
+{
+    const CCommandTableBase* table = GetCommandTable();
+    return table ? table->GetRuledRanges() : std::vector<std::pair<UINT, UINT>>();
+}
+
 bool RouteCommand(const CommandRoute& route, UINT id)
 {
     for (CCmdTarget* target : route) {

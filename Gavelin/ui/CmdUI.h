@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // The state of one command's user-interface element (a menu item, a toolbar button, a status pane, a bar), asked of
@@ -31,6 +32,8 @@ public:
     virtual bool Run(CCmdTarget& target, UINT id) const = 0;
     virtual bool Update(CCmdTarget& target, CCmdUI& ui) const = 0;
     virtual bool Has(UINT id) const = 0;
+    // The ids (first and last of each line) whose element state an enable rule decides.
+    virtual std::vector<std::pair<UINT, UINT>> GetRuledRanges() const = 0;
 };
 
 // A command target: a frame, a view, a document, the application. Each answers TRUE for the commands it handles.
@@ -43,6 +46,9 @@ public:
     virtual bool OnUpdateCommandUI(CCmdUI& ui);
     // TRUE for commands this target runs without an update handler of its own (they stay enabled).
     virtual bool HasCommand(UINT id) const;
+    // The commands of this target that an enable rule may disable, as ranges of ids: each must be offered somewhere
+    // (a menu, a toolbar button, a key), or a user never meets what the rule allows.
+    std::vector<std::pair<UINT, UINT>> GetRuledCommands() const;
 
 protected:
     // The target's commands; null for a target without any. A static object of the target's class.

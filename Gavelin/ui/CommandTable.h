@@ -71,6 +71,15 @@ public:
 
     bool Has(UINT id) const override { return Find(id) != nullptr; }
 
+    std::vector<std::pair<UINT, UINT>> GetRuledRanges() const override
+    {
+        std::vector<std::pair<UINT, UINT>> ranges;
+        for (const Command& command : m_commands) {
+            if (command.Enabled) ranges.emplace_back(command.First, command.Last);
+        }
+        return ranges;
+    }
+
 private:
     const Command* Find(UINT id) const
     {

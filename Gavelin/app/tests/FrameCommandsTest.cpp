@@ -8,8 +8,10 @@
 #include "support/RawRegistry.h"
 #include "support/TestPaths.h"
 #include "TestFrame.h"
+#include "testing/GuiDriver.h"
 #include "ui/FileDialogSeam.h"
 #include "ui/GuiApp.h"
+#include "ui/ListViewText.h"
 #include "ui/View.h"
 #include "ui/OleDragDrop.h"
 #include "views/TreeRules.h"
@@ -22,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <set>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -341,6 +344,203 @@ TEST(MainMenu, EveryIdOfTheSixPowerRangesIsInItsActionsSubmenu)
     // The toolbar's drop-down still finds the list styles at their place.
     HMENU view = GetSubMenu(menu.Get(), 2);
     EXPECT_EQ(L"リストの表示方法(&V)", MenuText(view, 4));
+}
+
+namespace {
+
+// The ids a user can reach in the window: the items of every menu it shows (its menu bar, the tray icon's, the tree's,
+// the host rows', the log rows' and the progress dialog's result rows'), the toolbar's buttons and the keyboard table.
+std::set<UINT> ReachableCommands(HWND frame)
+{
+    std::set<UINT> ids;
+    std::function<void(HMENU)> walk = [&](HMENU menu) {
+        for (int item = 0; item < GetMenuItemCount(menu); ++item) {
+            if (HMENU sub = GetSubMenu(menu, item)) {
+                walk(sub);
+                continue;
+            }
+            const UINT id = GetMenuItemID(menu, item);
+            if (id != 0 && id != static_cast<UINT>(-1)) ids.insert(id);
+        }
+    };
+    walk(GetMenu(frame));
+    for (UINT menuId : {IDR_TRAY_MENU, IDR_TREE_MENU, IDR_HOST_CONTEXT_MENU, IDR_LOG_CONTEXT_MENU,
+                        IDR_ACTION_RESULT_MENU}) {
+        ScopedMenu menu(LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(menuId)));
+        EXPECT_TRUE(menu) << menuId;
+        if (menu) walk(menu.Get());
+    }
+    HWND toolbar = GuiDriver::FindControl(frame, IDW_TOOLBAR);
+    EXPECT_NE(nullptr, toolbar);
+    for (int index = 0, count = static_cast<int>(SendMessageW(toolbar, TB_BUTTONCOUNT, 0, 0)); index < count; ++index) {
+        TBBUTTON button = {};
+        if (SendMessageW(toolbar, TB_GETBUTTON, index, reinterpret_cast<LPARAM>(&button)) &&
+            !(button.fsStyle & BTNS_SEP)) {
+            ids.insert(static_cast<UINT>(button.idCommand));
+        }
+    }
+    HACCEL keys = LoadAcceleratorsW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME));
+    std::vector<ACCEL> table(static_cast<size_t>(CopyAcceleratorTableW(keys, nullptr, 0)));
+    CopyAcceleratorTableW(keys, table.data(), static_cast<int>(table.size()));
+    for (const ACCEL& key : table) ids.insert(key.cmd);
+    return ids;
+}
+
+// In the folder choice dialog: chooses the node of that text in its tree, as a click would, then OK.
+std::function<void(HWND)> ChooseFolder(const std::wstring& text)
+{
+    return [text](HWND dialog) {
+        HWND choice = GetDlgItem(dialog, IDW_FOLDER_TREE);
+        std::vector<HTREEITEM> pending = {TreeView_GetRoot(choice)};
+        while (!pending.empty()) {
+            HTREEITEM node = pending.back();
+            pending.pop_back();
+            if (!node) continue;
+            wchar_t buffer[256] = {};
+            TVITEMW item = {};
+            item.mask = TVIF_TEXT;
+            item.hItem = node;
+            item.pszText = buffer;
+            item.cchTextMax = 256;
+            TreeView_GetItem(choice, &item);
+            if (text == buffer) {
+                TreeView_SelectItem(choice, node);
+                break;
+            }
+            pending.push_back(TreeView_GetNextSibling(choice, node));
+            pending.push_back(TreeView_GetChild(choice, node));
+        }
+        Click(dialog, IDOK);
+    };
+}
+
+void SelectOnlyRows(HWND list, const std::vector<int>& rows)
+{
+    ListView_SetItemState(list, -1, 0, LVIS_SELECTED | LVIS_FOCUSED);
+    for (int row : rows) ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+}
+
+// The host menu's state of the command's item, as the menu opens.
+UINT OpenedMenuState(HWND frame, HMENU menu, UINT id)
+{
+    SendMessageW(frame, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(menu), MAKELPARAM(1, FALSE));
+    return GetMenuState(menu, id, MF_BYCOMMAND);
+}
+
+}  // namespace
+
+// A command that a rule may disable is one the user should meet enabled somewhere: every line with an enable rule in
+// the command tables of the window and its views is a menu item, a toolbar button or a key. Beside them, the commands
+// ruled outside the tables (the progress dialog grays its own menu's items, the frame rules the folder bar).
+TEST(MainMenu, EveryCommandWithAnEnableRuleIsOfferedByAMenuTheToolbarOrAKey)
+{
+    CommandsFixture fixture;
+    CMainFrame& frame = *fixture.frame;
+    const std::set<UINT> reachable = ReachableCommands(frame.m_hWnd);
+    std::set<UINT> ruled;
+    std::vector<CCmdTarget*> targets = {&frame};
+    for (int index = 0; CView* view = frame.GetView(index); ++index) targets.push_back(view);
+    EXPECT_EQ(5u, targets.size());
+    for (CCmdTarget* target : targets) {
+        for (const auto& [first, last] : target->GetRuledCommands()) {
+            for (UINT id = first; id <= last; ++id) ruled.insert(id);
+        }
+    }
+    for (UINT id : {ID_ACTION_COPY, ID_ACTION_SELECT_ALL, ID_VIEW_FOLDERBAR}) ruled.insert(id);
+    // Among them the host list's duplicate and move to folder, which a user met only in the row menu or not at all.
+    EXPECT_EQ(1u, ruled.count(ID_HOST_DUPLICATE));
+    EXPECT_EQ(1u, ruled.count(ID_HOST_MOVE_TO_FOLDER));
+    // Small icons: a list type that no menu offers (the toolbar's button switches between icons and details); its
+    // line only marks the type when a list shows it.
+    ruled.erase(ID_VIEW_SMALLICON);
+    for (UINT id : ruled) EXPECT_EQ(1u, reachable.count(id)) << "command " << id << " is offered nowhere";
+}
+
+// The menu bar's host menu offers duplicate (one row, on all hosts or a folder) and move to folder (any rows), each by
+// its rule as the menu opens; chosen there, each does its work.
+TEST(MainMenu, TheHostMenuOffersDuplicateAndMoveToFolderByTheirRules)
+{
+    CommandsFixture fixture;
+    CMainFrame& frame = *fixture.frame;
+    HMENU host = GetSubMenu(GetMenu(frame.m_hWnd), 1);
+    ASSERT_NE(nullptr, host);
+    std::vector<UINT> ids;
+    std::vector<std::wstring> texts;
+    for (int item = 0; item < 5; ++item) {
+        ids.push_back(GetMenuItemID(host, item));
+        texts.push_back(MenuText(host, item));
+    }
+    EXPECT_EQ((std::vector<UINT>{ID_HOST_NEW, ID_HOST_DELETE, ID_HOST_DUPLICATE, ID_HOST_MOVE_TO_FOLDER, 0}), ids);
+    EXPECT_EQ(L"ホストの複製を作成(&U)...", texts[2]);
+    EXPECT_EQ(L"ホストをフォルダへ移動(&V)...", texts[3]);
+
+    // The first host in the network, so that a network node lists one row.
+    {
+        CGavelinRegistryDB store = OpenStore();
+        std::vector<CHost> first;
+        ASSERT_EQ(S_OK, store.GetHostsByIds({fixture.hosts[0]}, first));
+        first[0].IPAddress = 0x0A000005;
+        first[0].SubnetMask = 0xFF000000;
+        ASSERT_EQ(S_OK, store.UpdateHosts(first));
+    }
+    CGavelinTreeCtrl& tree = fixture.Tree();
+    HWND list = frame.GetView(0)->m_hWnd;
+    const struct {
+        const char* what;
+        HTREEITEM node;
+        int listed;
+        std::vector<int> rows;
+        bool duplicate;
+        bool move;
+    } cases[] = {
+        {"all hosts, no row", tree.FindTopNode(TreeNodeAllHosts), 2, {}, false, false},
+        {"all hosts, one row", tree.FindTopNode(TreeNodeAllHosts), 2, {0}, true, true},
+        {"all hosts, two rows", tree.FindTopNode(TreeNodeAllHosts), 2, {0, 1}, false, true},
+        {"folder, one row", tree.FindFolderNode(fixture.head), 2, {1}, true, true},
+        {"network, one row", TreeView_GetChild(tree.m_hWnd, tree.FindTopNode(TreeNodeNetworksRoot)), 1, {0}, false,
+         true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(nullptr, c.node) << c.what;
+        fixture.Select(c.node);
+        ASSERT_TRUE(PumpUntil([&] { return ListView_GetItemCount(list) == c.listed; })) << c.what;
+        SelectOnlyRows(list, c.rows);
+        EXPECT_EQ(c.duplicate, !(OpenedMenuState(frame.m_hWnd, host, ID_HOST_DUPLICATE) & MF_GRAYED)) << c.what;
+        EXPECT_EQ(c.move, !(OpenedMenuState(frame.m_hWnd, host, ID_HOST_MOVE_TO_FOLDER) & MF_GRAYED)) << c.what;
+    }
+
+    // Chosen from the menu on the folder "本社": the row's host moves to "営業"; the other is duplicated under a new
+    // name into "本社".
+    DialogScript script;
+    fixture.SelectFolder(fixture.head);
+    ASSERT_TRUE(PumpUntil([&] { return ListView_GetItemCount(list) == 2; }));
+    const std::wstring moved = GetListViewItemText(list, 0, 0);
+    SelectOnlyRows(list, {0});
+    script.Expect(IDD_FOLDER_SELECT, ChooseFolder(L"営業"));
+    ASSERT_EQ(0u, OpenedMenuState(frame.m_hWnd, host, ID_HOST_MOVE_TO_FOLDER) & MF_GRAYED);
+    SendMessageW(frame.m_hWnd, WM_COMMAND, MAKEWPARAM(GetMenuItemID(host, 3), 0), 0);
+    ASSERT_TRUE(PumpUntil([&] { return ListView_GetItemCount(list) == 1; }));
+    std::vector<CHost> inSales;
+    ASSERT_EQ(S_OK, OpenStore().GetHostsInFolder(fixture.sales, inSales));
+    ASSERT_EQ(1u, inSales.size());
+    EXPECT_EQ(moved, inSales[0].DisplayName);
+
+    SelectOnlyRows(list, {0});
+    script.Expect(IDD_HOST_GENERAL, [](HWND page) {
+        SetDlgItemTextW(page, IDC_DISPLAY_NAME, L"pc-copy");
+        SetDlgItemTextW(page, IDC_HOST_NAME, L"pc-copy");
+        PostMessageW(GetParent(page), PSM_PRESSBUTTON, PSBTN_OK, 0);
+    });
+    ASSERT_EQ(0u, OpenedMenuState(frame.m_hWnd, host, ID_HOST_DUPLICATE) & MF_GRAYED);
+    SendMessageW(frame.m_hWnd, WM_COMMAND, MAKEWPARAM(GetMenuItemID(host, 2), 0), 0);
+    EXPECT_TRUE(script.steps.empty());
+    EXPECT_TRUE(script.unexpected.empty());
+    EXPECT_TRUE(script.errors.empty());
+    std::vector<CHost> inHead;
+    ASSERT_EQ(S_OK, OpenStore().GetHostsInFolder(fixture.head, inHead));
+    ASSERT_EQ(2u, inHead.size());
+    std::set<std::wstring> names = {inHead[0].DisplayName, inHead[1].DisplayName};
+    EXPECT_EQ(1u, names.count(L"pc-copy"));
 }
 
 // Through the real window's command route, as a menu opening asks: the node commands follow the caret node, the file
@@ -794,32 +994,6 @@ TEST(FrameCommands, AFolderMovesWhereTheFolderChoiceSaysAndNotBelowItself)
     CommandsFixture fixture;
     CMainFrame& frame = *fixture.frame;
     CGavelinTreeCtrl& tree = fixture.Tree();
-    // Chooses the node of that text in the dialog's tree, as a click would, then OK.
-    auto choose = [](const std::wstring& text) {
-        return [text](HWND dialog) {
-            HWND choice = GetDlgItem(dialog, IDW_FOLDER_TREE);
-            std::vector<HTREEITEM> pending = {TreeView_GetRoot(choice)};
-            while (!pending.empty()) {
-                HTREEITEM node = pending.back();
-                pending.pop_back();
-                if (!node) continue;
-                wchar_t buffer[256] = {};
-                TVITEMW item = {};
-                item.mask = TVIF_TEXT;
-                item.hItem = node;
-                item.pszText = buffer;
-                item.cchTextMax = 256;
-                TreeView_GetItem(choice, &item);
-                if (text == buffer) {
-                    TreeView_SelectItem(choice, node);
-                    break;
-                }
-                pending.push_back(TreeView_GetNextSibling(choice, node));
-                pending.push_back(TreeView_GetChild(choice, node));
-            }
-            Click(dialog, IDOK);
-        };
-    };
     DialogScript script;
 
     fixture.SelectFolder(fixture.sales);
@@ -830,13 +1004,13 @@ TEST(FrameCommands, AFolderMovesWhereTheFolderChoiceSaysAndNotBelowItself)
     EXPECT_TRUE(IsEqualGUID(fixture.head, sales.ParentFolderId));
 
     fixture.SelectFolder(fixture.head);
-    script.Expect(IDD_FOLDER_SELECT, choose(L"営業"));
+    script.Expect(IDD_FOLDER_SELECT, ChooseFolder(L"営業"));
     frame.OnCommand(ID_FOLDER_MOVE);
     ASSERT_EQ(1u, script.errors.size());
     EXPECT_EQ(L"フォルダの移動に失敗しました。", script.errors[0]);
 
     fixture.SelectFolder(fixture.sales);
-    script.Expect(IDD_FOLDER_SELECT, choose(L"フォルダ"));
+    script.Expect(IDD_FOLDER_SELECT, ChooseFolder(L"フォルダ"));
     frame.OnCommand(ID_FOLDER_MOVE);
     EXPECT_TRUE(script.steps.empty());
     EXPECT_TRUE(script.unexpected.empty());

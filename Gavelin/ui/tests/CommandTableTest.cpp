@@ -136,3 +136,12 @@ TEST(CommandTable, TheRouteKeepsACommandWithoutRulesEnabledAndGreysOneNobodyRuns
     EXPECT_TRUE(RouteCommand(route, 27));
     EXPECT_EQ(27, target.choice);
 }
+
+// The lines with an enable rule, single ids and ranges alike; a line with a check rule alone, or none, is not among
+// them, and a target without a table has none.
+TEST(CommandTable, TheRuledCommandsAreTheLinesWithAnEnableRule)
+{
+    TableTarget target;
+    EXPECT_EQ((std::vector<std::pair<UINT, UINT>>{{10, 10}, {20, 29}}), target.GetRuledCommands());
+    EXPECT_TRUE(CCmdTarget().GetRuledCommands().empty());
+}
