@@ -50,9 +50,10 @@ HRESULT CGavelinDB::GetHostsByGroupMask(DWORD groupMask, std::vector<CHost>& hos
     return ReadHostsByGroupMask(groupMask, parts, AppendTo(hosts));
 }
 
-HRESULT CGavelinDB::GetHostsByIds(const std::vector<GUID>& hostIds, std::vector<CHost>& hosts, HostParts parts)
+HRESULT CGavelinDB::GetHostsByIds(const std::vector<GUID>& hostIds, std::vector<CHost>& hosts, HostParts parts,
+                                  MissingHosts missing)
 {
-    return ReadHostsByIds(hostIds, parts, AppendTo(hosts));
+    return ReadHostsByIds(hostIds, parts, AppendTo(hosts), missing);
 }
 
 HRESULT CGavelinDB::GetHostsInNetwork(const GUID& networkId, std::vector<CHost>& hosts, HostParts parts)

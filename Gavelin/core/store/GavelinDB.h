@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,8 @@
 //
 // StatusCheckValues reads, in place of the whole key, only the values that a status check and an asset update by the
 // power module use of a host, with the action log's names: HostName, DisplayName, IPAddress, BroadcastAddress,
-// MACAddress, DHCPClient, SyncBroadcastAddress, PowerCheckMethod, ModuleId, ModuleOption, VirtualMachineControllerId,
+// MACAddress, DHCPClient, SyncBroadcastAddress, PowerCheckMethod, PowerStatus (an asset update of a host stored as
+// off is skipped when the settings say so), ModuleId, ModuleOption, VirtualMachineControllerId,
 // VirtualMachineControllerOption and UpdateAssetByModule. The background status run reads ten thousand hosts this way
 // for about two thirds of the registry calls of their keys. The other values stay as a new record has them, and a
 // damaged value among them fails nothing. It goes alone or with the placements (the asset part follows asset ids that
@@ -53,6 +55,31 @@ constexpr bool HasPart(HostParts parts, HostParts part)
 {
     return (static_cast<DWORD>(parts) & static_cast<DWORD>(part)) != 0;
 }
+
+// What a read by ids does with an id whose host does not exist: fail (the caller names hosts it knows), or pass it over
+// (the ids were taken a moment before, and the host has been deleted since: a read of all hosts made a moment later
+// would not have seen it either). Only a host whose key is gone counts as deleted; a host that cannot be read fails
+// the read either way.
+enum class MissingHosts { Fail, Skip };
+
+// What the background status run found out about one host, written over the stored host by WriteCheckResults: the
+// values it names and nothing else, so that an edit of the host made while the run went on is kept. A status check
+// gives the power status, and an address only when the check changed it (the address it resolved for a DHCP client,
+// the broadcast address that follows the host's own); an asset update gives the properties the power module answered.
+struct HostCheckResult {
+    GUID HostId = GUID_NULL;
+    bool WritesPowerStatus = false;
+    DWORD PowerStatus = PowerStatusUnknown;
+    bool WritesIPAddress = false;
+    DWORD IPAddress = 0;
+    bool WritesBroadcastAddress = false;
+    DWORD BroadcastAddress = 0;
+    // Merged into the host's asset record (a property of the same name replaced, the others kept); none: no write.
+    std::map<std::wstring, std::wstring> AssetProperties;
+
+    bool WritesStatus() const { return WritesPowerStatus || WritesIPAddress || WritesBroadcastAddress; }
+    bool operator==(const HostCheckResult&) const = default;
+};
 
 // Receives the hosts of a host read one at a time, in the order the read appends them, each as soon as it is read (the
 // sink may take the record). A failure it returns ends the read with that failure.
@@ -112,10 +139,12 @@ public:
     // The hosts in any group of the mask; 0 selects none.
     HRESULT GetHostsByGroupMask(DWORD groupMask, std::vector<CHost>& hosts, HostParts parts = HostParts::All);
     virtual HRESULT ReadHostsByGroupMask(DWORD groupMask, HostParts parts, const HostSink& sink) = 0;
-    // In the order of the ids; the first id that cannot be read ends the operation.
+    // In the order of the ids; the first id that cannot be read ends the operation (one whose host is gone too,
+    // unless `missing` passes such ids over).
     HRESULT GetHostsByIds(const std::vector<GUID>& hostIds, std::vector<CHost>& hosts,
-                          HostParts parts = HostParts::All);
-    virtual HRESULT ReadHostsByIds(const std::vector<GUID>& hostIds, HostParts parts, const HostSink& sink) = 0;
+                          HostParts parts = HostParts::All, MissingHosts missing = MissingHosts::Fail);
+    virtual HRESULT ReadHostsByIds(const std::vector<GUID>& hostIds, HostParts parts, const HostSink& sink,
+                                   MissingHosts missing) = 0;
     HRESULT GetHostsInNetwork(const GUID& networkId, std::vector<CHost>& hosts, HostParts parts = HostParts::All);
     virtual HRESULT ReadHostsInNetwork(const GUID& networkId, HostParts parts, const HostSink& sink) = 0;
     HRESULT GetHostsInGroup(const GUID& groupId, std::vector<CHost>& hosts, HostParts parts = HostParts::All);
@@ -125,6 +154,11 @@ public:
     virtual HRESULT UpdateHosts(std::vector<CHost>& hosts) = 0;
     // Writes only IPAddress, BroadcastAddress and PowerStatus of each host.
     virtual HRESULT UpdateHostStatus(const std::vector<CHost>& hosts) = 0;
+    // Writes what the background status run found out, in order, each result's values alone; the host's asset record
+    // (its own: a host that shows another host's record keeps every record as it is) is made when it has none. A host
+    // that no longer exists is passed over (the user deleted it while the run went on); any other failure ends the
+    // operation, the results before it written.
+    virtual HRESULT WriteCheckResults(const std::vector<HostCheckResult>& results) = 0;
     // Deletes the hosts with their placements and asset records.
     virtual HRESULT DeleteHosts(const std::vector<GUID>& hostIds) = 0;
 

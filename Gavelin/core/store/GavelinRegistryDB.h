@@ -43,11 +43,13 @@ public:
     HRESULT GetHostIds(std::vector<GUID>& hostIds) override;
     HRESULT ReadHostsInFolder(const GUID& folderId, HostParts parts, const HostSink& sink) override;
     HRESULT ReadHostsByGroupMask(DWORD groupMask, HostParts parts, const HostSink& sink) override;
-    HRESULT ReadHostsByIds(const std::vector<GUID>& hostIds, HostParts parts, const HostSink& sink) override;
+    HRESULT ReadHostsByIds(const std::vector<GUID>& hostIds, HostParts parts, const HostSink& sink,
+                           MissingHosts missing) override;
     HRESULT ReadHostsInNetwork(const GUID& networkId, HostParts parts, const HostSink& sink) override;
     HRESULT ReadHostsInGroup(const GUID& groupId, HostParts parts, const HostSink& sink) override;
     HRESULT UpdateHosts(std::vector<CHost>& hosts) override;
     HRESULT UpdateHostStatus(const std::vector<CHost>& hosts) override;
+    HRESULT WriteCheckResults(const std::vector<HostCheckResult>& results) override;
     HRESULT DeleteHosts(const std::vector<GUID>& hostIds) override;
 
     HRESULT GetGroups(std::vector<CGroup>& groups) override;
@@ -142,6 +144,8 @@ private:
     // AddHost with the names of the other hosts already read; the new host's name joins them.
     HRESULT AddHostChecked(CHost& host, HostNameIndex& names);
     HRESULT CreateAssetRecord(CAssetInfo& info, GUID& assetId);
+    // Merges the properties into the asset record of the open host key, as WriteCheckResults does.
+    HRESULT MergeHostAsset(CRegKeyEx& hostKey, const std::map<std::wstring, std::wstring>& properties);
     HRESULT DeleteHostKeys(CRegKeyEx& hosts, const GUID& hostId, const GUID& assetId);
     HRESULT ReadAllNetworks(std::vector<CNetwork>& networks);
     HRESULT ValidateImport(const CGavelinData& data);

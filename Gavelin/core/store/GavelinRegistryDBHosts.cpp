@@ -4,6 +4,7 @@
 
 #include "base/Guid.h"
 #include "base/LastError.h"
+#include "base/RegValueWriter.h"
 #include "base/Text.h"
 #include "model/ResultCodes.h"
 #include "RegistryStoreNames.h"
@@ -227,7 +228,8 @@ HRESULT CGavelinRegistryDB::ReadHostsByGroupMask(DWORD groupMask, HostParts part
     return SelectHosts([&](const CHost& host) { return (host.GroupFlag & groupMask) != 0; }, parts, sink);
 }
 
-HRESULT CGavelinRegistryDB::ReadHostsByIds(const std::vector<GUID>& hostIds, HostParts parts, const HostSink& sink)
+HRESULT CGavelinRegistryDB::ReadHostsByIds(const std::vector<GUID>& hostIds, HostParts parts, const HostSink& sink,
+                                           MissingHosts missing)
 {
     ScopedLock lock(m_lock);
     if (!ReadsHostValues(parts)) return E_INVALIDARG;
@@ -239,6 +241,12 @@ HRESULT CGavelinRegistryDB::ReadHostsByIds(const std::vector<GUID>& hostIds, Hos
     for (const GUID& id : hostIds) {
         CHost host;
         hr = ReadHost(list.Get(), id, parts, host, cache);
+        // A read fails the same way on a value missing from a damaged record as on a key deleted before or during the
+        // read: only a key that is gone now makes the host a deleted one.
+        if (FAILED(hr) && missing == MissingHosts::Skip) {
+            CRegKeyEx key;
+            if (key.Open(list.Get(), GuidToString(id).c_str(), KEY_READ) == ERROR_FILE_NOT_FOUND) continue;
+        }
         if (FAILED(hr)) return hr;
         hr = sink(host);
         if (FAILED(hr)) return hr;
@@ -337,6 +345,64 @@ HRESULT CGavelinRegistryDB::UpdateHostStatus(const std::vector<CHost>& hosts)
         if (FAILED(hr)) return hr;
     }
     return S_OK;
+}
+
+HRESULT CGavelinRegistryDB::WriteCheckResults(const std::vector<HostCheckResult>& results)
+{
+    ScopedLock lock(m_lock);
+    if (results.empty()) return S_OK;
+    CRegKeyEx list;
+    HRESULT hr = OpenList(kHostsList, KEY_READ, list);
+    if (FAILED(hr)) return hr;
+    for (const HostCheckResult& result : results) {
+        CRegKeyEx key;
+        const LONG error = key.Open(list.Get(), GuidToString(result.HostId).c_str(), KEY_READ | KEY_WRITE);
+        // Deleted while the run went on: nothing of it is left to write.
+        if (error == ERROR_FILE_NOT_FOUND) continue;
+        hr = HResultFromWin32(error);
+        if (FAILED(hr)) return hr;
+        CRegValueWriter values(key);
+        if (result.WritesIPAddress) values.Dword(L"IPAddress", result.IPAddress);
+        if (result.WritesBroadcastAddress) values.Dword(L"BroadcastAddress", result.BroadcastAddress);
+        if (result.WritesPowerStatus) values.Dword(L"PowerStatus", result.PowerStatus);
+        hr = values.Result();
+        if (FAILED(hr)) return hr;
+        if (HasAssets() && !result.AssetProperties.empty()) {
+            hr = MergeHostAsset(key, result.AssetProperties);
+            if (FAILED(hr)) return hr;
+        }
+    }
+    return S_OK;
+}
+
+HRESULT CGavelinRegistryDB::MergeHostAsset(CRegKeyEx& hostKey, const std::map<std::wstring, std::wstring>& properties)
+{
+    // Both ids may be missing from a record an older edition wrote: none, as the reader has it.
+    GUID refedAssetId = GUID_NULL;
+    LONG error = hostKey.QueryGUID(L"RefedAssetId", refedAssetId);
+    if (error && error != ERROR_FILE_NOT_FOUND) return HResultFromWin32(error);
+    // A host that shows another host's record leaves every asset record alone, as a rewrite of the whole host does:
+    // that record is the other host's, and its own is not shown.
+    if (!IsNullGuid(refedAssetId)) return S_OK;
+    GUID assetId = GUID_NULL;
+    error = hostKey.QueryGUID(L"AssetId", assetId);
+    if (error && error != ERROR_FILE_NOT_FOUND) return HResultFromWin32(error);
+    CAssetInfo info;
+    info.Properties = properties;
+    if (!IsNullGuid(assetId)) {
+        CRegKeyEx asset;
+        const std::wstring path = GetKeyPath(kAssetsList) + L"\\" + GuidToString(assetId);
+        error = asset.Open(HKEY_CURRENT_USER, path.c_str(), KEY_READ | KEY_WRITE);
+        // Written as new values: the properties the module did not name stay.
+        if (error == ERROR_SUCCESS) return WriteAssetValues(asset, info, true);
+        if (error != ERROR_FILE_NOT_FOUND) return HResultFromWin32(error);
+    }
+    // No record of its own (the reader passes over one that is gone): a new one, which the host names from now on.
+    HRESULT hr = CreateAssetRecord(info, assetId);
+    if (FAILED(hr)) return hr;
+    CRegValueWriter values(hostKey);
+    values.Guid(L"AssetId", assetId);
+    return values.Result();
 }
 
 HRESULT CGavelinRegistryDB::DeleteHosts(const std::vector<GUID>& hostIds)

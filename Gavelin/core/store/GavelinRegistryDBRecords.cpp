@@ -52,14 +52,16 @@ void ReadFields(CRegValueReader& values, R& record, DWORD storeVersion,
 }
 
 // The host values of HostParts::StatusCheckValues: what a status check and an asset update by the power module read
-// of the host (its addresses, name, plug-ins and their options, how its power is checked, whether its asset
-// information comes from the module) and the action log's names.
+// of the host (its addresses, name, plug-ins and their options, how its power is checked, its stored power status,
+// by which an asset update of a host known to be off is skipped, whether its asset information comes from the
+// module) and the action log's names.
 const wchar_t* const kStatusCheckValues[] = {
     L"HostName",         L"DisplayName",      L"IPAddress",
     L"BroadcastAddress", L"MACAddress",       L"DHCPClient",
     L"SyncBroadcastAddress",                  L"PowerCheckMethod",
-    L"ModuleId",         L"ModuleOption",     L"VirtualMachineControllerId",
-    L"VirtualMachineControllerOption",        L"UpdateAssetByModule",
+    L"PowerStatus",      L"ModuleId",         L"ModuleOption",
+    L"VirtualMachineControllerId",            L"VirtualMachineControllerOption",
+    L"UpdateAssetByModule",
 };
 
 enum class WhichFields { All, StatusOnly, AllButStatus };

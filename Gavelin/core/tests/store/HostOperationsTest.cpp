@@ -2,6 +2,7 @@
 #include "StoreTestSupport.h"
 
 #include <algorithm>
+#include <map>
 
 using namespace storetest;
 
@@ -284,6 +285,181 @@ TEST_F(HostOperationsTest, UpdateRewritesEveryFieldAndPlacementsButStatusWritesO
     CHost gone = Host(L"gone");
     gone.HostId = NewId();
     EXPECT_EQ(m_store.UpdateHostStatus({gone}), kNotFound);
+}
+
+// Ids taken a moment before a read by ids may name a host deleted since: passed over when the caller says so, a
+// failure otherwise. Only a host whose key is gone counts as deleted: one that lost a value, or whose read failed for
+// another reason, fails the read either way.
+TEST_F(HostOperationsTest, AReadByIdsPassesOverAHostDeletedSinceOnlyWhenAsked)
+{
+    const CHost a = AddHost(L"a");
+    const CHost b = AddHost(L"b");
+    const CHost c = AddHost(L"c");
+    const std::vector<GUID> ids = {a.HostId, b.HostId, c.HostId};
+    ASSERT_EQ(m_store.DeleteHosts({b.HostId}), S_OK);
+    for (const HostParts parts : {HostParts::StatusCheckValues, HostParts::All}) {
+        SCOPED_TRACE(static_cast<DWORD>(parts));
+        std::vector<CHost> hosts;
+        EXPECT_EQ(m_store.GetHostsByIds(ids, hosts, parts, MissingHosts::Skip), S_OK);
+        EXPECT_EQ(Names(hosts), (std::vector<std::wstring>{L"a", L"c"}));
+        hosts.clear();
+        EXPECT_EQ(m_store.GetHostsByIds(ids, hosts, parts, MissingHosts::Fail), kNotFound);
+        EXPECT_EQ(Names(hosts), (std::vector<std::wstring>{L"a"}));
+    }
+
+    // The host list's open is the first call, host a's key the second: a key that is there but does not open is no
+    // deleted host.
+    std::vector<CHost> hosts;
+    RegistryFaultInjector::FailNthCall(2, ERROR_FILE_NOT_FOUND, RegistryFaultInjector::Open);
+    EXPECT_EQ(m_store.GetHostsByIds(ids, hosts, HostParts::StatusCheckValues, MissingHosts::Skip), kNotFound);
+    RegistryFaultInjector::Clear();
+    EXPECT_TRUE(hosts.empty());
+
+    DeleteRawValue(RecordPath(L"Hosts", c.HostId), L"DHCPClient");
+    EXPECT_EQ(m_store.GetHostsByIds(ids, hosts, HostParts::StatusCheckValues, MissingHosts::Skip), kNotFound);
+    EXPECT_EQ(Names(hosts), (std::vector<std::wstring>{L"a"}));
+}
+
+// The background run's write: each result's values alone (what the user changed meanwhile stays), a deleted host
+// passed over, asset properties merged into the host's own record.
+TEST_F(HostOperationsTest, CheckResultsWriteTheValuesTheyNameAlone)
+{
+    CHost host = Host(L"PC");
+    host.IPAddress = 0x0A000001;
+    host.BroadcastAddress = 0x0A0000FF;
+    host.PowerStatus = PowerStatusOn;
+    ASSERT_EQ(m_store.AddHost(host), S_OK);
+    // As the user left it while the run went on.
+    CHost edited = ReadHost(host.HostId);
+    edited.IPAddress = 0x0A000002;
+    edited.BroadcastAddress = 0x0A0000FE;
+    edited.Comment = L"編集";
+
+    const struct {
+        const char* name;
+        bool power, address, broadcast;
+        DWORD expectedIp, expectedBroadcast, expectedPower;
+    } cases[] = {
+        {"the power status alone", true, false, false, 0x0A000002, 0x0A0000FE, PowerStatusOff},
+        {"an address resolved", true, true, false, 0x0A000009, 0x0A0000FE, PowerStatusOff},
+        {"with the broadcast address that follows it", true, true, true, 0x0A000009, 0x0A000009, PowerStatusOff},
+        {"nothing", false, false, false, 0x0A000002, 0x0A0000FE, PowerStatusOn},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CHost> reset = {edited};
+        ASSERT_EQ(m_store.UpdateHosts(reset), S_OK);
+        HostCheckResult result;
+        result.HostId = host.HostId;
+        result.WritesPowerStatus = c.power;
+        result.PowerStatus = PowerStatusOff;
+        result.WritesIPAddress = c.address;
+        result.IPAddress = 0x0A000009;
+        result.WritesBroadcastAddress = c.broadcast;
+        result.BroadcastAddress = 0x0A000009;
+        ASSERT_EQ(m_store.WriteCheckResults({result}), S_OK);
+        const CHost read = ReadHost(host.HostId);
+        EXPECT_EQ(read.IPAddress, c.expectedIp);
+        EXPECT_EQ(read.BroadcastAddress, c.expectedBroadcast);
+        EXPECT_EQ(read.PowerStatus, c.expectedPower);
+        EXPECT_EQ(read.Comment, L"編集");
+    }
+
+    // A power status costs its host's key and one value, beside the host list's key once.
+    const CHost other = AddHost(L"other");
+    HostCheckResult off;
+    off.WritesPowerStatus = true;
+    off.PowerStatus = PowerStatusOff;
+    std::vector<HostCheckResult> results(2, off);
+    results[0].HostId = host.HostId;
+    results[1].HostId = other.HostId;
+    const unsigned long long before = RegistryFaultInjector::TotalCalls();
+    ASSERT_EQ(m_store.WriteCheckResults(results), S_OK);
+    EXPECT_EQ(RegistryFaultInjector::TotalCalls() - before, 1u + 2u * 2u);
+
+    // A host deleted meanwhile is passed over; the hosts after it are written.
+    for (HostCheckResult& result : results) result.PowerStatus = PowerStatusUnknown;
+    HostCheckResult deleted = results[0];
+    deleted.HostId = NewId();
+    results.insert(results.begin(), deleted);
+    ASSERT_EQ(m_store.WriteCheckResults(results), S_OK);
+    EXPECT_FALSE(KeyExists(RecordPath(L"Hosts", deleted.HostId)));
+    EXPECT_EQ(ReadHost(host.HostId).PowerStatus, static_cast<DWORD>(PowerStatusUnknown));
+    EXPECT_EQ(ReadHost(other.HostId).PowerStatus, static_cast<DWORD>(PowerStatusUnknown));
+}
+
+TEST_F(HostOperationsTest, CheckResultsMergeTheModulesAnswerIntoTheHostsOwnAssetRecord)
+{
+    CHost owner = Host(L"owner");
+    owner.AssetInfo.SetProperty(L"OSName", L"old");
+    owner.AssetInfo.SetProperty(L"Memory", L"4096");
+    ASSERT_EQ(m_store.AddHost(owner), S_OK);
+    CHost viewer = AddHost(L"viewer");
+    CHost linked = ReadHost(viewer.HostId);
+    linked.RefedAssetId = owner.AssetId;
+    std::vector<CHost> hosts = {linked};
+    ASSERT_EQ(m_store.UpdateHosts(hosts), S_OK);
+    CHost noRecord = AddHost(L"no record");
+    DeleteRawKey(RecordPath(L"Assets", noRecord.AssetId));
+    CHost noId = AddHost(L"no id");
+    DeleteRawKey(RecordPath(L"Assets", noId.AssetId));
+    DeleteRawValue(RecordPath(L"Hosts", noId.HostId), L"AssetId");
+
+    auto answer = [](const GUID& hostId, const wchar_t* os) {
+        HostCheckResult result;
+        result.HostId = hostId;
+        result.AssetProperties = {{L"OSName", os}, {L"CPU", L"x86"}};
+        return result;
+    };
+    // The list, the host's key and its two asset ids, the record and its two values.
+    const unsigned long long before = RegistryFaultInjector::TotalCalls();
+    ASSERT_EQ(m_store.WriteCheckResults({answer(owner.HostId, L"new")}), S_OK);
+    EXPECT_EQ(RegistryFaultInjector::TotalCalls() - before, 7u);
+    EXPECT_EQ(ReadHost(owner.HostId).AssetInfo.Properties,
+              (std::map<std::wstring, std::wstring>{{L"CPU", L"x86"}, {L"Memory", L"4096"}, {L"OSName", L"new"}}));
+    EXPECT_EQ(ReadHost(owner.HostId).PowerStatus, static_cast<DWORD>(PowerStatusUnknown)) << "no status written";
+
+    // A host that shows the owner's record leaves both records alone.
+    const CHost viewerBefore = ReadHost(viewer.HostId);
+    ASSERT_EQ(m_store.WriteCheckResults({answer(viewer.HostId, L"viewer's")}), S_OK);
+    EXPECT_EQ(ReadHost(owner.HostId).AssetInfo.GetProperty(L"OSName"), L"new");
+    EXPECT_EQ(ReadHost(viewer.HostId), viewerBefore);
+    EXPECT_TRUE(SubKeys(RecordPath(L"Assets", viewer.AssetId)).empty());
+    EXPECT_TRUE(Values(RecordPath(L"Assets", viewer.AssetId)).empty());
+
+    // A host without a record of its own (gone, or never named) gets one.
+    for (const CHost& bare : {noRecord, noId}) {
+        SCOPED_TRACE(testing::PrintToString(bare.DisplayName));
+        ASSERT_EQ(m_store.WriteCheckResults({answer(bare.HostId, L"fresh")}), S_OK);
+        const CHost read = ReadHost(bare.HostId);
+        EXPECT_FALSE(IsNullGuid(read.AssetId));
+        EXPECT_FALSE(GuidEquals(read.AssetId, bare.AssetId));
+        EXPECT_EQ(read.AssetInfo.Properties,
+                  (std::map<std::wstring, std::wstring>{{L"CPU", L"x86"}, {L"OSName", L"fresh"}}));
+    }
+
+    // A damaged asset id fails the write where it stands; the results before it are written.
+    SetRawText(RecordPath(L"Hosts", noId.HostId), L"AssetId", L"none");
+    EXPECT_EQ(m_store.WriteCheckResults({answer(owner.HostId, L"newer"), answer(noId.HostId, L"x")}), kInvalidData);
+    EXPECT_EQ(ReadHost(owner.HostId).AssetInfo.GetProperty(L"OSName"), L"newer");
+
+    // Every registry call failing in turn: each failure is the write's.
+    const HostCheckResult both = [&] {
+        HostCheckResult result = answer(noRecord.HostId, L"sweep");
+        result.WritesPowerStatus = true;
+        result.PowerStatus = PowerStatusOn;
+        return result;
+    }();
+    unsigned n = 1;
+    for (; n < 100; ++n) {
+        RegistryFaultInjector::FailNthCall(n, ERROR_ACCESS_DENIED, RegistryFaultInjector::Any);
+        const HRESULT hr = m_store.WriteCheckResults({both});
+        RegistryFaultInjector::Clear();
+        if (hr == S_OK) break;
+        EXPECT_EQ(hr, HRESULT_FROM_WIN32(ERROR_ACCESS_DENIED)) << n;
+    }
+    EXPECT_GT(n, 6u) << "every call was a failure point";
+    EXPECT_EQ(ReadHost(noRecord.HostId).AssetInfo.GetProperty(L"OSName"), L"sweep");
 }
 
 TEST_F(HostOperationsTest, AddGivesEveryHostAnAssetRecordOfItsOwn)

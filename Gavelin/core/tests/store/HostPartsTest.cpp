@@ -136,7 +136,9 @@ protected:
              [](CGavelinDB& s, std::vector<CHost>& h, HostParts p) { return s.GetHostsByGroupMask(0x1, h, p); },
              [](CGavelinDB& s, HostParts p, const HostSink& k) { return s.ReadHostsByGroupMask(0x1, p, k); }},
             {"GetHostsByIds", [=](CGavelinDB& s, std::vector<CHost>& h, HostParts p) { return s.GetHostsByIds(ids, h, p); },
-             [=](CGavelinDB& s, HostParts p, const HostSink& k) { return s.ReadHostsByIds(ids, p, k); }},
+             [=](CGavelinDB& s, HostParts p, const HostSink& k) {
+                 return s.ReadHostsByIds(ids, p, k, MissingHosts::Fail);
+             }},
             {"GetHostsInNetwork",
              [=](CGavelinDB& s, std::vector<CHost>& h, HostParts p) { return s.GetHostsInNetwork(network, h, p); },
              [=](CGavelinDB& s, HostParts p, const HostSink& k) { return s.ReadHostsInNetwork(network, p, k); }},
@@ -345,6 +347,7 @@ TEST_F(HostPartsTest, TheValuesOfAStatusCheckAloneAreThoseOfTheFullRead)
         host.DHCPClient = full.DHCPClient;
         host.SyncBroadcastAddress = full.SyncBroadcastAddress;
         host.PowerCheckMethod = full.PowerCheckMethod;
+        host.PowerStatus = full.PowerStatus;
         host.ModuleId = full.ModuleId;
         host.ModuleOption = full.ModuleOption;
         host.VirtualMachineControllerId = full.VirtualMachineControllerId;
@@ -397,7 +400,7 @@ TEST_F(HostPartsTest, TheValuesOfAStatusCheckAloneAreThoseOfTheFullRead)
     std::vector<CHost> hosts;
     const unsigned long long before = RegistryFaultInjector::TotalCalls();
     ASSERT_EQ(m_store.GetHosts(hosts, check), S_OK);
-    EXPECT_EQ(RegistryFaultInjector::TotalCalls() - before, 1u + 6u + 5u * (1u + 13u));
+    EXPECT_EQ(RegistryFaultInjector::TotalCalls() - before, 1u + 6u + 5u * (1u + 14u));
 
     // Refused where the read filters on values it leaves out, and with the asset part.
     for (const ReadCase& read : Reads()) {
@@ -447,7 +450,7 @@ TEST_F(HostPartsTest, TheValuesOfAStatusCheckAloneAreThoseOfTheFullRead)
 
     // Every registry call failing in turn.
     const unsigned n = SweepFailures(check);
-    EXPECT_EQ(n, 1u + 6u + 5u * (1u + 13u) + 1u) << "every call was a failure point";
+    EXPECT_EQ(n, 1u + 6u + 5u * (1u + 14u) + 1u) << "every call was a failure point";
 }
 
 } // namespace
