@@ -293,6 +293,7 @@ void CMainFrame::DetachRefreshManager()
     m_refreshManager->Stop();
     m_refreshManager.reset();
     m_refreshListener.reset();
+    m_itemAddresses.clear();
 }
 
 void CMainFrame::OnRefreshAllHosts()
@@ -317,8 +318,8 @@ void CMainFrame::OnRefreshAllHosts()
     // Each run has its own serial number: events of an earlier run still on their way are dropped.
     m_runSerial = m_runEvents.BeginRun();
     // A status check needs a few of each host's own values alone, not its program placements or its asset
-    // information (an asset update merges what the module answers into the item's copy, which nothing writes back),
-    // and the run writes back only the addresses and the power status.
+    // information (an asset update merges what the module answers into an empty record, and the run merges that into
+    // the stored one).
     m_refreshHostRead.Start(std::move(stores), HostParts::StatusCheckValues, m_runEvents, m_runSerial);
 }
 
@@ -330,6 +331,9 @@ bool CMainFrame::OnRefreshHostsRead()
     if (FAILED(m_refreshHostRead.TakeHosts(hosts)) || !m_refreshManager) return false;
     m_runItemTotal = 0;
     for (const CHost& host : hosts) m_runItemTotal += host.UpdateAssetByModule ? 2 : 1;
+    m_itemAddresses.clear();
+    m_itemAddresses.reserve(m_runItemTotal);
+    m_runStopped = false;
     m_hostsToQueue = std::move(hosts);
     m_nextHostToQueue = 0;
     // Queuing ten thousand items holds the window for a noticeable time: the run starts on the first batch and
@@ -353,11 +357,12 @@ bool CMainFrame::QueueHosts()
         const size_t end = std::min(m_hostsToQueue.size(), m_nextHostToQueue + kQueueBatch);
         for (; m_nextHostToQueue < end; ++m_nextHostToQueue) {
             const std::vector<CHost> one = {m_hostsToQueue[m_nextHostToQueue]};
+            const AddressesRead read = {one[0].IPAddress, one[0].BroadcastAddress};
             if (FAILED(m_refreshManager->AddAction(ActionTypeStatusCheck, one, nullptr))) return false;
-            if (one[0].UpdateAssetByModule &&
-                FAILED(m_refreshManager->AddAction(ActionTypeGetProperty, one, nullptr))) {
-                return false;
-            }
+            m_itemAddresses.push_back(read);
+            if (!one[0].UpdateAssetByModule) continue;
+            if (FAILED(m_refreshManager->AddAction(ActionTypeGetProperty, one, nullptr))) return false;
+            m_itemAddresses.push_back(read);
         }
     } while (m_nextHostToQueue < m_hostsToQueue.size() && !IsPassOver(pass, s_passBudgetMs));
     return true;
@@ -404,7 +409,8 @@ void CMainFrame::OnRunEvents(const std::vector<RunEvent>& events)
             progressed = true;
             break;
         case ActionEventItemFinished:
-            // An item's host changes as it starts and runs; what counts is what it holds at its end.
+            // An item's host changes as it starts and runs; what counts is what it holds at its end. A cancelled
+            // item finishes too, and writes nothing.
             progressed = true;
             if (m_refreshManager) m_statusToWrite.push_back(event.Index);
             break;
@@ -441,24 +447,29 @@ void CMainFrame::WriteRunStatus(bool all)
         // Batches until the pass has had its time: the window answers between passes however many items finished
         // at once and however slow the machine is.
         const size_t count = std::min(m_statusToWrite.size(), kStatusBatch);
-        std::vector<CHost> hosts;
-        hosts.reserve(count);
+        std::vector<HostCheckResult> results;
+        results.reserve(count);
         for (size_t i = 0; i < count; ++i) {
+            const UINT index = m_statusToWrite[i];
             CActionItem item;
-            if (m_refreshManager && SUCCEEDED(m_refreshManager->GetActionItem(m_statusToWrite[i], item))) {
-                hosts.push_back(std::move(item.Host));
+            HostCheckResult result;
+            if (m_refreshManager && index < m_itemAddresses.size() &&
+                SUCCEEDED(m_refreshManager->GetActionItem(index, item)) &&
+                CheckResultOfItem(item, m_itemAddresses[index], m_runStopped, result)) {
+                results.push_back(std::move(result));
             }
         }
         m_statusToWrite.erase(m_statusToWrite.begin(), m_statusToWrite.begin() + static_cast<ptrdiff_t>(count));
-        if (store && !hosts.empty()) {
-            // The store opens the host list once for the batch. It stops at the first host it cannot write (one
-            // deleted meanwhile): the batch is then written host by host, so the others still get their status.
-            if (FAILED(store->UpdateHostStatus(hosts))) {
-                for (const CHost& host : hosts) store->UpdateHostStatus({host});
+        if (store && !results.empty()) {
+            // The store opens the host list once for the batch and passes over a host deleted meanwhile. It stops at
+            // the first host it cannot write (a damaged record): the batch is then written host by host, so the
+            // others still get what their checks found.
+            if (FAILED(store->WriteCheckResults(results))) {
+                for (const HostCheckResult& result : results) store->WriteCheckResults({result});
             }
-            m_statusWrites += static_cast<unsigned>(hosts.size());
+            for (const HostCheckResult& result : results) m_statusWrites += result.WritesStatus() ? 1 : 0;
         }
-        if (m_hostList && !hosts.empty()) m_hostList->ShowHostStatus(hosts);
+        if (m_hostList && !results.empty()) m_hostList->ShowHostStatus(results);
         if (!all && IsPassOver(pass, s_passBudgetMs)) break;
     }
     if (!m_statusToWrite.empty()) {
@@ -754,6 +765,7 @@ void CMainFrame::OnStopRefresh(UINT)
 {
     m_refreshHostRead.Cancel();
     if (!m_refreshManager) return;
+    m_runStopped = true;
     m_refreshManager->Cancel();
     if (m_queueTimer) EndQueue(false);
 }

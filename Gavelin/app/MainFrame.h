@@ -83,7 +83,8 @@ public:
     bool IsRefreshRunning() const;
     // The serial number of the latest background status run (0 before the first).
     UINT GetRunSerial() const { return m_runSerial; }
-    // Background runs whose end the frame has handled, and the host statuses it wrote for them (one per item).
+    // Background runs whose end the frame has handled, and the host statuses it wrote for them (one per status check
+    // that ran).
     unsigned GetFinishedRunCount() const { return m_finishedRuns; }
     unsigned GetStatusWriteCount() const { return m_statusWrites; }
     // Where the run's threads post their events; tests post stray ones.
@@ -262,6 +263,11 @@ private:
     size_t m_nextHostToQueue = 0;
     UINT_PTR m_queueTimer = 0;
     UINT m_runItemTotal = 0;
+    // The addresses of each queued item's host as they were read, by item index: what the run writes of an item is
+    // what its check changed (CheckResultOfItem).
+    std::vector<AddressesRead> m_itemAddresses;
+    // The user stopped the run: a check it cut short writes nothing.
+    bool m_runStopped = false;
     // Items of the run that have finished and whose host status is still to be written, oldest first.
     std::vector<UINT> m_statusToWrite;
     UINT_PTR m_statusWriteTimer = 0;

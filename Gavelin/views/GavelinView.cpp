@@ -549,10 +549,13 @@ void CGavelinView::RunGroupCommand(UINT id)
 // once for each burst.
 DWORD CGavelinView::s_statusRepaintMs = 150;
 
-void CGavelinView::ShowHostStatus(const std::vector<CHost>& hosts)
+void CGavelinView::ShowHostStatus(const std::vector<HostCheckResult>& results)
 {
-    for (const CHost& host : hosts) {
-        m_pendingStatus.push_back({host.HostId, host.IPAddress, host.BroadcastAddress, host.PowerStatus});
+    for (const HostCheckResult& result : results) {
+        if (!result.WritesStatus()) continue;
+        HostCheckResult status = result;
+        status.AssetProperties.clear();
+        m_pendingStatus.push_back(std::move(status));
     }
     if (m_pendingStatus.empty()) return;
     const DWORD since = GetTickCount() - m_statusShownAt;
@@ -575,7 +578,7 @@ void CGavelinView::ShowPendingHostStatus()
     if (m_statusRepaint) CancelAfter(m_statusRepaint);
     m_statusRepaint = 0;
     if (m_pendingStatus.empty()) return;
-    const std::vector<HostStatus> pending = std::move(m_pendingStatus);
+    const std::vector<HostCheckResult> pending = std::move(m_pendingStatus);
     m_pendingStatus.clear();
     m_statusShownAt = GetTickCount();
     m_statusShown = true;
@@ -590,7 +593,7 @@ void CGavelinView::ShowPendingHostStatus()
     if (list.GetRowCount() != m_statusRowCount) mapRows();
     bool drawingOff = false;
     CHost shown;
-    for (const HostStatus& status : pending) {
+    for (const HostCheckResult& status : pending) {
         auto found = m_statusRows.find(status.HostId);
         if (found == m_statusRows.end()) continue;
         const Row* data = RowData(found->second);
@@ -605,16 +608,20 @@ void CGavelinView::ShowPendingHostStatus()
             drawingOff = true;
         }
         const int row = found->second;
-        // The run writes the addresses and the power status alone; the row's other texts stay as listed.
+        // The run writes these values alone, each only when its check found it out; the row's other texts stay as
+        // listed (an address the user changed meanwhile among them).
         shown.IPAddress = status.IPAddress;
         shown.BroadcastAddress = status.BroadcastAddress;
         shown.PowerStatus = status.PowerStatus;
         for (size_t column = 0; column < m_columns.size(); ++column) {
             const DWORD id = m_columns[column].Id;
-            if (id == HostColumnIPAddress || id == HostColumnBroadcastAddress || id == HostColumnPowerStatus) {
+            if ((id == HostColumnIPAddress && status.WritesIPAddress) ||
+                (id == HostColumnBroadcastAddress && status.WritesBroadcastAddress) ||
+                (id == HostColumnPowerStatus && status.WritesPowerStatus)) {
                 list.SetCellText(row, static_cast<int>(column), HostCellText(shown, id));
             }
         }
+        if (!status.WritesPowerStatus) continue;
         LVITEMW item = {};
         item.mask = LVIF_IMAGE;
         item.iItem = row;

@@ -69,7 +69,7 @@ public:
     void OnResumed() override;
     void OnSettingsChanged() override;
     void RunGroupCommand(UINT id) override;
-    void ShowHostStatus(const std::vector<CHost>& hosts) override;
+    void ShowHostStatus(const std::vector<HostCheckResult>& results) override;
     void ShowPendingHostStatus() override;
     // How often at most the status run's rows are rewritten and repainted while it goes on; tests set 0 to see each
     // batch at once.
@@ -198,13 +198,7 @@ private:
     int m_statusRowCount = -1;
     // What the status run handed over and the rows do not show yet, oldest first; the one-shot timer that shows it,
     // and when the rows last showed the run's statuses (tick count; none yet while m_statusShown is false).
-    struct HostStatus {
-        GUID HostId;
-        DWORD IPAddress;
-        DWORD BroadcastAddress;
-        DWORD PowerStatus;
-    };
-    std::vector<HostStatus> m_pendingStatus;
+    std::vector<HostCheckResult> m_pendingStatus;  // without their asset properties
     UINT_PTR m_statusRepaint = 0;
     DWORD m_statusShownAt = 0;
     bool m_statusShown = false;

@@ -54,6 +54,23 @@ VmcValueLookup ControllerValueLookup(CPluginManagerSet& plugins, const CHost& ho
     };
 }
 
+// What UpdateHostStatus wrote of each host: its addresses and its power status.
+std::vector<HostCheckResult> StatusWrittenOf(const std::vector<CHost>& hosts)
+{
+    std::vector<HostCheckResult> written;
+    written.reserve(hosts.size());
+    for (const CHost& host : hosts) {
+        HostCheckResult status;
+        status.HostId = host.HostId;
+        status.WritesPowerStatus = status.WritesIPAddress = status.WritesBroadcastAddress = true;
+        status.PowerStatus = host.PowerStatus;
+        status.IPAddress = host.IPAddress;
+        status.BroadcastAddress = host.BroadcastAddress;
+        written.push_back(std::move(status));
+    }
+    return written;
+}
+
 std::wstring CurrentUserName()
 {
     wchar_t buffer[257] = {};
@@ -259,7 +276,7 @@ void CGavelinView::WriteHostInfoSlice()
     // The rows show the hosts as written, without a second read of every host. A status write changes the addresses
     // and the power status alone, so only those cells of its rows change: the hosts were read for the run without
     // their asset values, and a row rewritten from them would lose its group by an asset value the store still holds.
-    ShowHostStatus(statusHosts);
+    ShowHostStatus(StatusWrittenOf(statusHosts));
     UpdateItems(RowsOfHosts(assetHosts), assetHosts);
     if (writes->Next < writes->Order.size()) {
         After(0, [this] { WriteHostInfoSlice(); });

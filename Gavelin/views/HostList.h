@@ -3,7 +3,7 @@
 
 #include <vector>
 
-class CHost;
+#include "store/GavelinDB.h"
 
 // What the main frame asks of its host list, whichever view is shown. The frame holds it; the list answers the frame
 // through its site (CGavelinViewSite).
@@ -20,9 +20,10 @@ public:
     virtual void OnSettingsChanged() = 0;
     // A power command for a group or for every group (an id of the power command ranges).
     virtual void RunGroupCommand(UINT id) = 0;
-    // The background status run has written these hosts' addresses and power status: their rows show them, a burst
-    // at a time (within a fraction of a second), so that the list is not repainted for every batch of the run.
-    virtual void ShowHostStatus(const std::vector<CHost>& hosts) = 0;
+    // The background status run has written what it found out of these hosts: their rows show the power status and
+    // addresses it wrote (and nothing of an asset update), a burst at a time (within a fraction of a second), so that
+    // the list is not repainted for every batch of the run.
+    virtual void ShowHostStatus(const std::vector<HostCheckResult>& results) = 0;
     // The rows show every status handed over so far, now (the run's end).
     virtual void ShowPendingHostStatus() = 0;
 };

@@ -8,7 +8,8 @@
 //     the window's responsiveness meanwhile (round trips of a message sent to it from another thread), beside the
 //     wineserver's own pauses, which hold every thread of the process alike (it saves the registry every 30 s while
 //     it has changes, some 100-300 ms with ten thousand hosts stored): a round trip that overlaps one is told apart;
-//   - what a status write costs on the UI thread, one host per store call against a batch per call.
+//   - what the run's status write costs on the UI thread (a host's power status alone), one host per store call against
+//     a batch per call.
 //   GAVELIN_BUILD_DIR=<build> tools/bench.sh [--requests] GuiBenchmark [folders per level, comma-separated (10,17)]
 //   [hosts (10000); 0 skips the status run] [tree rounds (1)] [1: the host list stays empty during the run]
 //   With --requests the phases print wineserver requests per operation: per rebuild, per host read (whole, the keys
@@ -109,18 +110,27 @@ double TimeRebuilds(CGavelinTreeCtrl& tree, int rounds, const char* phase)
     return Seconds(start, end) * 1000.0 / rounds;
 }
 
-// Writes every host's status through the store, `batch` hosts per call, and prints time and registry calls per host.
+// Writes every host's power status through the store as the status run does, `batch` hosts per call, and prints time
+// and registry calls per host.
 void TimeStatusWrites(CGavelinDB& store, const std::vector<CHost>& hosts, size_t batch, const char* phase)
 {
+    std::vector<HostCheckResult> results;
+    for (const CHost& host : hosts) {
+        HostCheckResult result;
+        result.HostId = host.HostId;
+        result.WritesPowerStatus = true;
+        result.PowerStatus = PowerStatusOn;
+        results.push_back(result);
+    }
     const unsigned long long callsBefore = RegistryFaultInjector::TotalCalls();
     LARGE_INTEGER start, end;
     QueryPerformanceCounter(&start);
     BeginRequestPhase(phase);
     HRESULT hr = S_OK;
-    for (size_t i = 0; i < hosts.size() && SUCCEEDED(hr); i += batch) {
-        const size_t count = std::min(batch, hosts.size() - i);
-        hr = store.UpdateHostStatus(std::vector<CHost>(hosts.begin() + static_cast<ptrdiff_t>(i),
-                                                       hosts.begin() + static_cast<ptrdiff_t>(i + count)));
+    for (size_t i = 0; i < results.size() && SUCCEEDED(hr); i += batch) {
+        const size_t count = std::min(batch, results.size() - i);
+        hr = store.WriteCheckResults(std::vector<HostCheckResult>(
+            results.begin() + static_cast<ptrdiff_t>(i), results.begin() + static_cast<ptrdiff_t>(i + count)));
     }
     EndRequestPhase(phase, hosts.size());
     QueryPerformanceCounter(&end);

@@ -78,7 +78,7 @@ public:
         if (m_real) m_real->OnSettingsChanged();
     }
     void RunGroupCommand(UINT id) override { Keep(Call::GroupCommand, id); }
-    void ShowHostStatus(const std::vector<CHost>&) override {}
+    void ShowHostStatus(const std::vector<HostCheckResult>&) override {}
     void ShowPendingHostStatus() override {}
 
     std::vector<Received> received;

@@ -544,8 +544,26 @@ TEST_F(GavelinViewTest, ReReadingTheListedHostsRewritesTheirRowsInPlace)
     for (int row = 0; row < 3; ++row) EXPECT_EQ(RowImage(m_view->m_hWnd, row), 0);
 }
 
-// What the status run wrote reaches the rows of those hosts without a read: their addresses and power state only,
-// also after the rows were sorted in between; hosts not listed are passed over.
+// What the status run wrote of these hosts: their power status, and their addresses when the run changed them.
+std::vector<HostCheckResult> CheckResults(const std::vector<CHost>& hosts, bool addresses)
+{
+    std::vector<HostCheckResult> results;
+    for (const CHost& host : hosts) {
+        HostCheckResult result;
+        result.HostId = host.HostId;
+        result.WritesPowerStatus = true;
+        result.PowerStatus = host.PowerStatus;
+        result.WritesIPAddress = result.WritesBroadcastAddress = addresses;
+        result.IPAddress = host.IPAddress;
+        result.BroadcastAddress = host.BroadcastAddress;
+        results.push_back(result);
+    }
+    return results;
+}
+
+// What the status run wrote reaches the rows of those hosts without a read: the power state, and an address only when
+// the run wrote it (a row keeps the address it lists otherwise, which may be a user's newer one); also after the rows
+// were sorted in between; hosts not listed are passed over, and so is an asset update's result.
 TEST_F(GavelinViewTest, StatusesTheRunWroteShowInTheirRowsWhereverTheRowsAre)
 {
     std::vector<CHost> hosts = SampleHosts();
@@ -556,25 +574,35 @@ TEST_F(GavelinViewTest, StatusesTheRunWroteShowInTheirRowsWhereverTheRowsAre)
         const std::vector<std::wstring> names = ColumnTexts(0);
         return static_cast<int>(std::find(names.begin(), names.end(), name) - names.begin());
     };
-    for (const bool sortFirst : {false, true}) {
-        SCOPED_TRACE(sortFirst);
-        if (sortFirst) {
+    std::vector<CHost> shown = hosts;
+    const struct {
+        bool sortFirst;
+        bool addresses;
+    } cases[] = {{false, true}, {true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sortFirst);
+        if (c.sortFirst) {
             ASSERT_TRUE(m_frame.RouteCommand(ID_SORT_DESCENDING));
         }
         std::vector<CHost> written = hosts;
         for (CHost& host : written) {
-            host.PowerStatus = sortFirst ? PowerStatusOff : PowerStatusOn;
-            host.IPAddress = sortFirst ? 0x0A000101 : 0x0A000102;
+            host.PowerStatus = c.sortFirst ? PowerStatusOff : PowerStatusOn;
+            host.IPAddress = c.sortFirst ? 0x0A000101 : 0x0A000102;
             host.DisplayName = L"renamed";   // not the run's to write
         }
-        CHost unlisted = KitHost(L"elsewhere", 0x0A000001);
-        written.push_back(unlisted);
-        m_view->ShowHostStatus(written);
+        written.push_back(KitHost(L"elsewhere", 0x0A000001));
+        std::vector<HostCheckResult> results = CheckResults(written, c.addresses);
+        HostCheckResult asset;
+        asset.HostId = hosts[0].HostId;
+        asset.AssetProperties[L"OS"] = L"Windows";
+        results.push_back(asset);
+        m_view->ShowHostStatus(results);
         m_view->ShowPendingHostStatus();
         for (size_t i = 0; i < hosts.size(); ++i) {
+            if (c.addresses) shown[i].IPAddress = written[i].IPAddress;
             const int row = rowOf(hosts[i].DisplayName);
             ASSERT_LT(row, 3);
-            EXPECT_EQ(ColumnTexts(HostColumnIPAddress)[row], HostCellText(written[i], HostColumnIPAddress));
+            EXPECT_EQ(ColumnTexts(HostColumnIPAddress)[row], HostCellText(shown[i], HostColumnIPAddress));
             EXPECT_EQ(ColumnTexts(HostColumnPowerStatus)[row], HostCellText(written[i], HostColumnPowerStatus));
             EXPECT_EQ(RowImage(m_view->m_hWnd, row), HostImageIndex(written[i].PowerStatus));
         }
@@ -602,10 +630,10 @@ TEST_F(GavelinViewTest, TheRunsStatusesReachTheRowsABurstAtATime)
         return statuses() == std::vector<std::wstring>(3, HostCellText(withStatus(status)[0], HostColumnPowerStatus));
     };
 
-    m_view->ShowHostStatus(withStatus(PowerStatusOn));
+    m_view->ShowHostStatus(CheckResults(withStatus(PowerStatusOn), true));
     EXPECT_TRUE(allShow(PowerStatusOn)) << "the first burst shows at once";
-    m_view->ShowHostStatus(withStatus(PowerStatusOff));
-    m_view->ShowHostStatus(withStatus(PowerStatusUnknown));
+    m_view->ShowHostStatus(CheckResults(withStatus(PowerStatusOff), true));
+    m_view->ShowHostStatus(CheckResults(withStatus(PowerStatusUnknown), true));
     DialogDriver::PumpPending();
     EXPECT_TRUE(allShow(PowerStatusOn)) << "the bursts within the interval wait";
     m_view->ShowPendingHostStatus();
@@ -614,7 +642,7 @@ TEST_F(GavelinViewTest, TheRunsStatusesReachTheRowsABurstAtATime)
 
     // Once the interval has passed, the waiting statuses show from the message loop without being asked for.
     CGavelinView::s_statusRepaintMs = 200;
-    m_view->ShowHostStatus(withStatus(PowerStatusOff));
+    m_view->ShowHostStatus(CheckResults(withStatus(PowerStatusOff), true));
     EXPECT_TRUE(allShow(PowerStatusUnknown));
     ASSERT_TRUE(PumpUntil([&] { return allShow(PowerStatusOff); }));
 
@@ -622,14 +650,14 @@ TEST_F(GavelinViewTest, TheRunsStatusesReachTheRowsABurstAtATime)
     CGavelinView::s_statusRepaintMs = 60000;
     std::vector<CHost> mixed = withStatus(PowerStatusOn);
     mixed[1].PowerStatus = PowerStatusOff;
-    m_view->ShowHostStatus(mixed);
+    m_view->ShowHostStatus(CheckResults(mixed, true));
     ASSERT_TRUE(m_frame.RouteCommand(ID_SORT_BY_STATE));
     const std::vector<std::wstring> sorted = statuses();
     EXPECT_TRUE(std::is_sorted(sorted.begin(), sorted.end()) || std::is_sorted(sorted.rbegin(), sorted.rend()));
     EXPECT_EQ(std::count(sorted.begin(), sorted.end(), HostCellText(mixed[1], HostColumnPowerStatus)), 1);
 
     // A fill reads the rows from the store: statuses still waiting are dropped, not laid over what it read.
-    m_view->ShowHostStatus(withStatus(PowerStatusOn));
+    m_view->ShowHostStatus(CheckResults(withStatus(PowerStatusOn), true));
     m_view->Refresh();
     m_view->ShowPendingHostStatus();
     std::vector<std::wstring> stored;

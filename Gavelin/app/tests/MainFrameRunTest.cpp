@@ -1,0 +1,215 @@
+// The background status run through the real main window: what it writes of each item it ran, and what it leaves
+// alone (cancelled items, values it only read, asset updates skipped for hosts known to be off).
+#include "app/MainFrame.h"
+#include "base/Guid.h"
+#include "model/Host.h"
+#include "model/RecordFields.h"
+#include "res/Resource.h"
+#include "store/GavelinRegistryDB.h"
+#include "support/TestPaths.h"
+#include "TestData.h"
+#include "TestFrame.h"
+
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The kit's power module beside the tests (kit/GavelinModule): each call answers as the host's option string says.
+const wchar_t* const kKitModuleId = L"{6E1D2C3B-4A59-4F68-8E77-96A5B4C3D2E1}";
+// A check that answers only once the run is stopped, and then with success: the run stands still on it meanwhile.
+const wchar_t* const kWaitsForTheStop = L"WAITCANCEL=1&CANCELRESULT=0&DELAY=60000";
+// The same, but cut short by the stop, as the agent's module is: it answers that it was cancelled.
+const wchar_t* const kCutShortByTheStop = L"WAITCANCEL=1&DELAY=60000";
+// The asset information the kit answers with this option string: {"OSName":"kit"}.
+const wchar_t* const kAnswersAssets = L"OUTPUT=%7b%22OSName%22%3a%22kit%22%7d";
+
+CGavelinRegistryDB OwnStore()
+{
+    return CGavelinRegistryDB(kStoreVersion2015, [](CGavelinData& data) { return LoadTestGroups(data, 2); });
+}
+
+// Every host of the store, whole, in the store's order.
+std::vector<CHost> StoredHosts()
+{
+    CGavelinRegistryDB store = OwnStore();
+    std::vector<CHost> hosts;
+    EXPECT_EQ(S_OK, store.GetHosts(hosts));
+    return hosts;
+}
+
+// The real main window over hosts "pc-0" up, stored as on and checked by no method (a check that runs writes them
+// unknown), with the kit's module and one worker, so that the run takes its items one after the other in the store's
+// order. `shape` makes of the hosts, in that order, what the test needs, before the window opens; `configure` the
+// settings.
+struct RunFixture : TestFrame {
+    RunFixture(int count, const std::function<void(std::vector<CHost>&)>& shape,
+               const std::function<void(CAppConfig&)>& configure = {})
+    {
+        {
+            CGavelinRegistryDB store = OwnStore();
+            EXPECT_EQ(S_OK, store.Initialize());
+            for (int i = 0; i < count; ++i) {
+                CHost host;
+                host.DisplayName = host.HostName = L"pc-" + std::to_wstring(i);
+                host.PowerCheckMethod = PowerCheckNone;
+                host.PowerStatus = PowerStatusOn;
+                EXPECT_EQ(S_OK, store.AddHost(host));
+            }
+            std::vector<CHost> hosts;
+            EXPECT_EQ(S_OK, store.GetHosts(hosts));
+            if (shape) shape(hosts);
+            EXPECT_EQ(S_OK, store.UpdateHosts(hosts));
+        }
+        plugins.LoadAll(BuildPath(L"Gavelin/app/tests/kit"));
+        EXPECT_NE(nullptr, plugins.ModuleManager.Lookup(KitModuleId())) << "the kit's module beside the tests";
+        settings.ActionThreads = 1;
+        if (configure) configure(settings);
+        Open();
+    }
+
+    static GUID KitModuleId()
+    {
+        GUID id = GUID_NULL;
+        GuidFromString(kKitModuleId, &id);
+        return id;
+    }
+    // Makes the host's power checked through the kit's module with that option string.
+    static void CheckedByKit(CHost& host, const wchar_t* options)
+    {
+        host.PowerCheckMethod = PowerCheckModule;
+        host.ModuleId = KitModuleId();
+        host.ModuleOption = options;
+    }
+
+    // Runs the thread's messages until the frame has handled the end of that many background runs.
+    bool PumpUntilRunsFinished(unsigned runs)
+    {
+        return PumpUntil([&] { return frame->GetFinishedRunCount() >= runs; }, 30000);
+    }
+    // Runs the thread's messages until the frame has seen the run's first item start (its progress moved).
+    bool PumpUntilFirstItemStarted()
+    {
+        HWND progress = frame->StatusBar().GetProgressCtrl();
+        return PumpUntil([&] { return SendMessageW(progress, PBM_GETPOS, 0, 0) >= 1; }, 30000);
+    }
+};
+
+}  // namespace
+
+// Stopped while its first check waits in the power module: the stop cuts that check short, and every item the run had
+// not reached is cancelled; none of them writes, so the hosts keep what is stored, a status written meanwhile by
+// someone else too. (A check that answers after the stop writes what it found: the next test.)
+TEST(MainFrameRun, AStopLeavesTheHostsTheRunHadNotReachedAsStored)
+{
+    const int kHosts = 40;
+    RunFixture fixture(kHosts, [](std::vector<CHost>& hosts) {
+        RunFixture::CheckedByKit(hosts[0], kCutShortByTheStop);
+    });
+    CMainFrame& frame = *fixture.frame;
+    const std::vector<CHost> before = StoredHosts();
+    frame.OnCommand(ID_REFRESH_ALL_HOSTS);
+    ASSERT_TRUE(fixture.PumpUntilFirstItemStarted());
+
+    // Meanwhile another writer stores a host of the run as off.
+    CGavelinRegistryDB other = OwnStore();
+    CHost meanwhile = before[5];
+    meanwhile.PowerStatus = PowerStatusOff;
+    ASSERT_EQ(S_OK, other.UpdateHostStatus({meanwhile}));
+
+    frame.OnCommand(ID_REFRESH_STOP);
+    ASSERT_TRUE(fixture.PumpUntilRunsFinished(1));
+    EXPECT_EQ(0u, frame.GetStatusWriteCount());
+    const std::vector<CHost> after = StoredHosts();
+    ASSERT_EQ(before.size(), after.size());
+    for (size_t i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(static_cast<DWORD>(i == 5 ? PowerStatusOff : PowerStatusOn), after[i].PowerStatus) << i;
+    }
+}
+
+// A host's asset update finishes after its status check: it merges what the module answered into the host's asset
+// record and writes no status over the check's. With the skip option on, the asset update of a host stored as off is
+// skipped (no connect to a host known to be off), while its status check runs.
+TEST(MainFrameRun, AnAssetUpdateWritesItsAssetValuesAloneAndIsSkippedForAHostStoredAsOff)
+{
+    RunFixture fixture(
+        2,
+        [](std::vector<CHost>& hosts) {
+            for (CHost& host : hosts) {
+                RunFixture::CheckedByKit(host, kAnswersAssets);
+                host.UpdateAssetByModule = 1;
+            }
+            hosts[0].PowerStatus = PowerStatusOff;
+            hosts[1].PowerStatus = PowerStatusUnknown;
+        },
+        [](CAppConfig& settings) { settings.SkipPowerOff = 1; });
+    CMainFrame& frame = *fixture.frame;
+    const std::vector<CHost> before = StoredHosts();
+    frame.OnCommand(ID_REFRESH_ALL_HOSTS);
+    ASSERT_TRUE(fixture.PumpUntilRunsFinished(1));
+    EXPECT_EQ(2u, frame.GetStatusWriteCount());
+    EXPECT_EQ(4, static_cast<int>(SendMessageW(frame.StatusBar().GetProgressCtrl(), PBM_GETRANGE, FALSE, 0)));
+
+    const std::vector<CHost> after = StoredHosts();
+    ASSERT_EQ(2u, after.size());
+    for (const CHost& host : after) {
+        SCOPED_TRACE(testing::PrintToString(host.DisplayName));
+        EXPECT_EQ(static_cast<DWORD>(PowerStatusOn), host.PowerStatus);
+    }
+    EXPECT_TRUE(after[0].AssetInfo.Properties.empty()) << "the asset update of the host stored as off ran";
+    EXPECT_EQ(L"kit", after[1].AssetInfo.GetProperty(L"OSName"));
+    EXPECT_TRUE(GuidEquals(before[1].AssetId, after[1].AssetId)) << "the host's own record";
+}
+
+// The user changes a host's address while its check runs: the run writes the check's power status (its module
+// answered after the stop) and leaves the address as the user left it. An address the check resolved (a DHCP client's name) is written, with the broadcast
+// address that follows it; a check cancelled before it ran resolves and writes nothing.
+TEST(MainFrameRun, TheRunWritesTheAddressesItsChecksResolvedAndNoneItOnlyRead)
+{
+    RunFixture fixture(2, [](std::vector<CHost>& hosts) {
+        RunFixture::CheckedByKit(hosts[0], kWaitsForTheStop);
+        hosts[0].IPAddress = 0x0A000001;
+        hosts[0].BroadcastAddress = 0x0A0000FF;
+        hosts[0].PowerStatus = PowerStatusOff;
+        hosts[1].HostName = L"127.0.0.9";
+        hosts[1].DHCPClient = 1;
+        hosts[1].SyncBroadcastAddress = 1;
+        hosts[1].IPAddress = 0x0A000005;
+        hosts[1].BroadcastAddress = 0x0A0000FF;
+    });
+    CMainFrame& frame = *fixture.frame;
+    frame.OnCommand(ID_REFRESH_ALL_HOSTS);
+    ASSERT_TRUE(fixture.PumpUntilFirstItemStarted());
+
+    // The host's properties: a new address, and a check that no longer waits.
+    CGavelinRegistryDB user = OwnStore();
+    std::vector<CHost> edited = {StoredHosts()[0]};
+    edited[0].IPAddress = 0x0A000002;
+    edited[0].BroadcastAddress = 0x0A0000FE;
+    edited[0].ModuleOption.clear();
+    ASSERT_EQ(S_OK, user.UpdateHosts(edited));
+    frame.OnCommand(ID_REFRESH_STOP);
+    ASSERT_TRUE(fixture.PumpUntilRunsFinished(1));
+    std::vector<CHost> after = StoredHosts();
+    EXPECT_EQ(0x0A000002u, after[0].IPAddress);
+    EXPECT_EQ(0x0A0000FEu, after[0].BroadcastAddress);
+    EXPECT_EQ(static_cast<DWORD>(PowerStatusOn), after[0].PowerStatus);
+    EXPECT_EQ(0x0A000005u, after[1].IPAddress) << "the cancelled check";
+    EXPECT_EQ(0x0A0000FFu, after[1].BroadcastAddress);
+
+    // The next run: the DHCP client's resolved address, and the broadcast address set to it.
+    ASSERT_TRUE(PumpUntil([&] { return !frame.IsRefreshRunning(); }));
+    frame.OnCommand(ID_REFRESH_ALL_HOSTS);
+    ASSERT_TRUE(fixture.PumpUntilRunsFinished(2));
+    after = StoredHosts();
+    EXPECT_EQ(0x0A000002u, after[0].IPAddress);
+    EXPECT_EQ(0x0A0000FEu, after[0].BroadcastAddress);
+    EXPECT_EQ(0x7F000009u, after[1].IPAddress);
+    EXPECT_EQ(0x7F000009u, after[1].BroadcastAddress);
+    EXPECT_EQ(static_cast<DWORD>(PowerStatusUnknown), after[1].PowerStatus);
+}
