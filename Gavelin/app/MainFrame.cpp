@@ -271,9 +271,11 @@ bool CMainFrame::SetRefreshTimer(UINT milliseconds)
 
 bool CMainFrame::IsRefreshRunning() const
 {
-    // A run goes on until its end is handled, after the statuses of its last items are written.
+    // A run goes on until its end is handled, after the statuses of its last items are written. Its threads may have
+    // ended with its last events still waiting for the window: a new run now would drop them, with their statuses
+    // and the handling of the run's end.
     return m_refreshHostRead.IsReading() || (m_refreshManager && m_refreshManager->IsRunning()) ||
-           !m_statusToWrite.empty() || m_runEndToHandle;
+           m_runEvents.HasWaiting() || !m_statusToWrite.empty() || m_runEndToHandle;
 }
 
 void CMainFrame::DetachRefreshManager()

@@ -1,5 +1,6 @@
 // The background status run through the real main window: what it writes of each item it ran, and what it leaves
-// alone (cancelled items, values it only read, asset updates skipped for hosts known to be off).
+// alone (cancelled items, values it only read, asset updates skipped for hosts known to be off), and a refresh asked
+// for while the run's last events still wait for the window.
 #include "app/MainFrame.h"
 #include "base/Guid.h"
 #include "model/Host.h"
@@ -212,4 +213,41 @@ TEST(MainFrameRun, TheRunWritesTheAddressesItsChecksResolvedAndNoneItOnlyRead)
     EXPECT_EQ(0x7F000009u, after[1].IPAddress);
     EXPECT_EQ(0x7F000009u, after[1].BroadcastAddress);
     EXPECT_EQ(static_cast<DWORD>(PowerStatusUnknown), after[1].PowerStatus);
+}
+
+// The run's threads have ended, and its last events (its items' ends and its own) still wait for the window: the run
+// is still going. A refresh asked for then (Shift+F5, a timer tick) is dropped, and the events write their statuses
+// and end the run; the next request starts the next run. (It used to start a new run at once, which dropped them.)
+TEST(MainFrameRun, ARefreshAskedForWhileTheRunsLastEventsWaitLeavesThemToTheRun)
+{
+    const int kHosts = 20;
+    RunFixture fixture(kHosts, {});
+    CMainFrame& frame = *fixture.frame;
+    frame.OnCommand(ID_REFRESH_ALL_HOSTS);
+    ASSERT_TRUE(fixture.PumpUntilRunsFinished(1));
+    ASSERT_TRUE(PumpUntil([&] { return !frame.IsRefreshRunning(); }));
+    const UINT run = frame.GetRunSerial();
+    const unsigned writes = frame.GetStatusWriteCount();
+    EXPECT_EQ(static_cast<unsigned>(kHosts), writes);
+    std::vector<CHost> hosts = StoredHosts();
+    for (CHost& host : hosts) host.PowerStatus = PowerStatusOn;
+    CGavelinRegistryDB other = OwnStore();
+    ASSERT_EQ(S_OK, other.UpdateHostStatus(hosts));
+
+    // The events of the run's last items and of its end, as its threads leave them: their notice is in the queue.
+    CWorkerEvents<RunEvent>& events = frame.RunEvents();
+    for (UINT item = 0; item < kHosts; ++item) ASSERT_TRUE(events.Post(run, {ActionEventItemFinished, item}));
+    ASSERT_TRUE(events.Post(run, {ActionEventRunFinished, 0}));
+    EXPECT_TRUE(frame.IsRefreshRunning());
+    EXPECT_FALSE(fixture.Enabled(ID_REFRESH_ALL_HOSTS));
+    frame.OnCommand(ID_REFRESH_ALL_HOSTS);
+    EXPECT_EQ(run, frame.GetRunSerial());
+
+    ASSERT_TRUE(fixture.PumpUntilRunsFinished(2));
+    EXPECT_EQ(run, frame.GetRunSerial());
+    EXPECT_EQ(writes + kHosts, frame.GetStatusWriteCount());
+    for (const CHost& host : StoredHosts()) EXPECT_EQ(static_cast<DWORD>(PowerStatusUnknown), host.PowerStatus);
+    ASSERT_TRUE(PumpUntil([&] { return !frame.IsRefreshRunning(); }));
+    frame.OnCommand(ID_REFRESH_ALL_HOSTS);
+    EXPECT_EQ(run + 1, frame.GetRunSerial());
 }
