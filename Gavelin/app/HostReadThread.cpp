@@ -48,7 +48,7 @@ HRESULT CHostReadThread::Start(std::vector<std::unique_ptr<CGavelinDB>> stores, 
 
 void CHostReadThread::Slice::Read()
 {
-    Result = Guarded([this] { return Store->GetHostsByIds(Ids, Hosts, Parts); });
+    Result = Guarded([this] { return Store->GetHostsByIds(Ids, Hosts, Parts, MissingHosts::Skip); });
 }
 
 unsigned __stdcall CHostReadThread::SliceProc(void* argument)
@@ -62,6 +62,7 @@ HRESULT CHostReadThread::ReadAll()
     std::vector<GUID> ids;
     HRESULT hr = m_stores.front()->GetHostIds(ids);
     if (FAILED(hr)) return hr;
+    if (m_idsTakenHook) m_idsTakenHook();
     const size_t count = std::clamp<size_t>(ids.size() / kHostsPerReader, 1, std::min(kMaxReaders, m_stores.size()));
     std::vector<Slice> slices(count);
     for (size_t i = 0; i < count; ++i) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,6 +20,8 @@
 // waking the two sides on their cores, not working: a large store is read in slices by id, each on a thread and store
 // object of its own, so that their round trips overlap (a quarter of the time with four of them). The slices put
 // together in order are the hosts of one read of all hosts, and its failure is that of the first slice that failed.
+// A host deleted after its id was taken (the user may delete hosts while the slices are read) is passed over, as the
+// read of all hosts made a moment later would not have seen it.
 class CHostReadThread {
 public:
     // At most this many threads read, each at least kHostsPerReader hosts: a thread's start costs a few milliseconds.
@@ -47,6 +50,8 @@ public:
     void Abandon();
     // The threads that read the last read's hosts (known once they were taken).
     size_t GetReaderCount() const { return m_readers; }
+    // Test hook: called on the reading thread once the ids of the hosts are taken, before any host is read.
+    void SetIdsTakenHook(std::function<void()> hook) { m_idsTakenHook = std::move(hook); }
 
 private:
     // One slice of the hosts, read by id on a store object of its own.
@@ -73,4 +78,5 @@ private:
     std::vector<CHost> m_hosts;
     HRESULT m_result = S_OK;
     size_t m_readers = 0;
+    std::function<void()> m_idsTakenHook;
 };

@@ -93,6 +93,8 @@ public:
     // answers FALSE loses the notice that run events are waiting, as a full message queue would.
     void SetHostList(IHostList* hostList) { m_hostList = hostList; }
     void SetRunNoticeHook(std::function<bool()> hook) { m_runNoticeHook = std::move(hook); }
+    // Called on the run's reading thread once it has the ids of the hosts to read, before it reads any of them.
+    void SetHostIdsTakenHook(std::function<void()> hook) { m_refreshHostRead.SetIdsTakenHook(std::move(hook)); }
     // Told of each wait the host list begins (the start-up power-on's delay), as it begins.
     void SetHostListWaitHook(std::function<void(DWORD milliseconds)> hook);
     // The shell's notification-area call, which tests replace.

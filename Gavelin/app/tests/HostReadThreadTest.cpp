@@ -125,4 +125,27 @@ TEST_F(HostReadThreadTest, TheReadFailsAsTheWholeReadFailsOnTheFirstHostItCannot
     EXPECT_FALSE(m_read.IsReading());
 }
 
+// The user deletes hosts while the slices are read: those whose ids were taken already are passed over, as the read of
+// all hosts made a moment later would not have seen them; the others come in the read's order.
+TEST_F(HostReadThreadTest, AHostDeletedAfterItsIdWasTakenIsPassedOver)
+{
+    const size_t kHosts = CHostReadThread::kMaxReaders * CHostReadThread::kHostsPerReader;
+    ImportHosts(static_cast<int>(kHosts));
+    const std::vector<CHost> whole = WholeRead();
+    ASSERT_EQ(kHosts, whole.size());
+    // One host of the first slice, one at the end of the second and the last host of all.
+    const std::vector<size_t> deleted = {3, kHosts / CHostReadThread::kMaxReaders * 2 - 1, kHosts - 1};
+    m_read.SetIdsTakenHook([&] {
+        CGavelinRegistryDB user(kStoreVersion2015);
+        std::vector<GUID> ids;
+        for (size_t index : deleted) ids.push_back(whole[index].HostId);
+        EXPECT_EQ(S_OK, user.DeleteHosts(ids));
+    });
+    std::vector<CHost> hosts;
+    ASSERT_EQ(S_OK, Read(CHostReadThread::kMaxReaders, hosts));
+    EXPECT_EQ(CHostReadThread::kMaxReaders, m_read.GetReaderCount());
+    EXPECT_EQ(WholeRead(), hosts);
+    EXPECT_EQ(kHosts - deleted.size(), hosts.size());
+}
+
 } // namespace

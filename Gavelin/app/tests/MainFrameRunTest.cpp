@@ -1,12 +1,13 @@
 // The background status run through the real main window: what it writes of each item it ran, and what it leaves
-// alone (cancelled items, values it only read, asset updates skipped for hosts known to be off), and a refresh asked
-// for while the run's last events still wait for the window.
+// alone (cancelled items, values it only read, asset updates skipped for hosts known to be off), hosts deleted while
+// the run reads them, and a refresh asked for while the run's last events still wait for the window.
 #include "app/MainFrame.h"
 #include "base/Guid.h"
 #include "model/Host.h"
 #include "model/RecordFields.h"
 #include "res/Resource.h"
 #include "store/GavelinRegistryDB.h"
+#include "support/RawRegistry.h"
 #include "support/TestPaths.h"
 #include "TestData.h"
 #include "TestFrame.h"
@@ -213,6 +214,33 @@ TEST(MainFrameRun, TheRunWritesTheAddressesItsChecksResolvedAndNoneItOnlyRead)
     EXPECT_EQ(0x7F000009u, after[1].IPAddress);
     EXPECT_EQ(0x7F000009u, after[1].BroadcastAddress);
     EXPECT_EQ(static_cast<DWORD>(PowerStatusUnknown), after[1].PowerStatus);
+}
+
+// The user deletes a host after the run took the ids of the hosts it reads: the run passes it over and checks the
+// others, as a read of all hosts a moment later would have had them (it used to fail the whole read and start no
+// run, and with no refresh timer nothing tried again).
+TEST(MainFrameRun, AHostDeletedWhileTheRunReadsTheStoreIsPassedOver)
+{
+    const int kHosts = 5;
+    RunFixture fixture(kHosts, {});
+    CMainFrame& frame = *fixture.frame;
+    GUID deleted = GUID_NULL;
+    frame.SetHostIdsTakenHook([&] {
+        CGavelinRegistryDB user(kStoreVersion2015);
+        std::vector<GUID> ids;
+        EXPECT_EQ(S_OK, user.GetHostIds(ids));
+        if (ids.size() < 3) return;
+        deleted = ids[2];
+        EXPECT_EQ(S_OK, user.DeleteHosts({deleted}));
+    });
+    frame.OnCommand(ID_REFRESH_ALL_HOSTS);
+    ASSERT_TRUE(fixture.PumpUntilRunsFinished(1));
+    frame.SetHostIdsTakenHook({});
+    EXPECT_EQ(static_cast<unsigned>(kHosts - 1), frame.GetStatusWriteCount());
+    EXPECT_FALSE(KeyExists(L"Software\\Tanwick\\Gavelin 2015\\Settings\\Hosts\\" + GuidToString(deleted)));
+    const std::vector<CHost> after = StoredHosts();
+    ASSERT_EQ(static_cast<size_t>(kHosts - 1), after.size());
+    for (const CHost& host : after) EXPECT_EQ(static_cast<DWORD>(PowerStatusUnknown), host.PowerStatus);
 }
 
 // The run's threads have ended, and its last events (its items' ends and its own) still wait for the window: the run
