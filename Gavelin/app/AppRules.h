@@ -2,8 +2,7 @@
 #include <windows.h>
 
 #include "dialogs/ShutdownTimerRules.h"  // FormatRemainingTime, shared with the timer dialog
-#include "engine/ActionItem.h"
-#include "store/GavelinDB.h"
+#include "views/CheckResultRules.h"  // AddressesRead, CheckResultOfItem: the status run's writes
 
 #include <string>
 
@@ -32,20 +31,6 @@ struct RunEvent {
     UINT Index = 0;
 };
 constexpr DWORD RunEventHostsRead = 0x100;
-
-// The addresses of a host as the background run read them, kept beside each of its items: an address the item's
-// check left as it was read is no result of the check.
-struct AddressesRead {
-    DWORD IPAddress = 0;
-    DWORD BroadcastAddress = 0;
-};
-// What the background run writes of one finished item of its host. A status check that ran gives its power status and
-// the addresses it changed (the address it resolved for a DHCP client, the broadcast address set to the host's own);
-// an asset update that succeeded gives the properties the power module answered. False when the item writes nothing:
-// it was cancelled, skipped or failed, or it is of another type; and, once the run was stopped, a status check whose
-// plug-in call failed (the stop cuts such a call short: its failure says nothing of the host). Never a value the run
-// only read: a user's edit of the host made while the run went on stays.
-bool CheckResultOfItem(const CActionItem& item, const AddressesRead& read, bool runStopped, HostCheckResult& result);
 
 // The toolbar's picture strips for a snapped DPI (normal, greyed).
 UINT ToolbarBitmapForDpi(int snappedDpi, bool disabled);

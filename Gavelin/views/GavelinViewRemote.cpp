@@ -3,6 +3,7 @@
 #include "GavelinView.h"
 
 #include "ActionDlg.h"
+#include "CheckResultRules.h"
 #include "RemoteCommandRules.h"
 #include "res/Resource.h"
 
@@ -52,23 +53,6 @@ VmcValueLookup ControllerValueLookup(CPluginManagerSet& plugins, const CHost& ho
         buffer[511] = L'\0';
         return std::wstring(buffer);
     };
-}
-
-// What UpdateHostStatus wrote of each host: its addresses and its power status.
-std::vector<HostCheckResult> StatusWrittenOf(const std::vector<CHost>& hosts)
-{
-    std::vector<HostCheckResult> written;
-    written.reserve(hosts.size());
-    for (const CHost& host : hosts) {
-        HostCheckResult status;
-        status.HostId = host.HostId;
-        status.WritesPowerStatus = status.WritesIPAddress = status.WritesBroadcastAddress = true;
-        status.PowerStatus = host.PowerStatus;
-        status.IPAddress = host.IPAddress;
-        status.BroadcastAddress = host.BroadcastAddress;
-        written.push_back(std::move(status));
-    }
-    return written;
 }
 
 std::wstring CurrentUserName()
@@ -176,6 +160,19 @@ bool CGavelinView::IsHostInfoRefreshEnabled(UINT id) const
     return !IsRefreshingHostInfo() && IsEnabledByRule(id);
 }
 
+// The addresses of the hosts as the run read them, then what the ended run found out of each host, in the order of
+// its hosts, and how far their writes have come.
+struct CGavelinView::HostInfoWrites {
+    std::map<GUID, AddressesRead, GuidLess> Read;
+    struct Found {
+        GUID HostId = GUID_NULL;
+        std::vector<HostCheckResult> Results;
+        bool AssetsFound = false;
+    };
+    std::vector<Found> ByHost;
+    size_t Next = 0;
+};
+
 void CGavelinView::OnRefreshHostInfo(UINT)
 {
     if (IsRefreshingHostInfo()) return;
@@ -183,102 +180,85 @@ void CGavelinView::OnRefreshHostInfo(UINT)
     if (FAILED(ReadSelectedHosts(hosts, HostParts::Key))) return;
     std::unique_ptr<CActionManager> manager = m_site.CreateActionManager();
     if (!manager) return;
+    auto writes = std::make_shared<HostInfoWrites>();
     for (const CHost& host : hosts) {
         const std::vector<CHost> one = {host};
         manager->AddAction(ActionTypeStatusCheck, one, nullptr);
         if (host.UpdateAssetByModule) manager->AddAction(ActionTypeGetProperty, one, nullptr);
+        writes->Read[host.HostId] = {host.IPAddress, host.BroadcastAddress};
     }
     if (FAILED(manager->Start())) return;
     // The window goes on answering while the hosts are asked; the results are written once the run has ended.
     m_hostInfoRun = std::move(manager);
+    m_hostInfoWrites = std::move(writes);
     After(kHostInfoPollMs, [this] { PollHostInfoRefresh(); });
 }
 
-// Each host's status and asset items, taken out of an ended run, and how far their writes have come.
-struct CGavelinView::HostInfoWrites {
-    struct Results {
-        CActionItem Status;
-        CActionItem Asset;
-        bool HasStatus = false;
-        bool HasAsset = false;
-    };
-    std::map<GUID, Results, GuidLess> ByHost;
-    std::vector<GUID> Order;
-    size_t Next = 0;
-};
-
 void CGavelinView::PollHostInfoRefresh()
 {
-    if (!m_hostInfoRun) return;
+    if (!m_hostInfoRun || !m_hostInfoWrites) return;
     if (m_hostInfoRun->IsRunning()) {
         After(kHostInfoPollMs, [this] { PollHostInfoRefresh(); });
         return;
     }
     std::unique_ptr<CActionManager> run = std::move(m_hostInfoRun);
-    auto writes = std::make_shared<HostInfoWrites>();
+    HostInfoWrites& writes = *m_hostInfoWrites;
+    std::map<GUID, size_t, GuidLess> place;
     for (UINT i = 0, count = run->GetItemCount(); i < count; ++i) {
         CActionItem item;
         if (FAILED(run->GetActionItem(i, item))) continue;
-        auto [entry, added] = writes->ByHost.try_emplace(item.Host.HostId);
-        if (added) writes->Order.push_back(item.Host.HostId);
-        if (item.Type == ActionTypeGetProperty) {
-            entry->second.Asset = std::move(item);
-            entry->second.HasAsset = true;
-        } else {
-            entry->second.Status = std::move(item);
-            entry->second.HasStatus = true;
-        }
+        const GUID id = item.Host.HostId;
+        auto [at, added] = place.try_emplace(id, writes.ByHost.size());
+        if (added) writes.ByHost.push_back({id});
+        HostInfoWrites::Found& found = writes.ByHost[at->second];
+        // Only what an item found out is written: an address the user edited while the run went on stays.
+        HostCheckResult result;
+        if (!CheckResultOfItem(item, writes.Read[id], false, result)) continue;
+        found.AssetsFound = found.AssetsFound || !result.AssetProperties.empty();
+        found.Results.push_back(std::move(result));
     }
     run.reset();
-    m_hostInfoWrites = std::move(writes);
     WriteHostInfoSlice();
 }
 
 void CGavelinView::WriteHostInfoSlice()
 {
     // The store belongs to this thread, so the results are written here; in a few slices, so that the window goes
-    // on answering between them. Not many: each write of hosts costs the store a pass over the hosts' list besides.
+    // on answering between them.
     std::shared_ptr<HostInfoWrites> writes = m_hostInfoWrites;
     if (!writes) return;
-    const size_t slice = std::max<size_t>(250, (writes->Order.size() + 7) / 8);
-    const size_t end = std::min(writes->Order.size(), writes->Next + slice);
+    const size_t slice = std::max<size_t>(250, (writes->ByHost.size() + 7) / 8);
+    const size_t end = std::min(writes->ByHost.size(), writes->Next + slice);
 
-    // One write per host: the status fields alone, or the whole host (read again now, so that nothing written in the
-    // meantime is lost) when its asset values came back too.
-    std::vector<CHost> statusHosts;
+    std::vector<HostCheckResult> results;
+    std::vector<HostCheckResult> statusShown;
     std::vector<GUID> assetHostIds;
     for (size_t i = writes->Next; i < end; ++i) {
-        const HostInfoWrites::Results& results = writes->ByHost[writes->Order[i]];
-        if (results.HasAsset && results.Asset.State == ActionItemSucceeded) {
-            assetHostIds.push_back(writes->Order[i]);
-        } else if (results.HasStatus && results.Status.State == ActionItemSucceeded) {
-            statusHosts.push_back(results.Status.Host);
+        const HostInfoWrites::Found& found = writes->ByHost[i];
+        if (found.AssetsFound) assetHostIds.push_back(found.HostId);
+        for (const HostCheckResult& result : found.Results) {
+            if (!found.AssetsFound && result.WritesStatus()) statusShown.push_back(result);
+            results.push_back(result);
         }
     }
     writes->Next = end;
     CGavelinDB* store = m_site.GetStore();
     HRESULT hr = store ? S_OK : E_DATABASE_NOT_AVAILABLE;
-    if (SUCCEEDED(hr) && !statusHosts.empty()) hr = store->UpdateHostStatus(statusHosts);
+    if (SUCCEEDED(hr) && !results.empty()) hr = store->WriteCheckResults(results);
+    // A host whose asset values came back is read again whole for its row: they may move it to another group.
     std::vector<CHost> assetHosts;
     if (SUCCEEDED(hr) && !assetHostIds.empty()) hr = store->GetHostsByIds(assetHostIds, assetHosts);
-    if (SUCCEEDED(hr) && !assetHosts.empty()) {
-        for (CHost& host : assetHosts) {
-            const HostInfoWrites::Results& results = writes->ByHost[host.HostId];
-            MergeRefreshedHost(host, results.HasStatus ? &results.Status : nullptr, &results.Asset);
-        }
-        hr = store->UpdateHosts(assetHosts);
-    }
     if (FAILED(hr)) {
         m_hostInfoWrites.reset();
         ShowErrorMessage(m_hWnd, kHostUpdateFailedMessage, hr);
         return;
     }
-    // The rows show the hosts as written, without a second read of every host. A status write changes the addresses
-    // and the power status alone, so only those cells of its rows change: the hosts were read for the run without
-    // their asset values, and a row rewritten from them would lose its group by an asset value the store still holds.
-    ShowHostStatus(StatusWrittenOf(statusHosts));
+    // The other rows change only in the cells of what was written, without a read of their hosts: the hosts were read
+    // for the run without their asset values, and a row rewritten from them would lose its group by an asset value the
+    // store still holds.
+    ShowHostStatus(statusShown);
     UpdateItems(RowsOfHosts(assetHosts), assetHosts);
-    if (writes->Next < writes->Order.size()) {
+    if (writes->Next < writes->ByHost.size()) {
         After(0, [this] { WriteHostInfoSlice(); });
     } else {
         m_hostInfoWrites.reset();

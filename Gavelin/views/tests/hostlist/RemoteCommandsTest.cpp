@@ -475,6 +475,54 @@ TEST_F(RemoteCommandsTest, RefreshHostInformationWritesEachHostsStatusAndAssetsO
     EXPECT_EQ(3, std::count(states.begin(), states.end(), L"オン") + std::count(states.begin(), states.end(), L"オフ"));
 }
 
+// The run writes what its checks found out and nothing it only read: an address the user edits while the hosts are
+// asked stays, while the address a DHCP client's check resolved is written.
+TEST_F(RemoteCommandsTest, RefreshHostInformationKeepsAnAddressEditedWhileItRuns)
+{
+    std::vector<CHost> hosts = {KitHost(L"edited", 0x7F000001),
+                                KitHost(L"edited-with-assets", 0x7F000001,
+                                        KitOptions({{L"OUTPUT", LR"({"OSName":"Windows 11 Pro"})"}})),
+                                KitHost(L"dhcp", 0x7F000001)};
+    for (CHost& host : hosts) {
+        host.PowerCheckMethod = 2;   // the power module's no-op
+        host.PowerStatus = PowerStatusUnknown;
+        host.BroadcastAddress = 0x7F0000FF;
+    }
+    hosts[1].UpdateAssetByModule = 1;
+    hosts[2].DHCPClient = 1;
+    hosts[2].HostName = L"127.0.0.9";
+    AddHosts(hosts);
+    CreateView();
+    m_view->Refresh();
+    SelectRows({0, 1, 2});
+    AnswerDialogs dialogs;
+    ASSERT_TRUE(m_frame.RouteCommand(ID_HOST_REFRESH_INFO));
+    ASSERT_TRUE(m_view->IsRefreshingHostInfo());
+    // The results are written on this thread once the run has ended: this edit comes before them.
+    std::vector<CHost> edited;
+    ASSERT_EQ(S_OK, m_store->GetHostsByIds({hosts[0].HostId, hosts[1].HostId}, edited));
+    for (CHost& host : edited) {
+        host.IPAddress = 0x7F000005;
+        host.BroadcastAddress = 0x7F000007;
+    }
+    ASSERT_EQ(S_OK, m_store->UpdateHosts(edited));
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->IsRefreshingHostInfo(); }));
+    EXPECT_TRUE(dialogs.opened.empty());
+
+    std::vector<CHost> stored;
+    ASSERT_EQ(S_OK, m_store->GetHostsByIds({hosts[0].HostId, hosts[1].HostId, hosts[2].HostId}, stored));
+    for (int i : {0, 1}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(0x7F000005u, stored[i].IPAddress);
+        EXPECT_EQ(0x7F000007u, stored[i].BroadcastAddress);
+        EXPECT_EQ(static_cast<DWORD>(PowerStatusOn), stored[i].PowerStatus);
+    }
+    EXPECT_EQ(L"Windows 11 Pro", stored[1].AssetInfo.Properties[L"OSName"]);
+    EXPECT_EQ(0x7F000009u, stored[2].IPAddress);
+    EXPECT_EQ(0x7F0000FFu, stored[2].BroadcastAddress);
+    EXPECT_EQ(static_cast<DWORD>(PowerStatusOn), stored[2].PowerStatus);
+}
+
 // Grouped by an asset item, the refreshed rows stay in the groups of the values the store holds: the hosts whose
 // status alone was written keep theirs, the host whose asset values came back moves to its new value.
 TEST_F(RemoteCommandsTest, RefreshHostInformationKeepsTheRowsInTheGroupsOfTheirStoredAssetValues)
