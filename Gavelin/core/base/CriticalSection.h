@@ -16,6 +16,11 @@ public:
     // Lets the lock go, waits until the condition is woken, and takes the lock again. The calling thread must hold
     // the lock exactly once: a second hold would stay taken while it waits.
     void Wait(CONDITION_VARIABLE& condition) { SleepConditionVariableCS(&condition, &m_section, INFINITE); }
+    // The same for at most that long; false when the time ran out first.
+    bool Wait(CONDITION_VARIABLE& condition, DWORD timeoutMs)
+    {
+        return SleepConditionVariableCS(&condition, &m_section, timeoutMs) != FALSE;
+    }
 
 private:
     CRITICAL_SECTION m_section;

@@ -125,7 +125,8 @@ private:
 
 HRESULT ResultOf(const ActionLogCounts& counts)
 {
-    return counts.Lost > 0 ? counts.FirstError : S_OK;
+    if (counts.Lost > 0) return counts.FirstError;
+    return counts.Waiting > 0 ? E_PENDING : S_OK;
 }
 
 } // namespace
@@ -169,7 +170,10 @@ HRESULT CActionLogFileWriter::Post(const CActionItem& item, const std::shared_pt
         line->Tally = tally;
         hr = CActionLogWriterThread::Instance().Post(line);
     }
-    if (FAILED(hr) && tally) tally->Finish(hr);
+    if (FAILED(hr)) {
+        if (tally) tally->Finish(hr);
+        CActionLogWriterThread::Instance().CountLost(hr);
+    }
     return hr;
 }
 

@@ -13,14 +13,15 @@
 // threads (a run's): its folder is worked out once, when it is made.
 //
 // Lines are written by the process's log writer thread (CActionLogWriterThread): the caller's thread makes the line
-// and hands it over. The mutex is waited for until a deadline; a line that does not get it fails, as does one that
-// cannot be written.
+// and hands it over. A line that finds the mutex held by another process past the deadline waits in the writer until
+// the mutex comes free; a line that cannot be written fails.
 class CActionLogFileWriter : public CActionLogWriter {
 public:
     // folder may hold environment references; empty is the default folder. Both are expanded here.
     CActionLogFileWriter(const wchar_t* folder, DWORD sizeLimitMB);
 
-    // Returns once the line is written or has failed (at most kActionLogLinesBoundMs): S_OK or the reason.
+    // Returns once the line is written or has failed, at most kActionLogLinesBoundMs: S_OK, the reason, or E_PENDING
+    // for a line still waiting in the writer then (it goes out once the log mutex comes free).
     HRESULT Write(const CActionItem& item) override;
     // Hands the line over without waiting for it; the tally learns its outcome. S_OK once handed over; a failure
     // here is counted in the tally too.

@@ -15,4 +15,5 @@ struct ActionLogLine {
     HRESULT Result = E_PENDING;
     bool Done = false;
     std::shared_ptr<CActionLogTally> Tally;  // told the outcome; null when nobody waits for it
+    ULONGLONG Sequence = 0;  // the order in which the writer took the lines: 1 for its first
 };

@@ -56,8 +56,8 @@ LogMutexSecurity* SharedSecurity(DWORD& error)
     return built == ERROR_SUCCESS ? &security : nullptr;
 }
 
-// The end of the back-off, in GetTickCount64 time; 0 when none is running. Shared by every writer of the process.
-std::atomic<ULONGLONG> g_backOffUntil{0};
+// Set by a wait that ran out, cleared by the next acquisition: the back-off. Shared by every writer of the process.
+std::atomic<bool> g_backingOff{false};
 
 // One try: the mutex, or ERROR_ALREADY_EXISTS while someone holds it, or what kept it from being made.
 DWORD TryCreate(LogMutexSecurity& security, ScopedHandle& held)
@@ -83,21 +83,20 @@ DWORD CActionLogMutex::Acquire(DWORD deadlineMs)
     if (!security) return error;
 
     const ULONGLONG start = GetTickCount64();
-    const bool backingOff = start < g_backOffUntil.load();
+    const bool backingOff = g_backingOff.load();
     for (unsigned attempt = 0;; ++attempt) {
         error = TryCreate(*security, m_mutex);
         if (error != ERROR_ALREADY_EXISTS) break;
-        const ULONGLONG now = GetTickCount64();
-        if (backingOff) return ERROR_TIMEOUT;
-        if (now - start >= deadlineMs) {
-            g_backOffUntil = now + kActionLogMutexBackOffMs;
+        if (GetTickCount64() - start >= deadlineMs) {
+            g_backingOff = true;
             return ERROR_TIMEOUT;
         }
         // Polled, not waited for (see TryCreate): often enough that a writer of another busy process, whose holds
-        // come one after the other, still finds the gaps between them before its deadline.
-        Sleep(attempt < 8 ? 0 : 1);
+        // come one after the other, still finds the gaps between them before the deadline; during the back-off less
+        // often, but still until the deadline, never giving up at the first try that finds the mutex held.
+        Sleep(backingOff ? kActionLogMutexBackOffPollMs : (attempt < 8 ? 0 : 1));
     }
-    if (error == ERROR_SUCCESS) g_backOffUntil = 0;
+    if (error == ERROR_SUCCESS) g_backingOff = false;
     return error;
 }
 

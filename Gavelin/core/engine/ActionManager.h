@@ -36,7 +36,8 @@ public:
 //
 // The run ends (RunFinished) only after each of its log lines is written or has failed, whichever thread writes it,
 // and it waits for them at most kActionLogLinesBoundMs after its last item: a log mutex held by someone else, or a
-// log folder that does not answer, costs lines but never stops a run.
+// log folder that does not answer, never stops a run. Lines kept from the log by another process's hold of the mutex
+// stay in the process's log writer and go out when it lets go.
 //
 // The run works on a copy of the settings taken at Start, under the settings' lock; the caller's object may change
 // meanwhile. Plug-in calls of different items run in parallel without any lock of ours.
@@ -85,7 +86,8 @@ public:
 
     // Hands the item's line to the action log writer for the run's log folder; S_OK once handed over.
     HRESULT WriteActionLog(const CActionItem& item);
-    // What became of the log lines of the last run: written, lost and why. Complete once the run has ended.
+    // What became of the log lines of the last run: written, lost and why, still waiting for the log mutex. Lines
+    // that wait at the run's end are counted as they go out later.
     ActionLogCounts GetActionLogCounts();
 
 private:

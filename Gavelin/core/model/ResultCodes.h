@@ -19,6 +19,8 @@ constexpr HRESULT E_VM_CONTROLLER_NOT_ASSIGNED = static_cast<HRESULT>(0xA004271D
 constexpr HRESULT E_VM_CONTROLLER_NOT_LOADED = static_cast<HRESULT>(0xA004271E);
 constexpr HRESULT E_TOO_MANY_FOLDERS = static_cast<HRESULT>(0xA004271F);
 constexpr HRESULT E_ASSET_INFO_INVALID = static_cast<HRESULT>(0xA0042720);
+// Lines of the action log that another process kept from the log: it held the log mutex to the end of the wait.
+constexpr HRESULT E_ACTION_LOG_BUSY = static_cast<HRESULT>(0xA0042721);
 
 // The resource library that holds the texts of these codes, beside the programs.
 constexpr const wchar_t* kGavelinResourceLibrary = L"GavelinResource.dll";

@@ -206,6 +206,33 @@ TEST_F(ActionLogWriterTest, FailedAppendReturnsTheSystemsError)
     EXPECT_EQ(ReadRawFile(Log()), "old\n" + LogLineBytes(LogItem(L"kept"), GetActionLogWriterIdentity()));
 }
 
+// The end of the program tells what never reached the log, by reason in the order first seen, and starts counting
+// anew; lines that were written count for nothing.
+TEST_F(ActionLogWriterTest, TheEndOfTheProgramTellsTheLinesThatFailedByReason)
+{
+    CActionLogWriterThread& thread = CActionLogWriterThread::Instance();
+    CActionLogFileWriter writer(m_scratch.Path().c_str(), 10);
+    ASSERT_EQ(writer.Write(LogItem(L"written")), S_OK);
+    EXPECT_TRUE(thread.FinishLines(kActionLogFinalWaitMs).empty());
+
+    ActionLogWriteFaultInjector::FailWrites(ERROR_DISK_FULL, 2);
+    EXPECT_EQ(writer.Write(LogItem(L"full-1")), HRESULT_FROM_WIN32(ERROR_DISK_FULL));
+    EXPECT_EQ(writer.Write(LogItem(L"full-2")), HRESULT_FROM_WIN32(ERROR_DISK_FULL));
+    ActionLogWriteFaultInjector::Clear();
+    ASSERT_TRUE(WriteRawFile(m_scratch.Path(L"file"), "in the way"));
+    const HRESULT noFolder = CActionLogFileWriter(m_scratch.Path(L"file\\logs").c_str(), 10).Write(LogItem(L"x"));
+    ASSERT_TRUE(FAILED(noFolder));
+    ASSERT_EQ(writer.Write(LogItem(L"written too")), S_OK);
+
+    const std::vector<ActionLogLoss> losses = thread.FinishLines(kActionLogFinalWaitMs);
+    ASSERT_EQ(losses.size(), 2u);
+    EXPECT_EQ(losses[0].Reason, HRESULT_FROM_WIN32(ERROR_DISK_FULL));
+    EXPECT_EQ(losses[0].Lines, 2u);
+    EXPECT_EQ(losses[1].Reason, noFolder);
+    EXPECT_EQ(losses[1].Lines, 1u);
+    EXPECT_TRUE(thread.FinishLines(kActionLogFinalWaitMs).empty());
+}
+
 TEST_F(ActionLogWriterTest, ClearDeletesBothFiles)
 {
     ASSERT_TRUE(WriteRawFile(Log(), "log\n"));
