@@ -35,7 +35,7 @@ void CConsoleOutput::Write(std::wstring_view text)
 {
     if (Silent || text.empty()) return;
     ScopedLock lock(m_lock);
-    HANDLE handle = m_handle ? m_handle : GetStdHandle(STD_OUTPUT_HANDLE);
+    HANDLE handle = m_handle ? m_handle : GetStdHandle(m_standardHandle);
     if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
     if (Unicode && IsConsoleHandle(handle)) {
         DWORD written = 0;

@@ -10,18 +10,19 @@
 // (0 being the ANSI code page, what a process without a console reports).
 std::string EncodeConsoleText(std::wstring_view text, bool unicode, UINT codePage);
 
-// Writes the program's text to standard output. Result lines come from several worker threads; one lock keeps each
-// text whole.
+// Writes the program's text to standard output (or standard error). Result lines come from several worker threads;
+// one lock keeps each text whole.
 class CConsoleOutput {
 public:
-    CConsoleOutput() = default;
+    // standardHandle: STD_OUTPUT_HANDLE or STD_ERROR_HANDLE.
+    explicit CConsoleOutput(DWORD standardHandle = STD_OUTPUT_HANDLE) : m_standardHandle(standardHandle) {}
     CConsoleOutput(const CConsoleOutput&) = delete;
     CConsoleOutput& operator=(const CConsoleOutput&) = delete;
 
     bool Silent = false;
     bool Unicode = false;
 
-    // Where the text goes; null (the default) means the standard output handle as it is at each write.
+    // Where the text goes; null (the default) means the standard handle as it is at each write.
     void SetHandle(HANDLE handle) { m_handle = handle; }
 
     // Nothing when Silent is set or there is no usable handle. With Unicode, a console gets WriteConsoleW; any other
@@ -32,4 +33,5 @@ public:
 private:
     CriticalSection m_lock;
     HANDLE m_handle = nullptr;
+    DWORD m_standardHandle;
 };

@@ -50,3 +50,9 @@ std::wstring FormatResultLine(const ResultLineFields& fields)
     return fields.Time + L" " + fields.TypeText + L" " + fields.DisplayName + L"(" + fields.HostName + L") " +
            fields.StateText + L" " + fields.Message + L"\r\n";
 }
+
+std::wstring FormatUnwrittenLogLines(const std::wstring& pattern, UINT lines, std::wstring_view reasonText,
+                                     HRESULT reason)
+{
+    return Format(pattern.c_str(), lines) + FormatResultMessage(reasonText, reason) + L"\r\n";
+}

@@ -27,3 +27,8 @@ struct ResultLineFields {
 
 // "<time> <type> <display name>(<host name>) <state> <message>\r\n".
 std::wstring FormatResultLine(const ResultLineFields& fields);
+
+// A line of the error output for action log lines that never reached the log: the count in the pattern (the
+// program's own text with one "%u"), then the reason as a result line gives a failure, "<text> (0xXXXXXXXX)".
+std::wstring FormatUnwrittenLogLines(const std::wstring& pattern, UINT lines, std::wstring_view reasonText,
+                                     HRESULT reason);

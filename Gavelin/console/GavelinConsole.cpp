@@ -4,6 +4,8 @@
 
 #include "base/FileVersionInfo.h"
 #include "base/ResourceString.h"
+#include "engine/ActionExecuter.h"
+#include "engine/ActionLogWriterThread.h"
 #include "model/ResultCodes.h"
 #include "store/GavelinRegistryDB.h"
 #include "ConsoleResource.h"
@@ -260,6 +262,17 @@ void CGavelinConsole::OnActionEvent(ActionEvent event, UINT itemIndex)
     if (event == ActionEventItemFinished) PrintFinishedAction(itemIndex);
 }
 
+void CGavelinConsole::ReportUnwrittenLogLines()
+{
+    const std::vector<ActionLogLoss> losses = CActionLogWriterThread::Instance().FinishLines(kActionLogFinalWaitMs);
+    if (losses.empty()) return;
+    const std::wstring pattern = LoadResourceString(IDS_CONSOLE_LOG_LINES_UNWRITTEN);
+    m_errors.Unicode = m_output.Unicode;
+    for (const ActionLogLoss& loss : losses) {
+        m_errors.Write(FormatUnwrittenLogLines(pattern, loss.Lines, GetResultMessage(loss.Reason), loss.Reason));
+    }
+}
+
 void CGavelinConsole::OnControlEvent(DWORD controlType)
 {
     {
@@ -307,6 +320,7 @@ HRESULT ConsoleMain(CGavelinConsole& console, int argc, const wchar_t* const* ar
     HRESULT hr = StartWinsock();
     if (SUCCEEDED(hr)) {
         hr = console.RunConsole(argc, argv);
+        console.ReportUnwrittenLogLines();
         WSACleanup();
     }
     SetConsoleCtrlHandler(ConsoleCtrlHandler, FALSE);

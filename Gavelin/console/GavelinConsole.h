@@ -49,6 +49,11 @@ public:
 
     void OnActionEvent(ActionEvent event, UINT itemIndex) override;
 
+    // The end of the program: waits, within kActionLogFinalWaitMs, for the action log lines still in the log writer
+    // (another process may hold the log mutex), then prints on the error output how many lines never reached the
+    // log and why, one line per reason. Also under "/S": it is a failure, not output; the exit code stays.
+    void ReportUnwrittenLogLines();
+
     // The console control handler's work: cancels the run (also one that is still being set up); for the events after which the system ends the process
     // (close, log-off, shutdown) also waits, within kControlEventGraceMs, until the run has ended, so that finished
     // items keep their result and log lines.
@@ -56,6 +61,8 @@ public:
 
     // Tests: where the text goes (default: standard output).
     void SetOutputHandle(HANDLE handle) { m_output.SetHandle(handle); }
+    // Tests: where the error output goes (default: standard error).
+    void SetErrorOutputHandle(HANDLE handle) { m_errors.SetHandle(handle); }
     bool Silent() const { return m_output.Silent; }
     bool Unicode() const { return m_output.Unicode; }
 
@@ -88,6 +95,7 @@ private:
     HRESULT ReadExitCode();
 
     CConsoleOutput m_output;
+    CConsoleOutput m_errors{STD_ERROR_HANDLE};
     CriticalSection m_managerLock;  // the pointer and the request, against the control handler's thread
     std::unique_ptr<CActionManager> m_manager;
     bool m_cancelRequested = false;
@@ -106,5 +114,6 @@ BOOL WINAPI ConsoleCtrlHandler(DWORD controlType);
 // Winsock 2.2: HRESULT_FROM_WIN32 of a failed start, E_FAIL for another version (Winsock cleaned up in both cases).
 HRESULT StartWinsock();
 
-// The program: handler, Winsock, RunConsole, Winsock cleanup, handler removed; the result is the exit code.
+// The program: handler, Winsock, RunConsole, the report of unwritten action log lines, Winsock cleanup, handler
+// removed; the result is the exit code.
 HRESULT ConsoleMain(CGavelinConsole& console, int argc, const wchar_t* const* argv);

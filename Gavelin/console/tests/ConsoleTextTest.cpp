@@ -40,6 +40,25 @@ TEST(ConsoleText, ResultLineJoinsItsFields)
     EXPECT_EQ(L"12:34:56  サーバー1(SV1) 成功 (0x80004005)\r\n", FormatResultLine(fields));
 }
 
+TEST(ConsoleText, UnwrittenLogLinesGiveTheCountAndTheReasonWithItsCode)
+{
+    const std::wstring pattern = L"アクションログに %u 行を書き込めませんでした。";
+    const struct {
+        UINT Lines;
+        const wchar_t* ReasonText;
+        HRESULT Reason;
+        const wchar_t* Expected;
+    } cases[] = {
+        {3, L"使用中です。\r\n", HRESULT(0xA0042721),
+         L"アクションログに 3 行を書き込めませんでした。使用中です。 (0xA0042721)\r\n"},
+        {1, L"", HRESULT(0x80070070), L"アクションログに 1 行を書き込めませんでした。(0x80070070)\r\n"},
+        {4294967295u, L"x", HRESULT(0x800705B4), L"アクションログに 4294967295 行を書き込めませんでした。x (0x800705B4)\r\n"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.Expected, FormatUnwrittenLogLines(pattern, c.Lines, c.ReasonText, c.Reason)) << c.Lines;
+    }
+}
+
 TEST(ConsoleText, LocalTimeFollowsTheTimeZone)
 {
     // 2026-01-02 03:04:05 UTC, shown in the machine's own zone.

@@ -60,17 +60,25 @@ ConsoleRun ConsoleTree::Run(const std::vector<std::wstring>& arguments, ConsoleO
     SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
     ScopedHandle readEnd;
     ScopedHandle writeEnd;
+    ScopedHandle errorReadEnd;
+    ScopedHandle errorWriteEnd;
     const std::wstring outputPath = m_folder + L"\\output.bin";
-    if (to == ConsoleOutputTo::Pipe) {
+    // A pipe whose write end the child inherits.
+    auto makePipe = [&inherit](ScopedHandle& read, ScopedHandle& write) {
         HANDLE r = nullptr;
         HANDLE w = nullptr;
-        if (!CreatePipe(&r, &w, &inherit, 0)) {
+        if (!CreatePipe(&r, &w, &inherit, 0)) return false;
+        read.Reset(r);
+        write.Reset(w);
+        SetHandleInformation(read.Get(), HANDLE_FLAG_INHERIT, 0);
+        return true;
+    };
+    if (to != ConsoleOutputTo::File) {
+        if (!makePipe(readEnd, writeEnd) ||
+            (to == ConsoleOutputTo::PipesApart && !makePipe(errorReadEnd, errorWriteEnd))) {
             ADD_FAILURE() << "CreatePipe failed";
             return run;
         }
-        readEnd.Reset(r);
-        writeEnd.Reset(w);
-        SetHandleInformation(readEnd.Get(), HANDLE_FLAG_INHERIT, 0);
     } else {
         writeEnd.Reset(CreateFileW(outputPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0,
                                    nullptr));
@@ -82,7 +90,7 @@ ConsoleRun ConsoleTree::Run(const std::vector<std::wstring>& arguments, ConsoleO
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = input.Get();
     startup.hStdOutput = writeEnd.Get();
-    startup.hStdError = writeEnd.Get();
+    startup.hStdError = errorWriteEnd.IsValid() ? errorWriteEnd.Get() : writeEnd.Get();
     PROCESS_INFORMATION info = {};
     if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, m_folder.c_str(),
                         &startup, &info)) {
@@ -91,16 +99,20 @@ ConsoleRun ConsoleTree::Run(const std::vector<std::wstring>& arguments, ConsoleO
     }
     ScopedHandle process(info.hProcess);
     ScopedHandle thread(info.hThread);
-    writeEnd.Reset();  // the child holds the only write end now, so the read below ends with the child
+    writeEnd.Reset();  // the child holds the only write ends now, so the reads below end with the child
+    errorWriteEnd.Reset();
 
     std::thread reader;
-    if (to == ConsoleOutputTo::Pipe) reader = std::thread([&] { run.Output = ReadAll(readEnd.Get()); });
+    std::thread errorReader;
+    if (to != ConsoleOutputTo::File) reader = std::thread([&] { run.Output = ReadAll(readEnd.Get()); });
+    if (errorReadEnd.IsValid()) errorReader = std::thread([&] { run.Errors = ReadAll(errorReadEnd.Get()); });
     if (WaitForSingleObject(process.Get(), timeoutMs) != WAIT_OBJECT_0) {
         run.Finished = false;
         TerminateProcess(process.Get(), 1);  // the one we started
         WaitForSingleObject(process.Get(), 10000);
     }
     if (reader.joinable()) reader.join();
+    if (errorReader.joinable()) errorReader.join();
     GetExitCodeProcess(process.Get(), &run.ExitCode);
     if (to == ConsoleOutputTo::File) run.Output = ReadFileBytes(outputPath);
     return run;

@@ -16,10 +16,12 @@
 struct ConsoleRun {
     DWORD ExitCode = 0;
     std::string Output;    // the bytes the program wrote to standard output and standard error
+    std::string Errors;    // with ConsoleOutputTo::PipesApart: standard error's bytes, which are then not in Output
     bool Finished = true;  // false: it ran past the time limit and was ended
 };
 
-enum class ConsoleOutputTo { Pipe, File };
+// Pipe and File take standard output and standard error together; PipesApart gives each a pipe of its own.
+enum class ConsoleOutputTo { Pipe, File, PipesApart };
 
 // A program tree of its own below the build's scratch area, removed afterwards.
 class ConsoleTree {
