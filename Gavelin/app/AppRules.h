@@ -49,5 +49,5 @@ PowerBroadcastReaction ReactionToPowerBroadcast(WPARAM event, LPARAM data, bool 
 // log-off the user chose to leave out (flags of WM_ENDSESSION).
 bool RunsLinkedActionsAtSessionEnd(DWORD stayTasktray, DWORD skipByLogoff, LPARAM flags);
 
-// The timer's notice: the minutes put in for the format's %d.
+// A notice's text: the number put in for the format's %d (the timer's minutes, the action log lines not written).
 std::wstring FormatNoticeText(const std::wstring& format, DWORD minutes);

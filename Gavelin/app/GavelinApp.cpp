@@ -8,6 +8,7 @@
 #include "base/RegKeyEx.h"
 #include "base/ResourceString.h"
 #include "dialogs/ErrorMessageBox.h"
+#include "engine/ActionLogWriterThread.h"
 #include "res/Resource.h"
 #include "ui/CommandTable.h"
 #include "dialogs/AboutDlg.h"
@@ -163,14 +164,27 @@ BOOL CGavelinApp::InitInstance(const std::wstring& commandLine)
 int CGavelinApp::ExitInstance()
 {
     CloseHelp();
+    // Every run of the program has ended with its window: all its log lines are with the writer now.
     m_frame.reset();
     m_document.reset();
     m_mainWindow = nullptr;
+    ReportUnwrittenLogLines();
     if (m_winsock) WSACleanup();
     m_winsock = false;
     if (m_ole) OleUninitialize();
     m_ole = false;
     return 0;
+}
+
+void CGavelinApp::ReportUnwrittenLogLines()
+{
+    const std::vector<ActionLogLoss> losses = CActionLogWriterThread::Instance().FinishLines(kActionLogFinalWaitMs);
+    if (losses.empty()) return;
+    UINT lines = 0;
+    for (const ActionLogLoss& loss : losses) lines += loss.Lines;
+    // One box for all of them, with the first reason in its details.
+    const std::wstring text = FormatNoticeText(LoadResourceString(IDS_ACTION_LOG_LINES_UNWRITTEN), lines);
+    ShowErrorMessage(nullptr, IDS_ACTION_LOG_LINES_UNWRITTEN, losses.front().Reason, text);
 }
 
 const CCommandTableBase* CGavelinApp::GetCommandTable() const

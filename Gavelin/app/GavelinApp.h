@@ -53,6 +53,9 @@ private:
     static void ActivatePreviousInstance();
     static bool StartWinsock();
     HRESULT LoadAssetMasterDB(LCID locale);
+    // The end of the program: waits, within kActionLogFinalWaitMs, for the action log lines still in the log writer
+    // (another process may hold the log mutex), then tells once, in the error box, how many never reached the log.
+    static void ReportUnwrittenLogLines();
 
     ScopedHandle m_instanceMutex;  // open for the life of the process
     CModule m_helpLibrary;         // HTML Help, from the first help command on

@@ -10,6 +10,8 @@
 
 #include <commctrl.h>
 
+#include <utility>
+
 namespace {
 
 // Fills the code line's pattern. Only "%08X" (the code), "%s" (the text) and "%%" are read: the pattern comes from a
@@ -40,8 +42,8 @@ std::wstring FillCodePattern(const std::wstring& pattern, HRESULT hr, const std:
 
 }  // namespace
 
-CErrorMessageBox::CErrorMessageBox(UINT messageId, HRESULT hr, HWND parent)
-    : CDialog(IDD_ERROR_MESSAGE, parent), m_messageId(messageId), m_hr(hr)
+CErrorMessageBox::CErrorMessageBox(UINT messageId, HRESULT hr, HWND parent, std::wstring messageText)
+    : CDialog(IDD_ERROR_MESSAGE, parent), m_messageId(messageId), m_hr(hr), m_messageText(std::move(messageText))
 {
 }
 
@@ -65,7 +67,7 @@ BOOL CErrorMessageBox::OnInitDialog()
         SendDlgItemMessageW(m_hWnd, IDC_ERROR_ICON, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
     }
     SetWindowTextW(m_hWnd, GetAppName().c_str());
-    std::wstring message = LoadResourceString(m_messageId);
+    std::wstring message = m_messageText.empty() ? LoadResourceString(m_messageId) : m_messageText;
     SetItemText(IDC_ERROR_MESSAGE, message);
     SetItemText(IDC_ERROR_DETAILS, BuildDetailText(m_messageId, message, m_hr,
                                                    LoadResourceString(IDS_ERROR_CODE_DETAIL), GetResultMessage(m_hr)));
@@ -101,6 +103,11 @@ void CErrorMessageBox::ToggleDetails()
 
 INT_PTR ShowErrorMessage(HWND parent, UINT messageId, HRESULT hr)
 {
-    CErrorMessageBox box(messageId, hr, parent);
+    return ShowErrorMessage(parent, messageId, hr, std::wstring());
+}
+
+INT_PTR ShowErrorMessage(HWND parent, UINT messageId, HRESULT hr, const std::wstring& messageText)
+{
+    CErrorMessageBox box(messageId, hr, parent, messageText);
     return box.DoModal();
 }

@@ -17,6 +17,7 @@
 #include "engine/ActionItem.h"
 #include "engine/ActionManagerFileLogReader.h"
 #include "base/ScopedHandle.h"
+#include "base/Text.h"
 #include "support/LoopbackPeer.h"
 #include "dialogs/GroupingItemSelectDlg.h"
 #include "views/HostListRules.h"
@@ -937,22 +938,54 @@ namespace {
 
 constexpr GUID kDirectHopSenderId = {0xF42E9D52, 0x2ABB, 0x4940, {0x99, 0x58, 0x68, 0xB9, 0x55, 0x42, 0x33, 0x80}};
 
+// Every byte of a file that a writer may have open; empty when there is none.
+std::string FileBytes(const std::wstring& path)
+{
+    std::string bytes;
+    ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsValid()) return bytes;
+    char buffer[65536];
+    DWORD read = 0;
+    while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) bytes.append(buffer, read);
+    return bytes;
+}
+
 // The records of a log file in the file's order, read by the engine's own line parser.
 std::vector<CActionLogRecord> LogFileRecords(const std::wstring& path)
 {
     std::vector<CActionLogRecord> records;
-    ScopedHandle file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsValid()) return records;
-    std::string bytes;
-    char buffer[65536];
-    DWORD read = 0;
-    while (ReadFile(file.Get(), buffer, sizeof(buffer), &read, nullptr) && read > 0) bytes.append(buffer, read);
+    const std::string bytes = FileBytes(path);
     for (size_t start = 0, end; (end = bytes.find('\n', start)) != std::string::npos; start = end + 1) {
         CActionLogRecord record;
         if (SUCCEEDED(ParseActionLogLine(bytes.data() + start, end - start, record))) records.push_back(record);
     }
     return records;
+}
+
+// A host woken through the direct sender at the loopback "broadcast address", so that its magic packets reach a
+// listener of the test's own and nothing leaves the machine.
+void MakeLoopbackWakeable(CHost& host, BYTE macEnd, DWORD groups)
+{
+    host.BroadcastAddress = INADDR_LOOPBACK;
+    const BYTE mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, macEnd};
+    std::copy(std::begin(mac), std::end(mac), host.MACAddress);
+    host.GroupFlag = groups;
+}
+
+// Settings with the action log in the folder and the direct sender for the loopback address, sending to the port.
+HRESULT SaveLoggingLoopbackSettings(const std::wstring& logFolder, USHORT port)
+{
+    CAppConfig settings;
+    settings.LogOutputFolder = logFolder;
+    settings.EnableActionLog = 1;
+    CMagicPacketSenderSetting direct;
+    direct.SenderId = kDirectHopSenderId;
+    direct.BroadcastAddress = INADDR_LOOPBACK;
+    direct.DisplayName = L"loopback";
+    direct.SenderOption = L"PORT=" + std::to_wstring(port);
+    settings.MagicPacketSenders.assign(1, direct);
+    return settings.SaveToRegistry();
 }
 
 }  // namespace
@@ -971,23 +1004,11 @@ TEST_F(GuiProgram, TheLogNodeShowsThePowerOnNewestFirstCopiesItAndClearsIt)
     std::vector<CHost> stored;
     for (const auto& [name, group] : {std::pair{L"wake-1", 0x1u}, {L"wake-2", 0x1u}, {L"stays-off", 0x2u}}) {
         CHost host = NamedHost(name, INADDR_LOOPBACK, PowerCheckNone);
-        host.BroadcastAddress = INADDR_LOOPBACK;
-        const BYTE mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, static_cast<BYTE>(stored.size() + 1)};
-        std::copy(std::begin(mac), std::end(mac), host.MACAddress);
-        host.GroupFlag = group;
+        MakeLoopbackWakeable(host, static_cast<BYTE>(stored.size() + 1), group);
         stored.push_back(host);
     }
     ASSERT_EQ(S_OK, StoreHosts(stored));
-    CAppConfig settings;
-    settings.LogOutputFolder = logs.Path();
-    settings.EnableActionLog = 1;
-    CMagicPacketSenderSetting direct;
-    direct.SenderId = kDirectHopSenderId;
-    direct.BroadcastAddress = INADDR_LOOPBACK;
-    direct.DisplayName = L"loopback";
-    direct.SenderOption = L"PORT=" + std::to_wstring(listener.Port());
-    settings.MagicPacketSenders.assign(1, direct);
-    ASSERT_EQ(S_OK, settings.SaveToRegistry());
+    ASSERT_EQ(S_OK, SaveLoggingLoopbackSettings(logs.Path(), listener.Port()));
 
     GuiDriver::Program program;
     HWND main = Start(program);
@@ -1061,4 +1082,72 @@ TEST_F(GuiProgram, TheLogNodeShowsThePowerOnNewestFirstCopiesItAndClearsIt)
     EXPECT_TRUE(WaitFor([&] { return GuiDriver::ReadStatusText(status, 0) == L"0 アイテム"; }))
         << GuiDriver::ReadStatusText(status, 0);
     EXPECT_EQ(0u, Exit(program, main));
+}
+
+// A power-on while another process holds the action log mutex: the run ends without its line, which waits in the
+// program. Let go before the program ends, the line goes out (once); held on, the program says once at its end, in
+// the error box, how many lines it could not write and why, and the line never turns up afterwards.
+TEST_F(GuiProgram, ActionLogLinesKeptFromTheLogGoOutLaterOrAreReportedOnceAtExit)
+{
+    WinsockInit winsock;
+    for (const bool heldAtExit : {true, false}) {
+        SCOPED_TRACE(heldAtExit ? "held at exit" : "let go before exit");
+        ClearProductKeys();
+        CLoopbackDatagramListener listener;
+        ASSERT_NE(0, listener.Port());
+        ScratchFolder logs;
+        CHost host = NamedHost(L"wake", INADDR_LOOPBACK, PowerCheckNone);
+        MakeLoopbackWakeable(host, 1, 0x1);
+        ASSERT_EQ(S_OK, StoreHosts({host}));
+        ASSERT_EQ(S_OK, SaveLoggingLoopbackSettings(logs.Path(), listener.Port()));
+
+        GuiDriver::Program program;
+        HWND main = Start(program);
+        ASSERT_NE(nullptr, main);
+        const std::wstring logFile = logs.Path(L"ActionLog.log");
+        // The start's status check is written while the mutex is free.
+        ASSERT_TRUE(WaitFor([&] { return LogFileRecords(logFile).size() == 1; }));
+
+        SetLastError(ERROR_SUCCESS);
+        ScopedHandle mutex(CreateMutexW(nullptr, TRUE, L"Global\\{A012FDB7-56C1-40DA-AE41-ED55CF382E90}"));
+        ASSERT_TRUE(mutex.IsValid());
+        ASSERT_EQ(static_cast<DWORD>(ERROR_SUCCESS), GetLastError()) << "another writer holds the log mutex";
+        PostMessageW(main, WM_COMMAND, ID_POWER_ON_SELECTED + 1, 0);
+        BYTE datagram[512] = {};
+        ASSERT_EQ(102, listener.Receive(datagram, sizeof(datagram), kWait));
+        ASSERT_TRUE(WaitFor([&] { return !FindActionDialog(main); })) << "the run did not end";
+        EXPECT_EQ(1u, LogFileRecords(logFile).size());
+
+        if (!heldAtExit) {
+            ReleaseMutex(mutex.Get());
+            mutex.Reset();
+            EXPECT_TRUE(WaitFor([&] { return LogFileRecords(logFile).size() == 2; })) << "the line did not go out";
+        }
+        ASSERT_TRUE(GuiDriver::SendCommand(main, ID_APP_EXIT));
+        if (heldAtExit) {
+            GuiDriver::RemoteDialog box = GuiDriver::WaitForDialog(program, IDD_ERROR_MESSAGE, kWait);
+            EXPECT_EQ(L"アクションログに 1 行を書き込めませんでした。", box.Text(IDC_ERROR_MESSAGE));
+            const std::wstring details = box.Text(IDC_ERROR_DETAILS);
+            EXPECT_EQ(0u, details.find(L"[MSG13045] アクションログに 1 行を書き込めませんでした。")) << ToUtf8(details);
+            EXPECT_NE(std::wstring::npos, details.find(L"0xA0042721 (アクションログがほかのプロセスに使用されたままです。)"))
+                << ToUtf8(details);
+            box.Click(IDOK);
+        }
+        // Reported once: nothing more holds the program.
+        DWORD code = 99;
+        EXPECT_TRUE(program.WaitForExit(kWait, code));
+        EXPECT_EQ(0u, code);
+        if (mutex.IsValid()) {
+            ReleaseMutex(mutex.Get());
+            mutex.Reset();
+        }
+        const std::vector<CActionLogRecord> lines = LogFileRecords(logFile);
+        const std::string bytes = FileBytes(logFile);
+        EXPECT_EQ(static_cast<size_t>(std::count(bytes.begin(), bytes.end(), '\n')), lines.size()) << "a torn line";
+        ASSERT_EQ(heldAtExit ? 1u : 2u, lines.size());
+        EXPECT_EQ(static_cast<DWORD>(ActionTypeStatusCheck), lines[0].Type);
+        if (!heldAtExit) {
+            EXPECT_EQ(static_cast<DWORD>(ActionTypePowerOn), lines[1].Type);
+        }
+    }
 }
