@@ -19,7 +19,17 @@ namespace {
 constexpr unsigned kConnectionStackBytes = 256 * 1024;
 
 std::atomic<unsigned> g_failAccepts{0};
+std::atomic<int> g_acceptError{WSAENOBUFS};
 std::atomic<unsigned> g_failThreadStarts{0};
+
+// A hold armed by a test; the flag spares every accept the lock while none is.
+struct AcceptHold {
+    HANDLE held = nullptr;
+    HANDLE release = nullptr;
+};
+std::atomic<bool> g_holdArmed{false};
+CriticalSection g_holdLock;
+AcceptHold g_hold;
 
 bool TakeOne(std::atomic<unsigned>& counter)
 {
@@ -33,6 +43,7 @@ struct AcceptContext {
     // Owned by the server: Stop closes it, which ends the blocked accept.
     SOCKET listener = INVALID_SOCKET;
     std::shared_ptr<TcpServerStop> stop;
+    std::shared_ptr<TcpServerAcceptTally> tally;
     std::shared_ptr<IConnectionHandler> handler;
     TcpServerLimits limits;
     int threadFailureLevel = LOG_LEVEL_ERROR;
@@ -59,10 +70,13 @@ std::wstring PeerText(const sockaddr_in& peer)
     return text;
 }
 
-// A pause after a failure that a stop cuts short; true when the server stops.
-bool PauseUnlessStopped(const TcpServerStop& stop, DWORD waitMs)
+// A pause after a failure of the server itself (out of sockets, handles or memory), which gives the system a moment;
+// a stop cuts it short. True when the server stops.
+bool PauseUnlessStopped(AcceptContext& server)
 {
-    return stop.requested || WaitForSingleObject(stop.event.Get(), waitMs) == WAIT_OBJECT_0;
+    ++server.tally->pauses;
+    const TcpServerStop& stop = *server.stop;
+    return stop.requested || WaitForSingleObject(stop.event.Get(), server.limits.acceptRetryDelayMs) == WAIT_OBJECT_0;
 }
 
 unsigned __stdcall ClientThreadProc(void* parameter)
@@ -124,10 +138,14 @@ bool StartClientThread(ScopedSocket connection, AcceptContext& server, const std
     return true;
 }
 
-// A peer that gave up before its connection was taken: nothing is wrong with the server.
+// The one connection this accept was to take is gone: its peer reset or aborted it while it waited in the backlog
+// (Wine reports that as WSAENOTCONN, Windows as WSAECONNRESET, an overlapped accept as ERROR_NETNAME_DELETED). The
+// listener and the server are sound: the next connection is taken at once, or a peer that connects and resets over
+// and over would hold every genuine client behind the pauses meant for an exhausted system.
 bool IsAbandonedConnection(HRESULT hr)
 {
-    return hr == HRESULT_FROM_WIN32(WSAECONNRESET) || hr == HRESULT_FROM_WIN32(ERROR_NETNAME_DELETED);
+    return hr == HRESULT_FROM_WIN32(WSAENOTCONN) || hr == HRESULT_FROM_WIN32(WSAECONNABORTED) ||
+           hr == HRESULT_FROM_WIN32(WSAECONNRESET) || hr == HRESULT_FROM_WIN32(ERROR_NETNAME_DELETED);
 }
 
 // With every connection taken, the one that has waited longest without its peer proving itself is closed, so that
@@ -147,7 +165,8 @@ bool MakeRoom(AcceptContext& server, const sockaddr_in& peer)
 // reads whenever an accept returns).
 HRESULT AcceptConnection(SOCKET listener, ScopedSocket& connection, sockaddr_in& peer)
 {
-    if (TcpServerFaultInjector::TakeAcceptFailure()) return HRESULT_FROM_WIN32(WSAENOBUFS);
+    int injected = 0;
+    if (TcpServerFaultInjector::TakeAcceptFailure(injected)) return HRESULT_FROM_WIN32(injected);
     int length = sizeof(peer);
     connection.Reset(accept(listener, reinterpret_cast<sockaddr*>(&peer), &length));
     return connection.IsValid() ? S_OK : HRESULT_FROM_WIN32(WSAGetLastError());
@@ -158,15 +177,19 @@ unsigned AcceptLoop(AcceptContext& server)
     const std::shared_ptr<CClientCount>& count = server.count;
     const TcpServerStop& stop = *server.stop;
     for (;;) {
+        TcpServerFaultInjector::WaitWhileHeld(stop.event.Get());
         ScopedSocket connection;
         sockaddr_in peer = {};
         HRESULT hr = AcceptConnection(server.listener, connection, peer);
         if (stop.requested) break;
         if (FAILED(hr)) {
-            if (IsAbandonedConnection(hr)) continue;
+            if (IsAbandonedConnection(hr)) {
+                ++server.tally->dropped;
+                continue;
+            }
             // Out of sockets or memory, say: log it, give the system a moment, and go on accepting.
             LogMessage(LOG_LEVEL_ERROR, 2007, L"accept() error. (0x%08X)", static_cast<unsigned>(hr));
-            if (PauseUnlessStopped(stop, server.limits.acceptRetryDelayMs)) break;
+            if (PauseUnlessStopped(server)) break;
             continue;
         }
         if (!MakeRoom(server, peer)) continue;
@@ -186,7 +209,7 @@ unsigned AcceptLoop(AcceptContext& server)
             server.connections->Remove(slot.get());
             count->Decrement();
             LogMessage(server.threadFailureLevel, 2005, L"Failed to create client thread.");
-            if (PauseUnlessStopped(stop, server.limits.acceptRetryDelayMs)) break;
+            if (PauseUnlessStopped(server)) break;
         }
     }
     WaitForSingleObject(stop.event.Get(), INFINITE);
@@ -210,8 +233,9 @@ unsigned __stdcall AcceptThreadProc(void* parameter)
 
 } // namespace
 
-void TcpServerFaultInjector::FailAccepts(unsigned count)
+void TcpServerFaultInjector::FailAccepts(unsigned count, int error)
 {
+    g_acceptError = error;
     g_failAccepts = count;
 }
 
@@ -220,15 +244,44 @@ void TcpServerFaultInjector::FailThreadStarts(unsigned count)
     g_failThreadStarts = count;
 }
 
+void TcpServerFaultInjector::HoldAccepts(HANDLE held, HANDLE release)
+{
+    ScopedLock hold(g_holdLock);
+    g_hold.held = held;
+    g_hold.release = release;
+    g_holdArmed = true;
+}
+
 void TcpServerFaultInjector::Clear()
 {
     g_failAccepts = 0;
     g_failThreadStarts = 0;
+    ScopedLock hold(g_holdLock);
+    g_hold = AcceptHold();
+    g_holdArmed = false;
 }
 
-bool TcpServerFaultInjector::TakeAcceptFailure()
+bool TcpServerFaultInjector::TakeAcceptFailure(int& error)
 {
-    return TakeOne(g_failAccepts);
+    if (!TakeOne(g_failAccepts)) return false;
+    error = g_acceptError;
+    return true;
+}
+
+void TcpServerFaultInjector::WaitWhileHeld(HANDLE stopEvent)
+{
+    if (!g_holdArmed) return;
+    AcceptHold taken;
+    {
+        ScopedLock hold(g_holdLock);
+        taken = g_hold;
+        g_hold = AcceptHold();
+        g_holdArmed = false;
+    }
+    if (!taken.release) return;
+    if (taken.held) SetEvent(taken.held);
+    const HANDLE ends[] = {taken.release, stopEvent};
+    WaitForMultipleObjects(2, ends, FALSE, INFINITE);
 }
 
 bool TcpServerFaultInjector::TakeThreadStartFailure()
@@ -247,6 +300,17 @@ void CTcpServiceServer::SetLimits(const TcpServerLimits& limits)
 {
     ScopedLock hold(m_lock);
     m_limits = limits;
+}
+
+TcpServerAcceptCounts CTcpServiceServer::AcceptCounts()
+{
+    ScopedLock hold(m_lock);
+    TcpServerAcceptCounts counts;
+    if (m_tally) {
+        counts.dropped = m_tally->dropped;
+        counts.pauses = m_tally->pauses;
+    }
+    return counts;
 }
 
 bool CTcpServiceServer::IsRunning()
@@ -273,6 +337,7 @@ HRESULT CTcpServiceServer::Start()
     if (!handler) return E_POINTER;
 
     auto stop = std::make_shared<TcpServerStop>();
+    auto tally = std::make_shared<TcpServerAcceptTally>();
     stop->event.Reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
     if (!stop->event.IsValid()) return HRESULT_FROM_WIN32(GetLastError());
 
@@ -318,6 +383,7 @@ HRESULT CTcpServiceServer::Start()
     context->connections = std::make_shared<CConnectionTable>();
     context->listener = listener.Get();
     context->stop = stop;
+    context->tally = tally;
     context->socketTimeouts = socketTimeouts;
     context->handler = std::move(handler);
     context->limits = m_limits;
@@ -332,6 +398,7 @@ HRESULT CTcpServiceServer::Start()
     m_acceptThread = std::move(thread);
     m_listener = std::move(listener);
     m_stop = std::move(stop);
+    m_tally = std::move(tally);
     m_port = port;
     LogMessage(LOG_LEVEL_INFO, 1, m_profile.startedFormat, static_cast<int>(port));
     m_running = true;

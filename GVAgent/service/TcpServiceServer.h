@@ -49,7 +49,9 @@ struct TcpServerLimits {
     // Connections at once. When they are all taken, the one that has waited longest without its peer proving itself
     // is closed to make room; when every peer has proved itself, the new connection is closed at once.
     LONG maxConnections = 256;
-    DWORD acceptRetryDelayMs = 200;   // pause after a failed accept or thread start
+    // Pause after an accept or a thread start failed for want of sockets, handles or memory. An accept that fails
+    // only because its one connection is gone (the peer reset it in the backlog) is no such failure: no pause.
+    DWORD acceptRetryDelayMs = 200;
     DWORD clientWaitMs = 5000;        // how long a stop waits for running connections
     DWORD acceptWaitMs = 10000;       // how long a stop waits for the accept thread
 };
@@ -62,22 +64,41 @@ struct TcpServerProfile {
 };
 
 // Lets tests make the server's next accepts or connection-thread starts fail, as exhausted sockets, handles or memory
-// would; neither can be provoked reliably from outside.
+// would, or as a connection gone from the backlog would; none of that can be provoked reliably from outside. And lets
+// them hold the accepts, so that connections wait in the backlog for as long as a test needs.
 class TcpServerFaultInjector {
 public:
-    static void FailAccepts(unsigned count);
+    // The next `count` accepts fail with this Winsock or Win32 error, each without taking a connection.
+    static void FailAccepts(unsigned count, int error = WSAENOBUFS);
     static void FailThreadStarts(unsigned count);
+    // The next accept of a server waits until `release` is set (or the server stops); `held` is set when it waits.
+    // Both events must outlive the hold.
+    static void HoldAccepts(HANDLE held, HANDLE release);
     static void Clear();
 
     // Called by the server before each accept and each thread start: true when this one is to fail.
-    static bool TakeAcceptFailure();
+    static bool TakeAcceptFailure(int& error);
     static bool TakeThreadStartFailure();
+    // Called by the server before each accept.
+    static void WaitWhileHeld(HANDLE stopEvent);
+};
+
+// What the accept thread of one run did about failed accepts and thread starts.
+struct TcpServerAcceptCounts {
+    unsigned long dropped = 0;  // connections gone before they could be taken (reset by their peers in the backlog)
+    unsigned long pauses = 0;   // pauses after failures for want of sockets, handles or memory
 };
 
 // The stop of one run of the server, shared with its accept thread.
 struct TcpServerStop {
     std::atomic<bool> requested{false};
     ScopedHandle event;  // set with the flag: cuts the accept thread's pauses after failures short
+};
+
+// The counts of one run, kept by its accept thread and read by the server, also after the run.
+struct TcpServerAcceptTally {
+    std::atomic<unsigned long> dropped{0};
+    std::atomic<unsigned long> pauses{0};
 };
 
 class CTcpServiceServer {
@@ -95,6 +116,8 @@ public:
     USHORT ListeningPort();
     // Applies from the next start.
     void SetLimits(const TcpServerLimits& limits);
+    // Of the present run, or of the last one once stopped.
+    TcpServerAcceptCounts AcceptCounts();
 
 protected:
     explicit CTcpServiceServer(const TcpServerProfile& profile);
@@ -108,6 +131,7 @@ private:
     bool m_running = false;
     USHORT m_port = 0;
     std::shared_ptr<TcpServerStop> m_stop;
+    std::shared_ptr<TcpServerAcceptTally> m_tally;
     ScopedSocket m_listener;
     ScopedHandle m_acceptThread;
 };

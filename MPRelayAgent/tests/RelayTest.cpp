@@ -8,6 +8,7 @@
 #include "service/ServiceLog.h"
 #include "support/LoopbackPeer.h"
 #include "support/RecordingEventSink.h"
+#include "support/ResetFlood.h"
 #include "support/ScratchMachineRegistry.h"
 
 #include "base/RegKeyEx.h"
@@ -72,6 +73,7 @@ protected:
     void TearDown() override
     {
         if (m_relay) m_relay->Stop();
+        TcpServerFaultInjector::Clear();
         ConfigureServiceLog(ServiceLogSettings());
     }
 
@@ -237,6 +239,29 @@ TEST_F(RelayServerTest, ManyClientsAtOnceAreAllServed)
     EXPECT_EQ(stuck, 0);
     EXPECT_EQ(served, 640);
     EXPECT_EQ(Broadcasts().size(), 640u);
+}
+
+TEST_F(RelayServerTest, PeersThatConnectAndResetDoNotHoldRelayedPackets)
+{
+    // As for the agent: connections reset while they wait in the backlog end there, without a pause of the accepts
+    // that would hold every packet behind them. The first resets wait in the backlog while the accepts are held; the
+    // flood (bounded in peers and time) goes on while packets are relayed, each of which must be broadcast within
+    // what the test gives one datagram anyway.
+    m_relay->Stop();  // so that only the new server's accept thread can take the hold
+    ASSERT_NE(StartWithResetsInBacklog([this] { StartRelay(m_listener.Port()); return m_port; }, 20), 0);
+    CResetFlood flood(m_port, 5000, 30000);
+    std::vector<BYTE> packet = PacketBytes(kMac);
+    for (int i = 0; i < 10; ++i) {
+        ScopedSocket s = ConnectLoopback(m_port);
+        ASSERT_TRUE(s.IsValid());
+        ASSERT_TRUE(SendBytes(s.Get(), packet.data(), 102));
+        s.Reset();
+        std::vector<BYTE> buffer(1024);
+        EXPECT_EQ(m_listener.Receive(buffer.data(), static_cast<int>(buffer.size()), 5000), 102) << i;
+    }
+    flood.Stop();
+    EXPECT_GT(flood.Peers(), 0u);
+    ExpectResetsDroppedWithoutPause(m_relay->AcceptCounts(), *m_sink);
 }
 
 TEST_F(RelayServerTest, FailedBroadcastIsLoggedWithTheSocketError)

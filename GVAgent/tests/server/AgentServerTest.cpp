@@ -9,6 +9,7 @@
 #include "support/LoopbackPeer.h"
 #include "support/RawAgentPackets.h"
 #include "support/RecordingEventSink.h"
+#include "support/ResetFlood.h"
 #include "support/RunTogether.h"
 #include "support/TestCommandDispatcher.h"
 
@@ -459,6 +460,63 @@ TEST_F(AgentServerTest, FailedAcceptsAndThreadStartsDoNotStopTheServer)
     ASSERT_EQ(failures.size(), 2u);
     EXPECT_EQ(failures[0].type, EVENTLOG_ERROR_TYPE);
     EXPECT_EQ(failures[0].text.substr(0, 24), L"クライアント通信用スレッドの作成に失敗しました。");
+}
+
+TEST_F(AgentServerTest, FailedAcceptPausesOnlyWhenTheServerItselfFailed)
+{
+    // An accept whose one connection is gone (its peer reset it in the backlog) ends that connection only: the next
+    // is taken at once, without an error entry. Only a failure for want of sockets, handles or memory is logged and
+    // paused after. An injected failure takes no connection, so the no-op's waits in the backlog meanwhile.
+    struct Case {
+        const char* name;
+        int error;
+        bool ofTheServer;
+    } cases[] = {
+        {"reset in the backlog, as Wine reports it", WSAENOTCONN, false},
+        {"aborted in the backlog", WSAECONNABORTED, false},
+        {"reset in the backlog, as Windows reports it", WSAECONNRESET, false},
+        {"gone, as an overlapped accept reports it", ERROR_NETNAME_DELETED, false},
+        {"no buffer space", WSAENOBUFS, true},
+        {"no socket handles", WSAEMFILE, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_sink->Clear();
+        TcpServerFaultInjector::FailAccepts(1, c.error);
+        StartServer(L"secret");
+        DWORD result = 1;
+        EXPECT_EQ(Noop(L"secret", result), S_OK);
+        EXPECT_EQ(result, 0u);
+        const TcpServerAcceptCounts counts = m_server->AcceptCounts();
+        EXPECT_EQ(counts.pauses, c.ofTheServer ? 1u : 0u);
+        EXPECT_EQ(counts.dropped, c.ofTheServer ? 0u : 1u);
+        const std::wstring logged = L"] accept() error. " + HexCode(HRESULT_FROM_WIN32(c.error));
+        EXPECT_EQ(m_sink->Count(logged), c.ofTheServer ? 1u : 0u);
+        size_t errors = 0;
+        for (const auto& event : m_sink->Events()) errors += event.type == EVENTLOG_ERROR_TYPE;
+        EXPECT_EQ(errors, c.ofTheServer ? 1u : 0u);
+        m_server->Stop();
+    }
+}
+
+TEST_F(AgentServerTest, PeersThatConnectAndResetDoNotHoldGenuineClients)
+{
+    // Peers that connect and reset over and over, as a port scanner does. The first of them reset while the accepts
+    // are held, so that those certainly wait reset in the backlog (Wine's accept then fails with WSAENOTCONN); then
+    // the flood goes on while genuine clients call. Had each such accept cost a pause, the clients would wait behind
+    // the pauses until their own time-out. The flood is bounded in peers and time; each no-op must answer within
+    // the client's own receive time-out, and the server's counts say that no pause was made.
+    ASSERT_NE(StartWithResetsInBacklog([this] { StartServer(L"secret"); return m_port; }, 20), 0);
+    CResetFlood flood(m_port, 5000, 30000);
+    for (int i = 0; i < 10; ++i) {
+        DWORD result = 1;
+        EXPECT_EQ(Noop(L"secret", result), S_OK) << i;
+        EXPECT_EQ(result, 0u) << i;
+    }
+    flood.Stop();
+    EXPECT_GT(flood.Peers(), 0u);
+    ExpectResetsDroppedWithoutPause(m_server->AcceptCounts(), *m_sink);
+    EXPECT_TRUE(m_server->IsRunning());
 }
 
 TEST_F(AgentServerTest, OldestUnauthenticatedConnectionMakesRoom)
