@@ -90,7 +90,7 @@ LAYERS = {
     'GVAgent/tests/support': ('agenttestsupport', ['agent', 'testsupport']),
     'GVAgent/tests/fakewmi': ('fakewmi', ['base']),
     'GVAgent/tests': ('agent tests', ['agent', 'relay', 'agentclient', 'agenttestsupport', 'wmi', 'fakewmi']),
-    'GVAgent/benchmarks': ('agent benchmarks', ['agent', 'relay', 'agentclient', 'testsupport']),
+    'GVAgent/benchmarks': ('agent benchmarks', ['agent', 'relay', 'agentclient', 'agenttestsupport', 'testsupport']),
     'MPRelayAgent/tests': ('relay tests', ['relay', 'agent', 'agentclient', 'agenttestsupport']),
     'Gavelin/MagicPacketSender/tests': ('sender tests', ['directhop', 'relayhop', 'webhop', 'config', 'agenttestsupport']),
     'Gavelin/GavelinModule/tests': ('agentclient tests', ['agentclient', 'agent', 'agenttestsupport', 'xml', 'plugin']),

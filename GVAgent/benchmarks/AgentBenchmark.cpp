@@ -1,6 +1,6 @@
 // AgentBenchmark: throughput of the agent and the relay on 127.0.0.1 beside bare socket baselines, and the time a
 // stop takes with idle clients. Run with tools/bench.sh AgentBenchmark [seconds per figure] [thread counts, e.g. 1,16]
-// [figures: any of agent,asset,relay,stop; all by default].
+// [figures: any of agent,asset,relay,stop,flood; all by default].
 // Each figure is a request phase (tools/bench.sh --requests): wineserver requests per exchange or per packet, client
 // and server together. Single-thread figures steady when the program and its wineserver share one core:
 // taskset -c 2 tools/bench.sh AgentBenchmark 3 1.
@@ -17,6 +17,9 @@
 //                            real network
 //   asset information        CGVAgentClient: the no-op's exchange plus the (ignored) input text, the four WMI
 //                            queries of the agent and the JSON reply, beside the authenticated no-op
+//   beside a reset flood     one no-op, and one relayed packet until its datagram arrives, at a time, while another
+//                            thread's peers connect and reset (SO_LINGER 0) ten times a second or as fast as they go,
+//                            as a port scanner does; with the server's dropped accepts and pauses
 
 #include "agent/GVAgentCommandDispatcher.h"
 #include "agent/GVAgentServer.h"
@@ -27,6 +30,7 @@
 #include "service/ServiceLog.h"
 
 #include "support/RequestPhase.h"
+#include "support/ResetFlood.h"
 
 #include "base/ScopedHandle.h"
 #include "base/ScopedSocket.h"
@@ -301,17 +305,26 @@ bool AssetInformation(USHORT port)
 
 double Now();
 
-// Median wall time of single requests, one after the other, in milliseconds.
-double MedianMs(int count, const std::function<bool()>& once, unsigned& failed)
+// The time of each call in milliseconds, and how many failed.
+struct Timings {
+    std::vector<double> ms;
+    unsigned failed = 0;
+    double Median() const { return ms[ms.size() / 2]; }
+    double Slowest() const { return ms.back(); }
+};
+
+// One call every `gapMs` after the last one ended.
+Timings TimeEach(int count, DWORD gapMs, const std::function<bool()>& once)
 {
-    std::vector<double> times;
+    Timings timings;
     for (int i = 0; i < count; ++i) {
+        if (i && gapMs) Sleep(gapMs);
         double start = Now();
-        if (!once()) ++failed;
-        times.push_back(1000.0 * (Now() - start));
+        if (!once()) ++timings.failed;
+        timings.ms.push_back(1000.0 * (Now() - start));
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(timings.ms.begin(), timings.ms.end());
+    return timings;
 }
 
 void AssetFigures(double seconds)
@@ -330,12 +343,11 @@ void AssetFigures(double seconds)
     CGVAgentServer server(AgentConfig(), std::make_shared<CGVAgentCommandDispatcher>());
     server.Start();
     USHORT port = server.ListeningPort();
-    unsigned failed = 0;
-    double asset = MedianMs(20, [&] { return AssetInformation(port); }, failed);
-    double noop = MedianMs(20, [&] { return AuthenticatedNoop(port); }, failed);
+    Timings asset = TimeEach(20, 0, [&] { return AssetInformation(port); });
+    Timings noop = TimeEach(20, 0, [&] { return AuthenticatedNoop(port); });
     server.Stop();
-    printf("  one request (median of 20): asset information %.1f ms, authenticated noop %.1f ms, failed %u\n", asset,
-           noop, failed);
+    printf("  one request (median of 20): asset information %.1f ms, authenticated noop %.1f ms, failed %u\n",
+           asset.Median(), noop.Median(), asset.failed + noop.failed);
 }
 
 double Now()
@@ -476,6 +488,68 @@ void StopFigures()
     }
 }
 
+// Sends one magic packet to the relay and waits (at most 10 s) until its datagram arrives.
+bool RelayedAndArrived(USHORT port, SOCKET datagrams, const MagicPacket& packet)
+{
+    if (!BareSend(port, packet)) return false;
+    char buffer[256];
+    return recv(datagrams, buffer, sizeof(buffer), 0) == static_cast<int>(packet.size());
+}
+
+void FloodFigures()
+{
+    // Spread over two seconds, so that the requests meet a flood of ten peers a second many times.
+    constexpr int kRequests = 20;
+    constexpr DWORD kGapMs = 100;
+    printf("\nOne request every %lu ms beside peers that connect and reset (%d requests each; ms)\n", kGapMs,
+           kRequests);
+    printf("  %-20s %12s %12s %12s %12s %7s %8s %7s\n", "flood", "noop median", "noop max", "relay median",
+           "relay max", "failed", "dropped", "pauses");
+    struct Flood {
+        const char* name;
+        bool on;
+        DWORD intervalMs;
+    } floods[] = {{"none", false, 0}, {"10 peers a second", true, 100}, {"as fast as they go", true, 0}};
+    const BYTE mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
+    const MagicPacket packet = BuildMagicPacket(mac);
+    for (const Flood& flood : floods) {
+        ScopedSocket datagrams(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+        sockaddr_in address = Loopback(0);
+        bind(datagrams.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+        int length = sizeof(address);
+        getsockname(datagrams.Get(), reinterpret_cast<sockaddr*>(&address), &length);
+        DWORD waitMs = 10000;
+        setsockopt(datagrams.Get(), SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char*>(&waitMs), sizeof(waitMs));
+        CMPRelayAgentConfig relayConfig;
+        relayConfig.Port = 0;
+        relayConfig.BindAddress = L"127.0.0.1";
+        relayConfig.BroadcastAddress = L"127.0.0.1";  // loopback, never the real broadcast
+        relayConfig.MagicPacketPort = ntohs(address.sin_port);
+        CMPRelayAgent relay(relayConfig);
+        relay.Start();
+        CGVAgentServer agent(AgentConfig(), std::make_shared<CGVAgentCommandDispatcher>());
+        agent.Start();
+
+        std::unique_ptr<CResetFlood> peers;
+        if (flood.on) peers = std::make_unique<CResetFlood>(agent.ListeningPort(), 100000, 120000, flood.intervalMs);
+        Timings noop = TimeEach(kRequests, kGapMs, [&] { return AuthenticatedNoop(agent.ListeningPort()); });
+        peers.reset();
+        if (flood.on) peers = std::make_unique<CResetFlood>(relay.ListeningPort(), 100000, 120000, flood.intervalMs);
+        Timings relayed = TimeEach(kRequests, kGapMs, [&] {
+            return RelayedAndArrived(relay.ListeningPort(), datagrams.Get(), packet);
+        });
+        peers.reset();
+
+        const TcpServerAcceptCounts agentCounts = agent.AcceptCounts();
+        const TcpServerAcceptCounts relayCounts = relay.AcceptCounts();
+        agent.Stop();
+        relay.Stop();
+        printf("  %-20s %12.1f %12.1f %12.1f %12.1f %7u %8lu %7lu\n", flood.name, noop.Median(), noop.Slowest(),
+               relayed.Median(), relayed.Slowest(), noop.failed + relayed.failed,
+               agentCounts.dropped + relayCounts.dropped, agentCounts.pauses + relayCounts.pauses);
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -497,11 +571,12 @@ int main(int argc, char** argv)
     ServiceLogSettings log;
     log.eventSource = L"GVAGENTSVC";
     ConfigureServiceLog(log);
-    std::string figures = argc > 3 ? argv[3] : "agent,asset,relay,stop";
+    std::string figures = argc > 3 ? argv[3] : "agent,asset,relay,stop,flood";
     auto wanted = [&](const char* name) { return (',' + figures + ',').find(std::string(",") + name + ',') != std::string::npos; };
     if (wanted("agent")) AgentFigures(seconds);
     if (wanted("asset")) AssetFigures(seconds);
     if (wanted("relay")) RelayFigures(seconds);
     if (wanted("stop")) StopFigures();
+    if (wanted("flood")) FloodFigures();
     return 0;
 }
