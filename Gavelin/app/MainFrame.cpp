@@ -9,6 +9,7 @@
 #include "GavelinDoc.h"
 #include "HostListSite.h"
 #include "views/HostList.h"
+#include "base/PassClock.h"
 #include "base/ResourceString.h"
 #include "dialogs/ErrorMessageBox.h"
 #include "dialogs/ExternalProgramListDlg.h"
@@ -35,23 +36,6 @@ const wchar_t kFrameClass[] = L"GavelinMainFrame";
 constexpr size_t kStatusBatch = 16;
 // Hosts whose items the background run queues between looks at the clock (an item takes 20 to 90 µs to queue).
 constexpr size_t kQueueBatch = 50;
-
-// Time since a pass began, by the performance counter: the tick count moves in steps of 16 ms on Windows, too coarse
-// for a pass of 20.
-class CPassClock {
-public:
-    CPassClock() { QueryPerformanceCounter(&m_start); }
-    bool HasSpent(DWORD milliseconds) const
-    {
-        LARGE_INTEGER now, frequency;
-        QueryPerformanceCounter(&now);
-        QueryPerformanceFrequency(&frequency);
-        return (now.QuadPart - m_start.QuadPart) * 1000 >= static_cast<LONGLONG>(milliseconds) * frequency.QuadPart;
-    }
-
-private:
-    LARGE_INTEGER m_start;
-};
 
 // Whether a pass of the background run is to end now. It has its budget; past that it goes on while no input, no
 // message sent to the window and no timer waits, up to three budgets, so that the list is painted and posted messages

@@ -328,16 +328,25 @@ LONG CRegKeyEx::DeleteSubKeys()
 
 LONG CRegKeyEx::EnumSubKeyNames(std::vector<std::wstring>& names) const
 {
-    wchar_t name[kMaxKeyNameChars];
     for (DWORD index = 0;; ++index) {
-        LONG error = RegistryFaultInjector::Hit(RegistryFaultInjector::Enum);
-        if (error) return error;
-        DWORD chars = kMaxKeyNameChars;
-        error = RegEnumKeyExW(m_key, index, name, &chars, nullptr, nullptr, nullptr, nullptr);
+        std::wstring name;
+        const LONG error = EnumSubKeyName(index, name);
         if (error == ERROR_NO_MORE_ITEMS) return ERROR_SUCCESS;
         if (error) return error;
-        names.emplace_back(name, chars);
+        names.push_back(std::move(name));
     }
+}
+
+LONG CRegKeyEx::EnumSubKeyName(DWORD index, std::wstring& name) const
+{
+    LONG error = RegistryFaultInjector::Hit(RegistryFaultInjector::Enum);
+    if (error) return error;
+    wchar_t text[kMaxKeyNameChars];
+    DWORD chars = kMaxKeyNameChars;
+    error = RegEnumKeyExW(m_key, index, text, &chars, nullptr, nullptr, nullptr, nullptr);
+    if (error) return error;
+    name.assign(text, chars);
+    return ERROR_SUCCESS;
 }
 
 LONG CRegKeyEx::EnumValueNames(std::vector<std::wstring>& names) const

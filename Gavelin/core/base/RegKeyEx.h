@@ -59,6 +59,8 @@ public:
     // Appends the names of the direct subkeys; ERROR_NO_MORE_ITEMS ends the walk with 0, any other error is returned
     // at once with the names so far appended.
     LONG EnumSubKeyNames(std::vector<std::wstring>& names) const;
+    // The name of the direct subkey at that index of the enumeration; ERROR_NO_MORE_ITEMS past the last.
+    LONG EnumSubKeyName(DWORD index, std::wstring& name) const;
     // Appends the names of the REG_SZ values (other types are passed over).
     LONG EnumValueNames(std::vector<std::wstring>& names) const;
 
