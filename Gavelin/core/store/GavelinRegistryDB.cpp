@@ -144,6 +144,7 @@ HRESULT CGavelinRegistryDB::DeleteAllSubkeys(const wchar_t* listName)
 HRESULT CGavelinRegistryDB::ImportAll(CGavelinData& data)
 {
     ScopedLock lock(m_lock);
+    NoteHostNamesChange();
     // Everything that can refuse the import does so before the first record is deleted.
     HRESULT hr = ValidateImport(data);
     if (FAILED(hr)) return hr;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/CriticalSection.h"
+#include "base/PassClock.h"
 #include "base/RegKeyEx.h"
 #include "model/RecordFields.h"
 #include "GavelinDB.h"
@@ -78,6 +79,14 @@ public:
 
     DWORD StoreVersion() const { return m_storeVersion; }
 
+    // How long a batch of new hosts holds the store's lock at a time while another thread waits for it (the window's
+    // status writes of a refresh wait no longer than this for an import's batch).
+    static DWORD s_batchSliceMs;
+
+protected:
+    // For a test's store that holds an operation until another thread waits for the store.
+    bool IsLockAwaited() const { return m_lock.HasWaiters(); }
+
 private:
     // What the host name checks need of another host.
     struct HostName {
@@ -140,7 +149,14 @@ private:
     HRESULT WriteFolderChecked(const CFolder& folder);
     // Reads the given parts of every host in the store's order and hands those that pass the filter to the sink.
     HRESULT SelectHosts(const std::function<bool(const CHost&)>& filter, HostParts parts, const HostSink& sink);
-    HRESULT ReadHostNames(HostNameIndex& names);
+    // With a slice clock the read lets threads that wait for the store have it between slices, and starts again
+    // when one of them changed the hosts meanwhile.
+    HRESULT ReadHostNames(HostNameIndex& names, CPassClock* slice = nullptr);
+    // Between two steps of a long batch: once the slice has had its time and another thread waits for the store, the
+    // lock goes to that thread for its operation. True when it went, and the store may have changed.
+    bool LetWaitersIn(CPassClock& slice);
+    // Marks a change of which hosts exist or of their folders and names, which a batch's name checks read once.
+    void NoteHostNamesChange() { ++m_hostNamesChanges; }
     // AddHost with the names of the other hosts already read; the new host's name joins them.
     HRESULT AddHostChecked(CHost& host, HostNameIndex& names);
     HRESULT CreateAssetRecord(CAssetInfo& info, GUID& assetId);
@@ -154,6 +170,8 @@ private:
     void DeleteRecordQuietly(const wchar_t* listName, const GUID& id);
 
     CriticalSection m_lock;
+    // Counts the changes NoteHostNamesChange marks; read and changed under the lock.
+    unsigned m_hostNamesChanges = 0;
     const DWORD m_storeVersion;
     DefaultDataLoader m_loader;
 };

@@ -117,6 +117,7 @@ HRESULT CGavelinRegistryDB::DeleteFolder(const GUID& folderId, BOOL recursive)
     ScopedLock lock(m_lock);
     // The root is no record; deleting "it" would mean emptying the whole tree.
     if (IsNullGuid(folderId)) return E_FOLDER_IS_ROOT;
+    NoteHostNamesChange();
 
     // The folders to delete, children before their parent and siblings in name order. The whole subtree is known
     // before the first key goes, so that cyclic data is refused with nothing deleted.

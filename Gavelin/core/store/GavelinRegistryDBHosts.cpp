@@ -9,6 +9,17 @@
 #include "model/ResultCodes.h"
 #include "RegistryStoreNames.h"
 
+namespace {
+
+// Reads of the names in slices that other operations may spoil before one read holds the lock throughout.
+constexpr int kSlicedNameReads = 3;
+// How long a batch lets the store go at most while new operations keep arriving to wait for it.
+constexpr DWORD kYieldLimitMs = 100;
+
+}  // namespace
+
+DWORD CGavelinRegistryDB::s_batchSliceMs = 10;
+
 void CGavelinRegistryDB::DeleteRecordQuietly(const wchar_t* listName, const GUID& id)
 {
     CRegKeyEx list;
@@ -51,27 +62,53 @@ HRESULT CGavelinRegistryDB::GetHostIds(std::vector<GUID>& hostIds)
     return EnumRecordIds(list, hostIds);
 }
 
-HRESULT CGavelinRegistryDB::ReadHostNames(HostNameIndex& names)
+HRESULT CGavelinRegistryDB::ReadHostNames(HostNameIndex& names, CPassClock* slice)
 {
     // The name checks need two values of every host, not the whole record with its placements and asset record.
-    CRegKeyEx list;
-    HRESULT hr = OpenList(kHostsList, KEY_READ, list);
-    if (FAILED(hr)) return hr;
-    std::vector<GUID> ids;
-    hr = EnumRecordIds(list, ids);
-    if (FAILED(hr)) return hr;
-    for (const GUID& id : ids) {
-        CRegKeyEx key;
-        hr = HResultFromWin32(key.Open(list.Get(), GuidToString(id).c_str(), KEY_READ));
+    for (int attempt = 1;; ++attempt) {
+        // Reads that other operations keep spoiling give way to one that holds the lock throughout, so that the
+        // batch gets on.
+        const bool sliced = slice && attempt <= kSlicedNameReads;
+        const unsigned changes = m_hostNamesChanges;
+        names.clear();
+        CRegKeyEx list;
+        HRESULT hr = OpenList(kHostsList, KEY_READ, list);
         if (FAILED(hr)) return hr;
-        HostName name;
-        hr = HResultFromWin32(key.QueryGUID(L"FolderId", name.FolderId));
-        if (FAILED(hr)) return hr;
-        hr = HResultFromWin32(key.QueryString(L"DisplayName", name.DisplayName));
-        if (FAILED(hr)) return hr;
-        names[id] = std::move(name);
+        bool spoiled = false;
+        // Enumerated one key after the other: nothing adds or deletes a host key between two of them unless the
+        // changes count moves, and then the read starts again.
+        for (DWORD index = 0;; ++index) {
+            std::wstring keyName;
+            const LONG error = list.EnumSubKeyName(index, keyName);
+            if (error == ERROR_NO_MORE_ITEMS) break;
+            if (error) return HResultFromWin32(error);
+            GUID id;
+            // As EnumRecordIds: a key not named by a GUID is no record.
+            if (FAILED(GuidFromString(keyName.c_str(), &id))) continue;
+            CRegKeyEx key;
+            hr = HResultFromWin32(key.Open(list.Get(), keyName.c_str(), KEY_READ));
+            if (FAILED(hr)) return hr;
+            HostName name;
+            hr = HResultFromWin32(key.QueryGUID(L"FolderId", name.FolderId));
+            if (FAILED(hr)) return hr;
+            hr = HResultFromWin32(key.QueryString(L"DisplayName", name.DisplayName));
+            if (FAILED(hr)) return hr;
+            names[id] = std::move(name);
+            if (sliced && LetWaitersIn(*slice) && changes != m_hostNamesChanges) {
+                spoiled = true;
+                break;
+            }
+        }
+        if (!spoiled) return S_OK;
     }
-    return S_OK;
+}
+
+bool CGavelinRegistryDB::LetWaitersIn(CPassClock& slice)
+{
+    if (!slice.HasSpent(s_batchSliceMs)) return false;
+    if (!m_lock.YieldToWaiters(kYieldLimitMs)) return false;
+    slice.Restart();
+    return true;
 }
 
 HRESULT CGavelinRegistryDB::CreateAssetRecord(CAssetInfo& info, GUID& assetId)
@@ -121,17 +158,33 @@ HRESULT CGavelinRegistryDB::AddHosts(std::vector<CHost>& hosts, std::vector<HRES
 {
     ScopedLock lock(m_lock);
     // Reading every host's name costs five registry calls per host: once for the batch, not once per new host (a
-    // thousand computers imported into ten thousand hosts read fifty million values otherwise). Under the lock
-    // nothing else changes the hosts meanwhile, and each new host joins the names, so every check sees what it would
-    // see one add after the other.
+    // thousand computers imported into ten thousand hosts read fifty million values otherwise). Each new host joins
+    // the names, so every check sees what it would see one add after the other.
+    // Such a batch takes seconds, and the window writes a refresh's statuses through the same store: the batch goes
+    // in slices and lets an operation that waits for the store have it between them, between two whole hosts. When
+    // that operation changed the hosts, their names are read again before the next check.
+    CPassClock slice;
     HostNameIndex names;
-    const HRESULT hr = ReadHostNames(names);
+    HRESULT hr = ReadHostNames(names, &slice);
     if (FAILED(hr)) {
         results.assign(hosts.size(), hr);
         return hr;
     }
+    unsigned namesRead = m_hostNamesChanges;
     results.clear();
-    for (CHost& host : hosts) results.push_back(AddHostChecked(host, names));
+    for (CHost& host : hosts) {
+        if (!results.empty()) LetWaitersIn(slice);
+        if (namesRead != m_hostNamesChanges) {
+            hr = ReadHostNames(names, &slice);
+            if (FAILED(hr)) {
+                results.resize(hosts.size(), hr);
+                return hr;
+            }
+        }
+        results.push_back(AddHostChecked(host, names));
+        // The batch's own add is in the names already.
+        namesRead = m_hostNamesChanges;
+    }
     return S_OK;
 }
 
@@ -146,6 +199,7 @@ HRESULT CGavelinRegistryDB::AddHostChecked(CHost& host, HostNameIndex& names)
     GUID hostId;
     HRESULT hr = CreateGuid(hostId);
     if (FAILED(hr)) return hr;
+    NoteHostNamesChange();
     CRegKeyEx key;
     hr = CreateRecordKey(kHostsList, hostId, key);
     if (FAILED(hr)) return hr;
@@ -285,6 +339,7 @@ HRESULT CGavelinRegistryDB::UpdateHosts(std::vector<CHost>& hosts)
 {
     ScopedLock lock(m_lock);
     if (hosts.empty()) return S_OK;
+    NoteHostNamesChange();
     // The other hosts' names are read once for the whole call and kept up to date with every host written, so each
     // host is checked against the store as the hosts before it left it.
     HostNameIndex names;
@@ -409,6 +464,7 @@ HRESULT CGavelinRegistryDB::DeleteHosts(const std::vector<GUID>& hostIds)
 {
     ScopedLock lock(m_lock);
     if (hostIds.empty()) return S_OK;
+    NoteHostNamesChange();
     CRegKeyEx list;
     HRESULT hr = OpenList(kHostsList, KEY_READ | KEY_WRITE, list);
     if (FAILED(hr)) return hr;
