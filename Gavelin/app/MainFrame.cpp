@@ -791,9 +791,10 @@ HRESULT CMainFrame::GetTreeLogFolders(std::vector<CLogFolder>& folders)
     return m_doc.GetLogFolders(folders);
 }
 
-void CMainFrame::ReportTreeError(UINT messageId, HRESULT hr)
+void CMainFrame::ReportTreeError(HWND owner, UINT messageId, HRESULT hr)
 {
-    ShowErrorMessage(m_hWnd, messageId, hr);
+    // The trees of the selection dialogs report here too: their box belongs to their dialog, not behind it.
+    ShowErrorMessage(owner ? owner : m_hWnd, messageId, hr);
 }
 
 LRESULT CMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)

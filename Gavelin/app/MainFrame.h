@@ -109,7 +109,7 @@ public:
 
     CGavelinDB* GetTreeStore() override;
     HRESULT GetTreeLogFolders(std::vector<CLogFolder>& folders) override;
-    void ReportTreeError(UINT messageId, HRESULT hr) override;
+    void ReportTreeError(HWND owner, UINT messageId, HRESULT hr) override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -53,7 +53,7 @@ bool CDialog::Create(HWND parent)
 INT_PTR CDialog::DoModal()
 {
     if (m_hWnd) return -1;
-    HWND owner = GetDialogOwner(m_parent);
+    HWND owner = GetModalOwner(m_parent);
     m_modal = true;
     HWND window = CreateWindowFor(owner);
     if (!window) {
@@ -389,5 +389,5 @@ int CDialog::ShowMessage(UINT stringId, UINT type)
 
 int CDialog::ShowMessage(const std::wstring& text, UINT type)
 {
-    return ShowMessageBox(m_hWnd, text, GetAppName(), type);
+    return ShowMessageBox(GetModalOwner(m_hWnd), text, GetAppName(), type);
 }

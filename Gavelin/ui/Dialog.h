@@ -109,7 +109,8 @@ protected:
     void SetUpDownRange(int id, int low, int high);
     int GetUpDownPos(int id) const;
     void SetUpDownPos(int id, int pos);
-    // A message box owned by this dialog and titled with the application's name; the dialog stays open.
+    // A message box owned by this dialog (a page's: by its sheet) and titled with the application's name; the dialog
+    // stays open.
     // (Not named MessageBox: the platform's macro would rename it and hide the function in every dialog.)
     int ShowMessage(UINT stringId, UINT type = MB_OK);
     int ShowMessage(const std::wstring& text, UINT type = MB_OK);

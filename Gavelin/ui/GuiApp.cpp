@@ -45,9 +45,16 @@ HWND GetDialogOwner(HWND parent)
     return GetLastActivePopup(main);
 }
 
+HWND GetModalOwner(HWND parent)
+{
+    if (!parent) return GetDialogOwner(nullptr);
+    HWND root = GetAncestor(parent, GA_ROOT);
+    return root ? root : parent;
+}
+
 int AppMessageBox(HWND parent, const std::wstring& text, UINT type)
 {
-    return ShowMessageBox(GetDialogOwner(parent), text, GetAppName(), type);
+    return ShowMessageBox(GetModalOwner(parent), text, GetAppName(), type);
 }
 
 int AppMessageBox(HWND parent, UINT stringId, UINT type)

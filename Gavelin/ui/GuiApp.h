@@ -37,8 +37,12 @@ HWND GetAppMainWindow();
 // The owner of a window opened without a parent: the main window's last active popup (a dialog already open on top of
 // it), or null when there is no main window.
 HWND GetDialogOwner(HWND parent);
+// The owner of a modal dialog or box opened from parent: parent's top-level window (the sheet of a page, the frame of
+// a view, the dialog of a control), which the box disables while it is open; without a parent, GetDialogOwner's. A
+// box owned by a child window would leave that child's window enabled behind it, clickable and in front of the box.
+HWND GetModalOwner(HWND parent);
 
-// A message box owned by the dialog owner of parent and titled with the application's name.
+// A message box owned by the modal owner of parent and titled with the application's name.
 int AppMessageBox(HWND parent, const std::wstring& text, UINT type);
 // The same with the text of a string id (texts of the 14000 block).
 int AppMessageBox(HWND parent, UINT stringId, UINT type);

@@ -276,7 +276,7 @@ bool CPropertySheet::IsEnded() const
 
 INT_PTR CPropertySheet::DoModal()
 {
-    HWND owner = GetDialogOwner(m_parent);
+    HWND owner = GetModalOwner(m_parent);
     if (m_hWnd || !CreateSheet(owner)) return -1;
     bool disabledOwner = owner && IsWindowEnabled(owner) && EnableWindow(owner, FALSE) == FALSE;
     CMessageLoop::ForThread().AddFilter(this);

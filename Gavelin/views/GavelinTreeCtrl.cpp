@@ -84,7 +84,7 @@ std::wstring CGavelinTreeCtrl::GetNodeText(HTREEITEM node) const
 
 void CGavelinTreeCtrl::ReportError(UINT messageId, HRESULT hr)
 {
-    if (m_source) m_source->ReportTreeError(messageId, hr);
+    if (m_source) m_source->ReportTreeError(GetAncestor(m_hWnd, GA_ROOT), messageId, hr);
 }
 
 void CGavelinTreeCtrl::DeleteRecords(HTREEITEM node)

@@ -13,8 +13,9 @@ public:
     // Null when there is no store (the tree then reports E_DATABASE_NOT_AVAILABLE).
     virtual CGavelinDB* GetTreeStore() = 0;
     virtual HRESULT GetTreeLogFolders(std::vector<CLogFolder>& folders) = 0;
-    // A failure during a fill: the message of the 13000 block and the result.
-    virtual void ReportTreeError(UINT messageId, HRESULT hr) = 0;
+    // A failure during a fill: the message of the 13000 block and the result, to be shown over owner (the window the
+    // tree stands in: the main window, or the selection dialog whose tree it is).
+    virtual void ReportTreeError(HWND owner, UINT messageId, HRESULT hr) = 0;
 
 protected:
     ~ITreeDataSource() = default;

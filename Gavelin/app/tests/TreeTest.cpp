@@ -35,7 +35,7 @@ struct Source : ITreeDataSource {
         folders.push_back(folder);
         return S_OK;
     }
-    void ReportTreeError(UINT messageId, HRESULT hr) override { errors.emplace_back(messageId, hr); }
+    void ReportTreeError(HWND, UINT messageId, HRESULT hr) override { errors.emplace_back(messageId, hr); }
 };
 
 // A parent window and a tree with a node mask, filled from the source when created.

@@ -30,6 +30,7 @@ OpenedDialogRecorder::OpenedDialogRecorder(UINT templateId, int textId)
     CDialog::SetInitHook([this, templateId, textId](CDialog& dialog) {
         if (dialog.m_templateId != templateId) return;
         texts.push_back(ItemText(dialog.m_hWnd, textId));
+        owners.push_back(GetWindow(dialog.m_hWnd, GW_OWNER));
         dialog.EndDialog(IDOK);
     });
 }

@@ -34,8 +34,8 @@ private:
     MessageBoxHandler m_previous;
 };
 
-// Dialogs of one template opened while it lives (an error box the test expects): the text of one control of each,
-// and each closed with IDOK right after its initialisation.
+// Dialogs of one template opened while it lives (an error box the test expects): the text of one control of each and
+// the window that owns it, and each closed with IDOK right after its initialisation.
 class OpenedDialogRecorder {
 public:
     OpenedDialogRecorder(UINT templateId, int textId);
@@ -44,6 +44,7 @@ public:
     OpenedDialogRecorder& operator=(const OpenedDialogRecorder&) = delete;
 
     std::vector<std::wstring> texts;
+    std::vector<HWND> owners;
 };
 
 // Whether a menu item of the command would be enabled: asked through the frame's command route, as a menu opening.

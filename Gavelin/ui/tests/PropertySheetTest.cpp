@@ -1,3 +1,4 @@
+#include "ui/GuiApp.h"
 #include "ui/MessageLoop.h"
 #include "ui/PropertySheet.h"
 #include "testing/DialogDriver.h"
@@ -363,4 +364,45 @@ TEST(PropertySheet, APagesHeaderTextsComeWithItsPage)
     EXPECT_STREQ(L"設定", page.pszHeaderTitle);
     EXPECT_STREQ(L"入力を確認してください。", page.pszHeaderSubTitle);
     EXPECT_EQ(0u, plain.BuildPage(L"", 0).dwFlags & (PSP_USEHEADERTITLE | PSP_USEHEADERSUBTITLE));
+}
+
+namespace {
+
+class BoxPage : public CPropertyPage {
+public:
+    using CPropertyPage::CPropertyPage;
+    using CDialog::ShowMessage;
+};
+
+}  // namespace
+
+// A page is a child of its sheet: a box or dialog owned by the page would leave the sheet enabled, clickable and able
+// to come up in front of the box.
+TEST(PropertySheet, WhatAPageOpensBelongsToItsSheetAndHoldsItWhileOpen)
+{
+    using namespace DialogDriver;
+    BoxPage page(IDD_PAGE_ONE);
+    CPropertySheet sheet(2001, nullptr);
+    sheet.AddPage(&page);
+    ASSERT_TRUE(sheet.Create());
+    {
+        MessageBoxRecorder boxes;
+        page.ShowMessage(2000);
+        AppMessageBox(Item(page.m_hWnd, IDC_PAGE_EDIT), 2000, MB_OK);
+        ASSERT_EQ(2u, boxes.boxes.size());
+        EXPECT_EQ(sheet.m_hWnd, boxes.boxes[0].owner) << "the page's own box";
+        EXPECT_EQ(sheet.m_hWnd, boxes.boxes[1].owner) << "a box of one of its controls";
+    }
+    CDialog opened(IDD_CLASSIC_TEST, page.m_hWnd);
+    HWND owner = nullptr;
+    bool sheetEnabled = true;
+    EXPECT_EQ(IDOK, RunModal(opened, [&](HWND dialog) {
+                  owner = GetWindow(dialog, GW_OWNER);
+                  sheetEnabled = IsWindowEnabled(sheet.m_hWnd) != FALSE;
+                  Click(dialog, IDOK);
+              }));
+    EXPECT_EQ(sheet.m_hWnd, owner);
+    EXPECT_FALSE(sheetEnabled) << "the sheet took input behind the dialog";
+    EXPECT_TRUE(IsWindowEnabled(sheet.m_hWnd));
+    EXPECT_TRUE(IsWindowEnabled(page.m_hWnd));
 }

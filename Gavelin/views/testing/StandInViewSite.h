@@ -34,7 +34,10 @@ public:
     // The trees of the dialogs: the same store, no log folders, failures recorded.
     CGavelinDB* GetTreeStore() override { return store; }
     HRESULT GetTreeLogFolders(std::vector<CLogFolder>&) override { return S_OK; }
-    void ReportTreeError(UINT messageId, HRESULT hr) override { treeErrors.push_back({messageId, hr}); }
+    void ReportTreeError(HWND owner, UINT messageId, HRESULT hr) override
+    {
+        treeErrors.push_back({messageId, hr, owner});
+    }
     CAppConfig& GetConfig() override { return config; }
     const CAssetMasterDB& GetAssetMaster() override { return assets; }
     CPluginManagerSet& GetPlugins() override { return plugins ? *plugins : m_noPlugins; }
@@ -60,6 +63,7 @@ public:
     struct TreeError {
         UINT MessageId;
         HRESULT Result;
+        HWND Owner = nullptr;
         bool operator==(const TreeError&) const = default;
     };
     std::vector<TreeError> treeErrors;

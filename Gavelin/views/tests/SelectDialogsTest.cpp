@@ -293,6 +293,7 @@ TEST_F(SelectDialogs, AStoreThatCannotBeReadLeavesTheFoldersRootAndTellsOnce)
     ASSERT_TRUE(dialog.Create());
     const std::vector<Node> expected = {{0, TreeNodeRoot, L"Gavelin"}, {1, TreeNodeFoldersRoot, L"フォルダ"}};
     EXPECT_EQ(expected, Nodes(dialog.Tree()));
-    const std::vector<CStandInViewSite::TreeError> errors = {{13019, E_DATABASE_NOT_AVAILABLE}};
+    // Told over the dialog, not over the main window behind it.
+    const std::vector<CStandInViewSite::TreeError> errors = {{13019, E_DATABASE_NOT_AVAILABLE, dialog.m_hWnd}};
     EXPECT_EQ(errors, site.treeErrors);
 }
