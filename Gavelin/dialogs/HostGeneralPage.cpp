@@ -39,9 +39,9 @@ FieldTable<CHost> CHostGeneralPage::Fields()
         TextField(IDC_HOST_NAME, &CHost::HostName).Limit(kTextLimit).Check(HasText, kNoHostName),
         TextField(IDC_DISPLAY_NAME, &CHost::DisplayName).Limit(kTextLimit).Check(HasText, kNoDisplayName),
         TextField(IDC_COMMENT, &CHost::Comment).Limit(kTextLimit),
-        IpAddressField(IDC_IP_ADDRESS, &CHost::IPAddress),
-        IpAddressField(IDC_SUBNET_MASK, &CHost::SubnetMask),
-        IpAddressField(IDC_BROADCAST_ADDRESS, &CHost::BroadcastAddress),
+        IpAddressField(IDC_IP_ADDRESS, &CHost::IPAddress, IDS_INCOMPLETE_IP_ADDRESS),
+        IpAddressField(IDC_SUBNET_MASK, &CHost::SubnetMask, IDS_INCOMPLETE_IP_ADDRESS),
+        IpAddressField(IDC_BROADCAST_ADDRESS, &CHost::BroadcastAddress, IDS_INCOMPLETE_IP_ADDRESS),
     };
 }
 
@@ -137,6 +137,14 @@ void CHostGeneralPage::OnGetMacAddress()
     m_mac.SetAddress(mac);
 }
 
+bool CHostGeneralPage::CheckMacAddress()
+{
+    if (m_mac.GetEntry() != MacEntry::Partial) return true;
+    ShowMessage(IDS_INCOMPLETE_MAC_ADDRESS);
+    m_mac.FocusFirstEmptyBox();
+    return false;
+}
+
 void CHostGeneralPage::OnModuleSetup()
 {
     m_modules.RunSetup(m_hWnd);
@@ -154,7 +162,9 @@ void CHostGeneralPage::OnModuleAbout()
 BOOL CHostGeneralPage::OnApply()
 {
     if (Hosts().size() != 1 || GetComboSelection(IDC_MODULE) < 0) return FALSE;
-    if (!CHostPropertyPage::OnApply()) return FALSE;  // the checks, then the names and addresses
+    // Every check before anything is written: the table's (names, then addresses), then the MAC address.
+    if (!CheckFields() || !CheckMacAddress()) return FALSE;
+    if (!CHostPropertyPage::OnApply()) return FALSE;
     CHost& host = Hosts()[0];
     host.FolderId = m_folderId;
     m_mac.GetAddress(host.MACAddress);

@@ -35,6 +35,8 @@ private:
     void ShowFolderPath();
     void OnAddressChanged();
     void OnGetMacAddress();
+    // FALSE, after saying so at the control, for a MAC address typed only in part.
+    bool CheckMacAddress();
 
     CMacAddressCtrl m_mac;
     GUID m_folderId = GUID_NULL;

@@ -17,8 +17,8 @@ FieldTable<CHost> CHostMultipleGeneralPage::Fields()
     // No limits and no checks: an empty comment keeps every host's.
     return {
         TextField(IDC_COMMENT, &CHost::Comment),
-        IpAddressField(IDC_SUBNET_MASK, &CHost::SubnetMask),
-        IpAddressField(IDC_BROADCAST_ADDRESS, &CHost::BroadcastAddress),
+        IpAddressField(IDC_SUBNET_MASK, &CHost::SubnetMask, IDS_INCOMPLETE_IP_ADDRESS),
+        IpAddressField(IDC_BROADCAST_ADDRESS, &CHost::BroadcastAddress, IDS_INCOMPLETE_IP_ADDRESS),
     };
 }
 

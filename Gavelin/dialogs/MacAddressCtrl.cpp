@@ -36,14 +36,36 @@ void CMacAddressCtrl::SetAddress(const BYTE address[6])
     for (int i = 0; i < 6; ++i) SetWindowTextW(m_boxes[i].m_hWnd, FormatHexBox(address[i]).c_str());
 }
 
-void CMacAddressCtrl::GetAddress(BYTE address[6]) const
+void CMacAddressCtrl::ReadBoxes(std::wstring (&boxes)[6]) const
 {
-    if (!address) return;
     for (int i = 0; i < 6; ++i) {
         wchar_t text[8] = {};
         GetWindowTextW(m_boxes[i].m_hWnd, text, ARRAYSIZE(text));
-        address[i] = ParseHexBox(text);
+        boxes[i] = text;
     }
+}
+
+void CMacAddressCtrl::GetAddress(BYTE address[6]) const
+{
+    if (!address) return;
+    std::wstring boxes[6];
+    ReadBoxes(boxes);
+    for (int i = 0; i < 6; ++i) address[i] = ParseHexBox(boxes[i]);
+}
+
+MacEntry CMacAddressCtrl::GetEntry() const
+{
+    std::wstring boxes[6];
+    ReadBoxes(boxes);
+    return ClassifyMacEntry(boxes);
+}
+
+void CMacAddressCtrl::FocusFirstEmptyBox()
+{
+    std::wstring boxes[6];
+    ReadBoxes(boxes);
+    const int index = FirstEmptyMacBox(boxes);
+    FocusBox(index < 0 ? 1 : index + 1);
 }
 
 bool CMacAddressCtrl::IsBlank() const

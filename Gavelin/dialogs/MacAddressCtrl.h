@@ -5,6 +5,8 @@
 #include "ui/ScopedGdi.h"
 #include "ui/Window.h"
 
+#include <string>
+
 // MAC address input: a bordered edit of a dialog template, taken over, shows six two-digit hexadecimal boxes
 // (CHexEdit, ids 1 to 6) separated by colons, in its parent's font.
 class CMacAddressCtrl : public CWindow {
@@ -20,6 +22,10 @@ public:
     void GetAddress(BYTE address[6]) const;
     // Whether every box is empty.
     bool IsBlank() const;
+    // None, all or some of the boxes filled.
+    MacEntry GetEntry() const;
+    // Where a partial address is refused: the focus goes to its first empty box.
+    void FocusFirstEmptyBox();
     // Empties every box.
     void Clear();
 
@@ -35,6 +41,7 @@ protected:
 private:
     void OnPaint();
     void FocusBox(int id);
+    void ReadBoxes(std::wstring (&boxes)[6]) const;
 
     CHexEdit m_boxes[6];
     ScopedFont m_font;

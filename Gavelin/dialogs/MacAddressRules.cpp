@@ -59,6 +59,22 @@ std::wstring FormatHexBox(BYTE value)
     return {digits[value >> 4], digits[value & 15]};
 }
 
+MacEntry ClassifyMacEntry(const std::wstring (&boxes)[6])
+{
+    int filled = 0;
+    for (const std::wstring& box : boxes) filled += box.empty() ? 0 : 1;
+    if (filled == 0) return MacEntry::Blank;
+    return filled == 6 ? MacEntry::Complete : MacEntry::Partial;
+}
+
+int FirstEmptyMacBox(const std::wstring (&boxes)[6])
+{
+    for (int i = 0; i < 6; ++i) {
+        if (boxes[i].empty()) return i;
+    }
+    return -1;
+}
+
 bool HexBoxAcceptsChar(WCHAR ch)
 {
     return ch == VK_BACK || HexDigit(ch) >= 0 || ch == kCopy || ch == kPaste || ch == kCut;

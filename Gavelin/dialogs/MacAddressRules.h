@@ -31,6 +31,14 @@ BYTE ParseHexBox(const std::wstring& text);
 // "%02X".
 std::wstring FormatHexBox(BYTE value);
 
+// How far the six boxes are filled: none (the address of a host without one, all zeros), all, or some of them. A
+// partial address is refused: its empty boxes would be stored as zero bytes the user never typed, and a wake would go
+// to another card.
+enum class MacEntry { Blank, Complete, Partial };
+MacEntry ClassifyMacEntry(const std::wstring (&boxes)[6]);
+// The first empty box (0 to 5), -1 when every box holds something.
+int FirstEmptyMacBox(const std::wstring (&boxes)[6]);
+
 // Characters a box lets through: Backspace, the hexadecimal digits, and the control characters of copy, cut and paste
 // (the edit turns Ctrl+V into a paste, which the box filters itself).
 bool HexBoxAcceptsChar(WCHAR ch);

@@ -10,8 +10,8 @@ CMagicPacketSenderDlg::CMagicPacketSenderDlg(CMagicPacketSenderSetting* entry, s
                                              HWND parent)
     : CDialog(IDD_MAGIC_PACKET_SENDER, parent), m_entry(entry), m_senders(std::move(senders))
 {
-    BindFields(FieldTable<CMagicPacketSenderSetting>{
-                   IpAddressField(IDC_SENDER_BROADCAST, &CMagicPacketSenderSetting::BroadcastAddress)},
+    BindFields(FieldTable<CMagicPacketSenderSetting>{IpAddressField(
+                   IDC_SENDER_BROADCAST, &CMagicPacketSenderSetting::BroadcastAddress, IDS_INCOMPLETE_IP_ADDRESS)},
                *entry);
 }
 

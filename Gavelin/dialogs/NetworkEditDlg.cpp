@@ -18,8 +18,9 @@ FieldTable<CNetwork> CNetworkEditDlg::Fields()
 {
     return {
         TextField(IDC_NETWORK_NAME, &CNetwork::NetworkName),
-        IpAddressField(IDC_NETWORK_ADDRESS, &CNetwork::NetworkAddress),
-        IpAddressField(IDC_SUBNET_MASK, &CNetwork::SubnetMask).Check(IsPrefixMask, IDS_BAD_SUBNET_MASK),
+        IpAddressField(IDC_NETWORK_ADDRESS, &CNetwork::NetworkAddress, IDS_INCOMPLETE_IP_ADDRESS),
+        IpAddressField(IDC_SUBNET_MASK, &CNetwork::SubnetMask, IDS_INCOMPLETE_IP_ADDRESS)
+            .Check(IsPrefixMask, IDS_BAD_SUBNET_MASK),
         TextField(IDC_COMMENT, &CNetwork::Comment).Limit(64),
     };
 }

@@ -119,6 +119,9 @@
 #define IDS_TOOLBAR_FONT 2117
 #define IDS_BAD_SUBNET_MASK 14008
 #define IDS_NO_FOLDER_NAME 14009
+// Addresses typed only in part: refused at their control, never stored with zeros in the blank parts.
+#define IDS_INCOMPLETE_IP_ADDRESS 14011
+#define IDS_INCOMPLETE_MAC_ADDRESS 14012
 
 // The action log view: its row menu, commands and strings (column titles are IDS_LOG_COLUMN_FIRST + field number)
 #define IDR_LOG_CONTEXT_MENU 285

@@ -132,10 +132,13 @@ void CDialog::ReportFieldError(const FieldError& error)
     HWND control = GetItem(error.controlId);
     if (!control) return;
     SetFocus(control);
-    // An edit is selected whole, ready to be typed over.
-    wchar_t className[16] = {};
-    GetClassNameW(control, className, 16);
+    // An edit is selected whole, ready to be typed over; an address typed in part goes on at its first blank part.
+    wchar_t className[32] = {};
+    GetClassNameW(control, className, 32);
     if (lstrcmpiW(className, L"Edit") == 0) SendMessageW(control, EM_SETSEL, 0, -1);
+    if (lstrcmpiW(className, WC_IPADDRESSW) == 0) {
+        if (const int part = FirstBlankAddressPart(control); part >= 0) SendMessageW(control, IPM_SETFOCUS, part, 0);
+    }
 }
 
 bool CDialog::IsUserFieldChange(UINT message, WPARAM wParam, LPARAM lParam) const

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cwctype>
+#include <utility>
 
 namespace {
 
@@ -170,12 +171,33 @@ ControlValue ReadFieldControl(HWND dialog, const FieldControl& control)
     case ControlKind::IpAddress: {
         value.blank = SendMessageW(item, IPM_ISBLANK, 0, 0) != 0;
         DWORD address = 0;
-        if (!value.blank) SendMessageW(item, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
+        // The answer is the number of parts that are not blank.
+        const LRESULT filled =
+            value.blank ? 0 : SendMessageW(item, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&address));
+        value.partial = !value.blank && filled < 4;
         value.number = address;
         break;
     }
     }
     return value;
+}
+
+int FirstBlankAddressPart(HWND control)
+{
+    // The parts are edits of the control; their order among its children differs between systems, their places do
+    // not.
+    std::vector<std::pair<LONG, HWND>> parts;
+    for (HWND child = GetWindow(control, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT rect = {};
+        GetWindowRect(child, &rect);
+        parts.emplace_back(rect.left, child);
+    }
+    if (parts.size() != 4) return -1;
+    std::sort(parts.begin(), parts.end());
+    for (int i = 0; i < 4; ++i) {
+        if (GetWindowTextLengthW(parts[static_cast<size_t>(i)].second) == 0) return i;
+    }
+    return -1;
 }
 
 bool IsFieldChange(const FieldControl& control, int controlId, UINT code)
@@ -210,6 +232,7 @@ bool LeavesFieldUnchanged(ControlKind kind, const ControlValue& value, bool seve
 UINT CheckFieldValue(const FieldControl& control, const std::function<bool(const ControlValue&)>& accepts,
                      UINT messageId, ControlValue& value)
 {
+    if (control.kind == ControlKind::IpAddress && value.partial) return control.incompleteMessageId;
     if (control.kind == ControlKind::Number && control.high >= control.low &&
         (value.number < control.low || value.number > control.high)) {
         if (control.rangeMessageId) return control.rangeMessageId;

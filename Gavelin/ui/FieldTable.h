@@ -33,6 +33,9 @@ struct ControlValue {
     bool blank = false;
     std::wstring text;     // Text
     long long number = 0;  // the other kinds: the number, 0 or 1 for a check box, an index, an address
+    // IpAddress: some of the four parts filled and some blank. Such an address is never stored: its blank parts
+    // would become zeros the user never typed.
+    bool partial = false;
     bool operator==(const ControlValue&) const = default;
 };
 
@@ -45,12 +48,16 @@ struct FieldControl {
     UINT textLimit = 0;            // Text: the most characters, 0 for the control's own limit
     long long low = 0, high = -1;  // Number: the range, none while high < low
     UINT rangeMessageId = 0;       // Number: refuses a value outside the range with this message; 0 clamps it
+    UINT incompleteMessageId = 0;  // IpAddress: refuses a partly filled address with this message
 };
 
 // Limits, ranges and the check box style (three states for several records); before the first write.
 void PrepareFieldControl(HWND dialog, const FieldControl& control, bool severalRecords);
 void WriteFieldControl(HWND dialog, const FieldControl& control, const ControlValue& value);
 ControlValue ReadFieldControl(HWND dialog, const FieldControl& control);
+// The first blank part (0 to 3, left to right) of an IP address control; -1 when none is blank or the control has not
+// four parts.
+int FirstBlankAddressPart(HWND control);
 // Whether a notification of a control (a WM_COMMAND or WM_NOTIFY code) is the user changing the field's value.
 bool IsFieldChange(const FieldControl& control, int controlId, UINT code);
 
@@ -223,22 +230,28 @@ DialogField<Record> SelectionField(int id, Get get, Set set)
     return FieldDetail::NumberPair<Record>({id, ControlKind::Selection}, get, set);
 }
 
+// An address with all four parts blank reads as blank (0 for one record); one with some parts filled and some blank
+// is refused with incompleteMessageId.
 template <typename Record, typename T>
-DialogField<Record> IpAddressField(int id, T Record::*member)
+DialogField<Record> IpAddressField(int id, T Record::*member, UINT incompleteMessageId)
 {
-    return FieldDetail::NumberMember<Record>({id, ControlKind::IpAddress}, member);
+    FieldControl control{id, ControlKind::IpAddress};
+    control.incompleteMessageId = incompleteMessageId;
+    return FieldDetail::NumberMember<Record>(control, member);
 }
 template <typename Record, typename Get, typename Set>
-DialogField<Record> IpAddressField(int id, Get get, Set set)
+DialogField<Record> IpAddressField(int id, Get get, Set set, UINT incompleteMessageId)
 {
-    return FieldDetail::NumberPair<Record>({id, ControlKind::IpAddress}, get, set);
+    FieldControl control{id, ControlKind::IpAddress};
+    control.incompleteMessageId = incompleteMessageId;
+    return FieldDetail::NumberPair<Record>(control, get, set);
 }
 
 // Whether a field stores nothing for this value: a blank control with several records, and for one record a blank
 // check box, radio group or selection (an empty text is a text, a blank address or number reads as 0).
 bool LeavesFieldUnchanged(ControlKind kind, const ControlValue& value, bool severalRecords);
 // The message that refuses a value read from a control, 0 when the value is accepted; clamps a number into its range
-// when the range has no message.
+// when the range has no message. A partly filled address is refused before any check of the table sees it.
 UINT CheckFieldValue(const FieldControl& control, const std::function<bool(const ControlValue&)>& accepts,
                      UINT messageId, ControlValue& value);
 

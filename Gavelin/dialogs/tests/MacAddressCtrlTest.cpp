@@ -55,6 +55,28 @@ TEST(MacAddressRules, ABoxReadsAsOneOrTwoHexadecimalDigits)
     EXPECT_EQ(L"FF", FormatHexBox(0xFF));
 }
 
+TEST(MacAddressRules, AnAddressIsBlankCompleteOrTypedInPart)
+{
+    const struct {
+        const char* name;
+        std::wstring boxes[6];
+        MacEntry entry;
+        int firstEmpty;
+    } cases[] = {
+        {"nothing typed", {L"", L"", L"", L"", L"", L""}, MacEntry::Blank, 0},
+        {"all six", {L"02", L"1A", L"2B", L"3C", L"4D", L"5E"}, MacEntry::Complete, -1},
+        {"one digit in a box still fills it", {L"2", L"1A", L"2B", L"3C", L"4D", L"5"}, MacEntry::Complete, -1},
+        {"02:1A:2 and no more", {L"02", L"1A", L"2", L"", L"", L""}, MacEntry::Partial, 3},
+        {"the first box only", {L"02", L"", L"", L"", L"", L""}, MacEntry::Partial, 1},
+        {"the last box only", {L"", L"", L"", L"", L"", L"5E"}, MacEntry::Partial, 0},
+        {"a gap", {L"02", L"1A", L"", L"3C", L"4D", L"5E"}, MacEntry::Partial, 2},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.entry, ClassifyMacEntry(c.boxes)) << c.name;
+        EXPECT_EQ(c.firstEmpty, FirstEmptyMacBox(c.boxes)) << c.name;
+    }
+}
+
 TEST(MacAddressRules, KeysAndCharactersABoxLetThrough)
 {
     using M = HexBoxMove;

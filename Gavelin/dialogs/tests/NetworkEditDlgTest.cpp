@@ -129,3 +129,42 @@ TEST(NetworkEditDlg, APrefixLengthAbove32BecomesThirtyTwo)
     TypeInto(hwnd, IDC_PREFIX_LENGTH, L"20");
     EXPECT_EQ(0xFFFFF000u, IpAddress(hwnd, IDC_SUBNET_MASK));
 }
+
+// A half-typed address or mask is never stored with zeros in its blank parts.
+TEST(NetworkEditDlg, AHalfTypedAddressOrMaskIsRefusedAtItsControl)
+{
+    const std::wstring kIncompleteAddress = L"アドレスに空欄があります。4つの欄をすべて入力するか、すべて空欄にしてください。";
+    const struct {
+        const char* name;
+        int control;
+        std::vector<std::wstring> parts;
+        bool refused;
+    } cases[] = {
+        {"address 192.168.", IDC_NETWORK_ADDRESS, {L"192", L"168", L"", L""}, true},
+        {"mask 255.255.255.", IDC_SUBNET_MASK, {L"255", L"255", L"255", L""}, true},
+        {"whole address", IDC_NETWORK_ADDRESS, {L"192", L"168", L"5", L"0"}, false},
+        {"blank address", IDC_NETWORK_ADDRESS, {L"", L"", L"", L""}, false},
+    };
+    for (const auto& c : cases) {
+        MessageBoxRecorder boxes;
+        CNetwork network;
+        network.NetworkAddress = 0x0A000000;
+        network.SubnetMask = 0xFF000000;
+        network.NetworkName = L"10.0.0.0/8";
+        const CNetwork before = network;
+        CNetworkEditDlg dialog(&network);
+        ASSERT_TRUE(dialog.Create());
+        HWND hwnd = dialog.m_hWnd;
+        TypeIpAddressParts(hwnd, c.control, c.parts);
+        Click(hwnd, IDOK);
+        if (c.refused) {
+            EXPECT_EQ(L"", RefusalMismatch(boxes, hwnd, c.control, kIncompleteAddress)) << c.name;
+            EXPECT_EQ(before.NetworkAddress, network.NetworkAddress) << c.name;
+            EXPECT_EQ(before.SubnetMask, network.SubnetMask) << c.name;
+            EXPECT_EQ(before.NetworkName, network.NetworkName) << c.name;
+        } else {
+            EXPECT_TRUE(boxes.boxes.empty()) << c.name;
+            EXPECT_EQ(IDOK, dialog.GetResult()) << c.name;
+        }
+    }
+}

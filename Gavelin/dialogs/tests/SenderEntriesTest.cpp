@@ -255,6 +255,40 @@ TEST(MagicPacketSenderDlg, OkWithoutASenderChangesNothingAndWaitsForOne)
     EXPECT_EQ(L"", entry.SenderOption);
 }
 
+TEST(MagicPacketSenderDlg, AHalfTypedBroadcastAddressIsRefusedAtItsControl)
+{
+    const std::wstring kIncompleteAddress = L"アドレスに空欄があります。4つの欄をすべて入力するか、すべて空欄にしてください。";
+    FakeSenders senders;
+    const struct {
+        const char* name;
+        std::vector<std::wstring> parts;
+        bool refused;
+        DWORD stored;
+    } cases[] = {
+        {"192.168.1.", {L"192", L"168", L"1", L""}, true, 0},
+        {"the whole address", {L"192", L"168", L"1", L"255"}, false, 0xC0A801FF},
+        {"blank: the default entry", {L"", L"", L"", L""}, false, 0},
+    };
+    for (const auto& c : cases) {
+        MessageBoxRecorder boxes;
+        const CMagicPacketSenderSetting before = Entry(0x0A0000FF, kRelayId, L"URL=a");
+        CMagicPacketSenderSetting entry = before;
+        CMagicPacketSenderDlg dialog(&entry, senders.List());
+        ASSERT_TRUE(dialog.Create());
+        HWND hwnd = dialog.m_hWnd;
+        TypeIpAddressParts(hwnd, IDC_SENDER_BROADCAST, c.parts);
+        Click(hwnd, IDOK);
+        if (c.refused) {
+            EXPECT_EQ(L"", RefusalMismatch(boxes, hwnd, IDC_SENDER_BROADCAST, kIncompleteAddress)) << c.name;
+            EXPECT_EQ(before, entry) << c.name;
+        } else {
+            EXPECT_TRUE(boxes.boxes.empty()) << c.name;
+            EXPECT_EQ(IDOK, dialog.GetResult()) << c.name;
+            EXPECT_EQ(c.stored, entry.BroadcastAddress) << c.name;
+        }
+    }
+}
+
 TEST(MagicPacketSenderDlg, SetupEditsTheOptionsOfTheChosenSenderOnly)
 {
     FakeSenders senders;

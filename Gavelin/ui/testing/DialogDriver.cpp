@@ -25,6 +25,17 @@ MessageBoxRecorder::~MessageBoxRecorder()
     SetMessageBoxHandler(std::move(m_previous));
 }
 
+std::wstring RefusalMismatch(const MessageBoxRecorder& boxes, HWND dialog, int controlId, const std::wstring& text)
+{
+    if (boxes.boxes.size() != 1) return std::to_wstring(boxes.boxes.size()) + L" boxes";
+    const MessageBoxRecorder::Box& box = boxes.boxes[0];
+    if (box.text != text) return L"the box says " + box.text;
+    if (!IsWindow(dialog)) return L"the dialog closed";
+    if (box.owner != GetAncestor(dialog, GA_ROOT)) return L"the box is not the dialog's";
+    if (!HasFocus(dialog, controlId)) return L"the focus is elsewhere";
+    return L"";
+}
+
 OpenedDialogRecorder::OpenedDialogRecorder(UINT templateId, int textId)
 {
     CDialog::SetInitHook([this, templateId, textId](CDialog& dialog) {
@@ -144,6 +155,13 @@ bool IsEnabled(HWND dialog, int id)
     return IsWindowEnabled(Item(dialog, id)) != FALSE;
 }
 
+bool HasFocus(HWND dialog, int id)
+{
+    HWND focus = GetFocus();
+    HWND control = Item(dialog, id);
+    return focus && control && (focus == control || IsChild(control, focus));
+}
+
 void Click(HWND dialog, int id)
 {
     SendMessageW(Item(dialog, id), BM_CLICK, 0, 0);
@@ -229,10 +247,12 @@ void DoubleClickListRow(HWND list, int row)
     SendMessageW(GetParent(list), WM_NOTIFY, click.hdr.idFrom, reinterpret_cast<LPARAM>(&click));
 }
 
-void TypeIpAddress(HWND dialog, int id, DWORD address)
+namespace {
+
+// The four field edits of an IP address control, left to right; empty when it has not four.
+std::vector<HWND> IpAddressFields(HWND control)
 {
-    HWND control = Item(dialog, id);
-    // The four fields are edits, first field last in the child list on some systems: address them by position.
+    // First field last in the child list on some systems: addressed by position.
     std::vector<HWND> fields;
     for (HWND child = GetWindow(control, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) fields.push_back(child);
     std::sort(fields.begin(), fields.end(), [](HWND a, HWND b) {
@@ -241,19 +261,41 @@ void TypeIpAddress(HWND dialog, int id, DWORD address)
         GetWindowRect(b, &rb);
         return ra.left < rb.left;
     });
-    if (fields.size() != 4) {
-        SendMessageW(control, IPM_SETADDRESS, 0, static_cast<LPARAM>(address));
+    if (fields.size() != 4) fields.clear();
+    return fields;
+}
+
+}  // namespace
+
+void TypeIpAddress(HWND dialog, int id, DWORD address)
+{
+    if (IpAddressFields(Item(dialog, id)).empty()) {
+        SendMessageW(Item(dialog, id), IPM_SETADDRESS, 0, static_cast<LPARAM>(address));
         return;
     }
-    for (int i = 0; i < 4; ++i) {
-        BYTE value = static_cast<BYTE>(address >> (24 - 8 * i));
+    std::vector<std::wstring> parts;
+    for (int i = 0; i < 4; ++i) parts.push_back(std::to_wstring(static_cast<BYTE>(address >> (24 - 8 * i))));
+    TypeIpAddressParts(dialog, id, parts);
+}
+
+void TypeIpAddressParts(HWND dialog, int id, const std::vector<std::wstring>& parts)
+{
+    const std::vector<HWND> fields = IpAddressFields(Item(dialog, id));
+    for (size_t i = 0; i < fields.size() && i < parts.size(); ++i) {
         SetFocus(fields[i]);
         SendMessageW(fields[i], EM_SETSEL, 0, -1);
         SendMessageW(fields[i], WM_CHAR, VK_BACK, 1);
-        Type(fields[i], std::to_wstring(value));
+        Type(fields[i], parts[i]);
     }
     // Leaving the last field ends its edit, as a Tab away would.
     SetFocus(dialog);
+}
+
+int FocusedAddressPart(HWND dialog, int id)
+{
+    const std::vector<HWND> fields = IpAddressFields(Item(dialog, id));
+    const auto at = std::find(fields.begin(), fields.end(), GetFocus());
+    return at == fields.end() ? -1 : static_cast<int>(at - fields.begin());
 }
 
 DWORD IpAddress(HWND dialog, int id)

@@ -34,6 +34,11 @@ private:
     MessageBoxHandler m_previous;
 };
 
+// How an input check refused, compared with what it must do: exactly one box, with that text, owned by the dialog's
+// window (a page's sheet), the dialog still open and the focus on the refused control. Empty when it did so; else
+// what differed.
+std::wstring RefusalMismatch(const MessageBoxRecorder& boxes, HWND dialog, int controlId, const std::wstring& text);
+
 // Dialogs of one template opened while it lives (an error box the test expects): the text of one control of each and
 // the window that owns it, and each closed with IDOK right after its initialisation.
 class OpenedDialogRecorder {
@@ -62,6 +67,8 @@ bool PutFormattedCopyOnClipboard(const std::wstring& text);
 bool ClipboardOffers(const wchar_t* formatName);
 std::wstring ItemText(HWND dialog, int id);
 bool IsEnabled(HWND dialog, int id);
+// Whether the keyboard focus is on the control or on a window inside it (a field of an address control).
+bool HasFocus(HWND dialog, int id);
 // A button press as the user makes it (BM_CLICK: the parent receives BN_CLICKED).
 void Click(HWND dialog, int id);
 // Keystrokes into an edit control, the edit of a combo box or a field of an IP address control, one WM_CHAR each.
@@ -80,7 +87,12 @@ void SelectListRow(HWND list, int row);
 void DoubleClickListRow(HWND list, int row);
 // An IP address control's fields typed one by one (each field change is notified to the parent).
 void TypeIpAddress(HWND dialog, int id, DWORD address);
+// The four fields of an IP address control as a user leaves them: each emptied, then given its text ("" leaves it
+// blank: a half-typed address).
+void TypeIpAddressParts(HWND dialog, int id, const std::vector<std::wstring>& parts);
 DWORD IpAddress(HWND dialog, int id);
+// The part (0 to 3, left to right) of an IP address control that has the focus; -1 when none has.
+int FocusedAddressPart(HWND dialog, int id);
 // Posts the input of a modal dialog from inside its modal loop and runs it; answers DoModal's result.
 INT_PTR RunModal(CDialog& dialog, const std::function<void(HWND)>& drive);
 // Processes the messages waiting in the thread's queue (posted input), without waiting for more.

@@ -39,7 +39,7 @@ FieldTable<Sample> SampleFields()
         RadioField(IDC_TEST_RADIO1, IDC_TEST_RADIO3, &Sample::mode),
         SelectionField(IDC_TEST_COMBO, &Sample::colour),
         SelectionField(IDC_TEST_LIST, &Sample::item),
-        IpAddressField(IDC_TEST_IP, &Sample::address)
+        IpAddressField(IDC_TEST_IP, &Sample::address, IDS_TEST_INCOMPLETE_ADDRESS)
             .Check([](long long address) { return address != 0xFFFFFFFF; }, IDS_TEST_BAD_ADDRESS),
     };
 }
@@ -73,12 +73,6 @@ Sample Typed()
     typed.item = 2;
     typed.address = 0xC0A8014D;
     return typed;
-}
-
-bool HasFocus(HWND dialog, int id)
-{
-    HWND focus = GetFocus();
-    return focus && (focus == Item(dialog, id) || IsChild(Item(dialog, id), focus));
 }
 
 }  // namespace
@@ -373,5 +367,58 @@ TEST(FieldTable, OnlyAUserChangeOfAStoredControlCounts)
     };
     for (const auto& c : cases) {
         EXPECT_EQ(c.change, IsFieldChange(c.control, c.id, c.code)) << c.id << " " << c.code;
+    }
+}
+
+// An address with blank parts would be stored with zeros there, an address the user never typed.
+TEST(FieldTable, AnAddressTypedInPartIsRefusedAtItsControlAndItsTwinsPass)
+{
+    const struct {
+        const char* name;
+        std::vector<std::wstring> parts;
+        bool refused;
+        DWORD stored;
+        int focusedPart;  // a refusal goes on at the first blank part
+    } cases[] = {
+        {"the first two parts", {L"192", L"168", L"", L""}, true, 0, 2},
+        {"the last part missing", {L"192", L"168", L"1", L""}, true, 0, 3},
+        {"the last part only", {L"", L"", L"", L"7"}, true, 0, 0},
+        {"a gap in the middle", {L"10", L"", L"0", L"1"}, true, 0, 1},
+        {"all four", {L"192", L"168", L"1", L"77"}, false, 0xC0A8014D, -1},
+        {"zeros typed", {L"0", L"0", L"0", L"0"}, false, 0, -1},
+        {"all blank: no address", {L"", L"", L"", L""}, false, 0, -1},
+    };
+    for (const auto& c : cases) {
+        MessageBoxRecorder boxes;
+        Sample record;
+        record.address = 0x0A000001;
+        SampleDialog dialog(record);
+        ASSERT_TRUE(dialog.Create());
+        TypeIpAddressParts(dialog.m_hWnd, IDC_TEST_IP, c.parts);
+        Click(dialog.m_hWnd, IDOK);
+        if (c.refused) {
+            EXPECT_EQ(L"", RefusalMismatch(boxes, dialog.m_hWnd, IDC_TEST_IP, L"アドレスに空欄があります。")) << c.name;
+            EXPECT_EQ(c.focusedPart, FocusedAddressPart(dialog.m_hWnd, IDC_TEST_IP)) << c.name;
+            EXPECT_EQ(0x0A000001u, record.address) << c.name;
+        } else {
+            EXPECT_TRUE(boxes.boxes.empty()) << c.name;
+            EXPECT_EQ(IDOK, dialog.GetResult()) << c.name;
+            EXPECT_EQ(c.stored, record.address) << c.name;
+        }
+    }
+
+    // Several records: a part typed is refused as well; all blank leaves each record's address.
+    for (bool partial : {true, false}) {
+        MessageBoxRecorder boxes;
+        std::vector<Sample> records(2);
+        records[0].address = 0x0A000001;
+        records[1].address = 0x0A000002;
+        SampleDialog dialog{std::span<Sample>(records)};
+        ASSERT_TRUE(dialog.Create());
+        TypeIpAddressParts(dialog.m_hWnd, IDC_TEST_IP, {partial ? L"172" : L"", L"", L"", L""});
+        Click(dialog.m_hWnd, IDOK);
+        EXPECT_EQ(partial ? 1u : 0u, boxes.boxes.size()) << partial;
+        EXPECT_EQ(0x0A000001u, records[0].address) << partial;
+        EXPECT_EQ(0x0A000002u, records[1].address) << partial;
     }
 }

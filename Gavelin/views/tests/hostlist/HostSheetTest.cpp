@@ -186,10 +186,19 @@ TEST_F(HostSheetTest, ANewHostStartsEmptyInTheCurrentFolderAndAsksForTheHostName
     TypeIpAddress(page, IDC_IP_ADDRESS, 0x7F000005);
     Type(MacOf(page)->GetBox(0), L"0A");
     Type(MacOf(page)->GetBox(5), L"f");
+    // Four boxes left empty would be stored as zero bytes nobody typed: refused at the first of them.
+    PressOk(*sheet);
+    ASSERT_EQ(3u, boxes.boxes.size());
+    EXPECT_EQ(L"MACアドレスに空欄があります。6つの欄をすべて入力するか、すべて空欄にしてください。", boxes.boxes[2].text);
+    EXPECT_EQ(sheet->m_hWnd, boxes.boxes[2].owner);
+    EXPECT_EQ(2, MacOf(page)->GetLastFocusedBox());
+    EXPECT_FALSE(sheet->IsEnded());
+    EXPECT_TRUE(hosts[0].HostName.empty()) << "a refused page wrote its fields";
+    for (int box = 1; box <= 4; ++box) Type(MacOf(page)->GetBox(box), L"00");
     PressOk(*sheet);
     ASSERT_TRUE(sheet->IsEnded());
     EXPECT_EQ(IDOK, Result(*sheet));
-    EXPECT_EQ(2u, boxes.boxes.size());
+    EXPECT_EQ(3u, boxes.boxes.size());
     const CHost& host = hosts[0];
     EXPECT_EQ(L"pc05", host.HostName);
     EXPECT_EQ(L"PC-05", host.DisplayName);
@@ -344,6 +353,88 @@ TEST_F(HostSheetTest, SeveralHostsWriteOnlyWhatWasEntered)
     EXPECT_EQ(1u, hosts[1].DHCPClient);
     EXPECT_EQ(0x3u, hosts[0].GroupFlag);
     EXPECT_EQ(0x2u, hosts[1].GroupFlag);
+}
+
+// What was typed only in part is never stored: the blank parts would become zeros, and a wake would go to another
+// card or address.
+TEST_F(HostSheetTest, HalfTypedAddressesAreRefusedAtTheirControlAndNothingIsWritten)
+{
+    const std::wstring kIncompleteAddress = L"アドレスに空欄があります。4つの欄をすべて入力するか、すべて空欄にしてください。";
+    const std::wstring kIncompleteMac = L"MACアドレスに空欄があります。6つの欄をすべて入力するか、すべて空欄にしてください。";
+    const std::vector<std::wstring> half = {L"192", L"168", L"", L""};
+    const struct {
+        const char* name;
+        std::function<void(HWND page, CMacAddressCtrl& mac)> type;
+        const std::wstring* message;  // null: accepted
+        int focused;                  // the refused control
+    } cases[] = {
+        {"IP address", [&](HWND page, CMacAddressCtrl&) { TypeIpAddressParts(page, IDC_IP_ADDRESS, half); },
+         &kIncompleteAddress, IDC_IP_ADDRESS},
+        {"subnet mask", [&](HWND page, CMacAddressCtrl&) { TypeIpAddressParts(page, IDC_SUBNET_MASK, half); },
+         &kIncompleteAddress, IDC_SUBNET_MASK},
+        {"broadcast address", [&](HWND page, CMacAddressCtrl&) {
+             TypeIpAddressParts(page, IDC_BROADCAST_ADDRESS, {L"", L"", L"", L"255"});
+         }, &kIncompleteAddress, IDC_BROADCAST_ADDRESS},
+        {"MAC 02:1A:2", [](HWND, CMacAddressCtrl& mac) {
+             mac.Clear();
+             Type(mac.GetBox(0), L"02");
+             Type(mac.GetBox(1), L"1A");
+             Type(mac.GetBox(2), L"2");
+         }, &kIncompleteMac, IDC_MAC_ADDRESS},
+        // The twins: whole addresses, and addresses left blank, which keep their meaning (0, no MAC address).
+        {"whole addresses", [](HWND page, CMacAddressCtrl& mac) {
+             TypeIpAddress(page, IDC_IP_ADDRESS, 0xC0A8010A);
+             TypeIpAddress(page, IDC_SUBNET_MASK, 0xFFFFFF00);
+             const BYTE whole[6] = {0x02, 0x1A, 0x02, 0x3C, 0x4D, 0x5E};
+             mac.SetAddress(whole);
+         }, nullptr, 0},
+        {"all blank", [](HWND page, CMacAddressCtrl& mac) {
+             TypeIpAddressParts(page, IDC_IP_ADDRESS, {L"", L"", L"", L""});
+             TypeIpAddressParts(page, IDC_BROADCAST_ADDRESS, {L"", L"", L"", L""});
+             mac.Clear();
+         }, nullptr, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessageBoxRecorder boxes;
+        const CHost original = SampleHost();
+        std::vector<CHost> hosts{original};
+        auto sheet = Open(hosts);
+        // Opened on another page: a refusal brings the sheet back to the general page.
+        PageWindow(*sheet, HostPage::Group);
+        HWND page = PageWindow(*sheet, HostPage::General);
+        Clear(page, IDC_COMMENT);
+        TypeInto(page, IDC_COMMENT, L"変更");
+        c.type(page, *MacOf(page));
+        PageWindow(*sheet, HostPage::Group);
+        PressOk(*sheet);
+        if (c.message) {
+            EXPECT_EQ(L"", RefusalMismatch(boxes, page, c.focused, *c.message));
+            EXPECT_FALSE(sheet->IsEnded());
+            EXPECT_EQ(page, reinterpret_cast<HWND>(SendMessageW(sheet->m_hWnd, PSM_GETCURRENTPAGEHWND, 0, 0)));
+            EXPECT_TRUE(original == hosts[0]) << "a refused sheet wrote into the host";
+            continue;
+        }
+        EXPECT_TRUE(boxes.boxes.empty());
+        ASSERT_EQ(IDOK, Result(*sheet));
+        EXPECT_EQ(L"変更", hosts[0].Comment);
+    }
+
+    // The page of several hosts: a half-typed mask is refused, a blank one leaves every host's.
+    for (bool partial : {true, false}) {
+        MessageBoxRecorder boxes;
+        CHost first = SampleHost(), second = SampleHost();
+        second.SubnetMask = 0xFFFF0000;
+        std::vector<CHost> hosts{first, second};
+        auto sheet = Open(hosts);
+        HWND page = PageWindow(*sheet, HostPage::MultipleGeneral);
+        TypeIpAddressParts(page, IDC_SUBNET_MASK, {partial ? L"255" : L"", L"", L"", L""});
+        PressOk(*sheet);
+        EXPECT_EQ(partial ? 1u : 0u, boxes.boxes.size()) << partial;
+        EXPECT_EQ(!partial, sheet->IsEnded()) << partial;
+        EXPECT_EQ(0xFFFFFF00u, hosts[0].SubnetMask) << partial;
+        EXPECT_EQ(0xFFFF0000u, hosts[1].SubnetMask) << partial;
+    }
 }
 
 TEST_F(HostSheetTest, OptionsOfOneHost)
