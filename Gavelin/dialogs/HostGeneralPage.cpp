@@ -6,8 +6,7 @@
 #include "HostSheetRules.h"
 #include "ModuleAboutDlg.h"
 #include "res/Resource.h"
-
-#include "ui/GuiApp.h"
+#include "res/WindowMessages.h"
 
 #include "plugin/PluginManagerSet.h"
 #include "store/GavelinDB.h"
@@ -22,6 +21,8 @@ constexpr UINT kFolderPathFailure = 13017;
 constexpr UINT kMacNotFound = 13022;
 constexpr UINT kNoHostName = 14001;
 constexpr UINT kNoDisplayName = 14000;
+// How often the page looks for a lookup's answer whose notice was lost.
+constexpr DWORD kLostAnswerCheckMs = 1000;
 
 }  // namespace
 
@@ -67,6 +68,7 @@ BOOL CHostGeneralPage::OnInitDialog()
     m_modules.SelectNone();
     SetIpAddress(IDC_BROADCAST_ADDRESS, 0xFFFFFFFF);
     m_mac.Attach(GetItem(IDC_MAC_ADDRESS));
+    m_macLookup.Bind(m_hWnd, WM_MAC_LOOKUP_DONE);
     if (ShowHostValues()) {
         m_folderId = host.FolderId;
         CDialog::OnInitDialog();
@@ -118,23 +120,70 @@ bool CHostGeneralPage::OnCommand(UINT id, UINT notifyCode, HWND control)
 void CHostGeneralPage::OnAddressChanged()
 {
     const bool address = SendDlgItemMessageW(m_hWnd, IDC_IP_ADDRESS, IPM_ISBLANK, 0, 0) == 0;
-    EnableItem(IDC_GET_MAC_ADDRESS, address || GetWindowTextLengthW(GetItem(IDC_HOST_NAME)) > 0);
+    const bool enabled =
+        !m_macLookup.IsRunning() && (address || GetWindowTextLengthW(GetItem(IDC_HOST_NAME)) > 0);
+    HWND button = GetItem(IDC_GET_MAC_ADDRESS);
+    // A disabled button keeps no focus: the keyboard would be left with nowhere to go.
+    if (!enabled && GetFocus() == button) SetFocus(m_mac.m_hWnd);
+    EnableItem(IDC_GET_MAC_ADDRESS, enabled);
 }
 
 void CHostGeneralPage::OnGetMacAddress()
 {
-    CWaitCursor wait;
+    if (m_macLookup.IsRunning()) return;
     const std::wstring hostName = GetItemText(IDC_HOST_NAME);
     DWORD address = 0;
     // The address counts only with all four fields filled.
     const bool complete = SendDlgItemMessageW(m_hWnd, IDC_IP_ADDRESS, IPM_GETADDRESS, 0,
                                               reinterpret_cast<LPARAM>(&address)) == 4;
-    BYTE mac[6] = {};
-    if (!FindHostMac(GetMacQueries(), complete, address, hostName, mac)) {
+    const HRESULT hr = m_macLookup.Start(GetMacQueries(), complete, address, hostName);
+    if (FAILED(hr)) {
+        ShowErrorMessage(m_hWnd, kMacNotFound, hr);
+        return;
+    }
+    // The button waits for the answer; everything else on the sheet goes on answering.
+    OnAddressChanged();
+    WatchLostMacAnswer();
+}
+
+void CHostGeneralPage::WatchLostMacAnswer()
+{
+    After(kLostAnswerCheckMs, [this] {
+        if (!m_macLookup.IsRunning()) return;
+        MacLookupAnswer answer;
+        if (m_macLookup.TakeLostAnswer(answer)) {
+            OnMacLookupAnswer(answer);
+            return;
+        }
+        WatchLostMacAnswer();
+    });
+}
+
+void CHostGeneralPage::OnMacLookupAnswer(const MacLookupAnswer& answer)
+{
+    OnAddressChanged();
+    if (!answer.Found) {
         ShowErrorMessage(m_hWnd, kMacNotFound, S_OK);
         return;
     }
-    m_mac.SetAddress(mac);
+    m_mac.SetAddress(answer.Mac);
+}
+
+INT_PTR CHostGeneralPage::DialogProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_MAC_LOOKUP_DONE) {
+        MacLookupAnswer answer;
+        if (m_macLookup.TakeAnswer(answer)) OnMacLookupAnswer(answer);
+        return TRUE;
+    }
+    return CHostPropertyPage::DialogProc(message, wParam, lParam);
+}
+
+void CHostGeneralPage::OnDestroy()
+{
+    // The sheet goes (OK, Cancel, closing) with the lookup under way: its answer is for nobody now.
+    m_macLookup.GiveUp();
+    CHostPropertyPage::OnDestroy();
 }
 
 bool CHostGeneralPage::CheckMacAddress()

@@ -34,6 +34,8 @@ constexpr UINT WM_FIT_LAST_COLUMN = WM_APP + 1009;
 constexpr UINT WM_LINKED_ACTIONS_DONE = WM_APP + 1010;
 // Any -> frame, posted: select the action log node.
 constexpr UINT WM_SELECT_ACTION_LOG_NODE = WM_APP + 1012;
+// MAC lookup thread -> host general page, posted: its answer is waiting (wParam the lookup's serial number).
+constexpr UINT WM_MAC_LOOKUP_DONE = WM_APP + 1014;
 
 // Ranges kept for messages a window posts to itself, defined beside it.
 constexpr UINT WM_FRAME_PRIVATE_FIRST = WM_APP + 1100;        // to + 1119: the main frame

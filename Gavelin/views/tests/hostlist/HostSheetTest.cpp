@@ -504,16 +504,120 @@ TEST_F(HostSheetTest, FetchingTheMacFillsTheBoxesOrReportsThatNoneWasFound)
         ErrorBoxRecorder errors;
         g_nodeStatusAnswers = false;
         Click(page, IDC_GET_MAC_ADDRESS);
-        ASSERT_EQ(1u, errors.texts.size());
-        EXPECT_EQ(L"MACアドレスの取得に失敗しました。", errors.texts[0]);
+        ASSERT_TRUE(PumpUntil([&] { return !errors.texts.empty(); }, 10000));
+        EXPECT_EQ((std::vector<std::wstring>{L"MACアドレスの取得に失敗しました。"}), errors.texts);
+        EXPECT_EQ((std::vector<HWND>{sheet->m_hWnd}), errors.owners);
         EXPECT_TRUE(MacOf(page)->IsBlank());
     }
     g_nodeStatusAnswers = true;
     Click(page, IDC_GET_MAC_ADDRESS);
+    ASSERT_TRUE(PumpUntil([&] { return !MacOf(page)->IsBlank(); }, 10000));
     BYTE mac[6] = {};
     MacOf(page)->GetAddress(mac);
     EXPECT_EQ(0xAA, mac[0]);
     EXPECT_EQ(0x22, mac[5]);
+    EXPECT_TRUE(IsEnabled(page, IDC_GET_MAC_ADDRESS));
+    SetMacQueriesForTest(nullptr);
+}
+
+namespace {
+
+const MacQueryTable kHeldQueries = {NoArp, HeldNodeStatus, NoAdapter, OnWindows6};
+
+CHostGeneralPage& GeneralPage(CHostPropertySheet& sheet)
+{
+    return static_cast<CHostGeneralPage&>(*sheet.GetPage(HostPage::General));
+}
+
+}  // namespace
+
+// A host that does not answer holds each query for seconds: the sheet must not wait with it.
+TEST_F(HostSheetTest, TheMacLookupLeavesTheSheetAnsweringAndItsAnswerArrivesWhenTheQueryEnds)
+{
+    SetMacQueriesForTest(&kHeldQueries);
+    const BYTE found[6] = {0x02, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+    for (const BYTE* answer : {found, static_cast<const BYTE*>(nullptr)}) {
+        SCOPED_TRACE(answer ? "an answer" : "no answer");
+        HeldQueryGate gate;
+        ErrorBoxRecorder errors;
+        std::vector<CHost> hosts(1);
+        auto sheet = Open(hosts, FALSE);
+        HWND page = PageWindow(*sheet, HostPage::General);
+        TypeIpAddress(page, IDC_IP_ADDRESS, 0x7F000005);
+        Click(page, IDC_GET_MAC_ADDRESS);
+        ASSERT_EQ(0, gate.QueriesOnTheWindowsThread()) << "the query ran on the sheet's own thread";
+        ASSERT_TRUE(gate.WaitForQuery(10000));
+
+        // Meanwhile the sheet takes input, the button waits for the answer, and no box has come.
+        EXPECT_TRUE(GeneralPage(*sheet).IsLookingUpMac());
+        EXPECT_FALSE(IsEnabled(page, IDC_GET_MAC_ADDRESS));
+        TypeInto(page, IDC_HOST_NAME, L"pc05");
+        EXPECT_EQ(L"pc05", ItemText(page, IDC_HOST_NAME));
+        EXPECT_FALSE(IsEnabled(page, IDC_GET_MAC_ADDRESS));
+        SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_GET_MAC_ADDRESS, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(Item(page, IDC_GET_MAC_ADDRESS)));
+        PumpPending();
+        EXPECT_EQ(1, gate.Queries()) << "a second lookup started while the first ran";
+        EXPECT_TRUE(errors.texts.empty());
+        EXPECT_TRUE(MacOf(page)->IsBlank());
+
+        // The query ends: its answer, or its error box over the sheet.
+        gate.Open(answer);
+        ASSERT_TRUE(PumpUntil([&] { return !GeneralPage(*sheet).IsLookingUpMac(); }, 10000));
+        EXPECT_TRUE(IsEnabled(page, IDC_GET_MAC_ADDRESS));
+        if (answer) {
+            EXPECT_TRUE(errors.texts.empty());
+            BYTE mac[6] = {};
+            MacOf(page)->GetAddress(mac);
+            EXPECT_EQ(0, memcmp(found, mac, 6));
+        } else {
+            EXPECT_EQ((std::vector<std::wstring>{L"MACアドレスの取得に失敗しました。"}), errors.texts);
+            EXPECT_EQ((std::vector<HWND>{sheet->m_hWnd}), errors.owners);
+            EXPECT_TRUE(MacOf(page)->IsBlank());
+        }
+        EXPECT_FALSE(sheet->IsEnded());
+    }
+    SetMacQueriesForTest(nullptr);
+}
+
+// OK, Cancel and closing end the sheet at once during a lookup; the late answer finds no window and starts no box.
+TEST_F(HostSheetTest, OkCancelOrClosingDuringAMacLookupEndTheSheetAndLeaveNothingBehind)
+{
+    SetMacQueriesForTest(&kHeldQueries);
+    const BYTE late[6] = {0x0E, 0x0E, 0x0E, 0x0E, 0x0E, 0x0E};
+    const struct {
+        const char* way;
+        std::function<void(HWND sheet)> end;
+        INT_PTR result;
+    } ways[] = {
+        {"OK", [](HWND sheet) { SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0); }, IDOK},
+        {"Cancel", [](HWND sheet) { SendMessageW(sheet, PSM_PRESSBUTTON, PSBTN_CANCEL, 0); }, IDCANCEL},
+        {"the close box", [](HWND sheet) { SendMessageW(sheet, WM_SYSCOMMAND, SC_CLOSE, 0); }, IDCANCEL},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.way);
+        HeldQueryGate gate;
+        ErrorBoxRecorder errors;
+        const CHost original = SampleHost();
+        std::vector<CHost> hosts{original};
+        auto sheet = Open(hosts);
+        HWND page = PageWindow(*sheet, HostPage::General);
+        Click(page, IDC_GET_MAC_ADDRESS);
+        ASSERT_EQ(0, gate.QueriesOnTheWindowsThread()) << "the query ran on the sheet's own thread";
+        ASSERT_TRUE(gate.WaitForQuery(10000));
+        w.end(sheet->m_hWnd);
+        ASSERT_TRUE(sheet->IsEnded());
+        EXPECT_EQ(w.result, Result(*sheet));
+        sheet.reset();
+
+        // The answer comes after the sheet and its pages have gone.
+        gate.Open(late);
+        ASSERT_TRUE(gate.WaitUntilLeft(10000));
+        ASSERT_TRUE(CMacLookup::WaitForAllThreads(10000));
+        PumpPending();
+        EXPECT_TRUE(errors.texts.empty());
+        EXPECT_EQ(0, memcmp(original.MACAddress, hosts[0].MACAddress, 6)) << "the late answer reached the host";
+    }
     SetMacQueriesForTest(nullptr);
 }
 
