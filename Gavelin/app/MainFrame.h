@@ -26,7 +26,9 @@
 class CActionManager;
 class CAppConfig;
 class CAssetMasterDB;
+class CFolder;
 class CGavelinDoc;
+class CNetwork;
 class CPluginManagerSet;
 class CView;
 class CGavelinViewSite;
@@ -227,6 +229,10 @@ private:
                          Record& record);
     // A failed store step shown with its message; true when it succeeded.
     bool Succeeded(HRESULT hr, UINT failure);
+    // The folder dialog in that mode on the folder's name, or the network dialog on the network, until store takes
+    // the result or the user cancels; a refusal is shown with failure and the dialog opens again on what was typed.
+    bool EditFolderName(int mode, CFolder& folder, const std::function<HRESULT()>& store, UINT failure);
+    bool EditNetwork(CNetwork& network, const std::function<HRESULT()>& store, UINT failure);
     // After a store change: the tree's own update of the node read before the dialog, when it is still the caret node
     // with that record; a rebuild otherwise (one while the dialog was open replaced every node).
     void UpdateCaretNode(const CaretTarget& target, const std::function<void(HTREEITEM)>& update);

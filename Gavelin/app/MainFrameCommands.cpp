@@ -13,6 +13,7 @@
 #include "dialogs/GroupEditDlg.h"
 #include "dialogs/ImportHostsSheet.h"
 #include "dialogs/NetworkEditDlg.h"
+#include "dialogs/StoreEditRules.h"
 #include "model/GavelinData.h"
 #include "model/ResultCodes.h"
 #include "res/Resource.h"
@@ -93,18 +94,32 @@ void CMainFrame::UpdateCaretNode(const CaretTarget& target, const std::function<
     }
 }
 
+bool CMainFrame::EditFolderName(int mode, CFolder& folder, const std::function<HRESULT()>& store, UINT failure)
+{
+    return EditUntilStored(
+        [&] {
+            // Opened again after a refusal, on the name as the user left it.
+            CFolderEditDlg dialog(mode, m_hWnd);
+            dialog.m_folderName = folder.FolderName;
+            if (dialog.DoModal() != IDOK) return false;
+            folder.FolderName = dialog.m_folderName;
+            return true;
+        },
+        store, [&](HRESULT hr) { ShowErrorMessage(m_hWnd, failure, hr); });
+}
+
 void CMainFrame::OnNewFolder(UINT)
 {
     CaretTarget target;
     if (!GetCaretNode(target.Node, target.Record)) return;
-    CFolderEditDlg dialog(CFolderEditDlg::CreateFolder, m_hWnd);
-    if (dialog.DoModal() != IDOK) return;
     CFolder folder;
-    folder.FolderName = dialog.m_folderName;
     folder.ParentFolderId = target.Record.Id;  // GUID_NULL on the folders root: a top-level folder
     folder.FolderAttribute = 0;
-    CGavelinDB* store = m_doc.GetStore();
-    if (!Succeeded(store ? store->AddFolder(folder) : E_DATABASE_NOT_AVAILABLE, kFolderCreateFailed)) return;
+    const auto add = [&] {
+        CGavelinDB* store = m_doc.GetStore();
+        return store ? store->AddFolder(folder) : E_DATABASE_NOT_AVAILABLE;
+    };
+    if (!EditFolderName(CFolderEditDlg::CreateFolder, folder, add, kFolderCreateFailed)) return;
     UpdateCaretNode(target, [&](HTREEITEM) { Tree().AddFolderNode(folder); });
 }
 
@@ -113,11 +128,8 @@ void CMainFrame::OnFolderProperties(UINT)
     CaretTarget target;
     CFolder folder;
     if (!ReadCaretRecord(&CGavelinDB::GetFolder, kFolderReadFailed, target, folder)) return;
-    CFolderEditDlg dialog(CFolderEditDlg::FolderProperties, m_hWnd);
-    dialog.m_folderName = folder.FolderName;
-    if (dialog.DoModal() != IDOK) return;
-    folder.FolderName = dialog.m_folderName;
-    if (!Succeeded(target.Store->UpdateFolder(folder), kFolderUpdateFailed)) return;
+    const auto update = [&] { return target.Store->UpdateFolder(folder); };
+    if (!EditFolderName(CFolderEditDlg::FolderProperties, folder, update, kFolderUpdateFailed)) return;
     UpdateCaretNode(target, [&](HTREEITEM node) { Tree().UpdateFolderNode(node, folder); });
 }
 
@@ -161,15 +173,27 @@ void CMainFrame::OnDropFolder(UINT)
     Tree().SelectFolderNode(dragged.Record.Id);
 }
 
+bool CMainFrame::EditNetwork(CNetwork& network, const std::function<HRESULT()>& store, UINT failure)
+{
+    return EditUntilStored(
+        [&] {
+            // The dialog writes the record only on OK: opened again, it shows what the user confirmed.
+            CNetworkEditDlg dialog(&network, m_hWnd);
+            return dialog.DoModal() == IDOK;
+        },
+        store, [&](HRESULT hr) { ShowErrorMessage(m_hWnd, failure, hr); });
+}
+
 void CMainFrame::OnNewNetwork(UINT)
 {
     CaretTarget target;
     if (!GetCaretNode(target.Node, target.Record)) return;
     CNetwork network;
-    CNetworkEditDlg dialog(&network, m_hWnd);
-    if (dialog.DoModal() != IDOK) return;
-    CGavelinDB* store = m_doc.GetStore();
-    if (!Succeeded(store ? store->AddNetwork(network) : E_DATABASE_NOT_AVAILABLE, kNetworkCreateFailed)) return;
+    const auto add = [&] {
+        CGavelinDB* store = m_doc.GetStore();
+        return store ? store->AddNetwork(network) : E_DATABASE_NOT_AVAILABLE;
+    };
+    if (!EditNetwork(network, add, kNetworkCreateFailed)) return;
     UpdateCaretNode(target, [&](HTREEITEM) { Tree().AddNetworkNode(network); });
 }
 
@@ -178,9 +202,7 @@ void CMainFrame::OnNetworkProperties(UINT)
     CaretTarget target;
     CNetwork network;
     if (!ReadCaretRecord(&CGavelinDB::GetNetwork, kNetworkReadFailed, target, network)) return;
-    CNetworkEditDlg dialog(&network, m_hWnd);
-    if (dialog.DoModal() != IDOK) return;
-    if (!Succeeded(target.Store->UpdateNetwork(network), kNetworkUpdateFailed)) return;
+    if (!EditNetwork(network, [&] { return target.Store->UpdateNetwork(network); }, kNetworkUpdateFailed)) return;
     UpdateCaretNode(target, [&](HTREEITEM node) {
         Tree().UpdateNetworkNode(node, network);
         // The list of a network node is the hosts in its range, which a new address or mask changes.

@@ -19,7 +19,7 @@ BOOL CFolderEditDlg::OnInitDialog()
     m_icon = SetDialogIcon(m_hWnd, IDC_FOLDER_ICON, IDI_FOLDER);
     bool editing = m_mode == FolderProperties;
     SetWindowTextW(m_hWnd, LoadResourceString(editing ? IDS_FOLDER_PROPERTIES : IDS_CREATE_FOLDER).c_str());
-    // A new folder's name starts empty; the name is read back only after OK.
-    if (!editing) m_folderName.clear();
+    // The edit starts with the caller's name: the folder's own, or, for a new folder, empty unless the dialog opens
+    // again on a name the store refused. The name is read back only after OK.
     return CDialog::OnInitDialog();
 }

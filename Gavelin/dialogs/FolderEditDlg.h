@@ -10,7 +10,7 @@ public:
     enum Mode { CreateFolder = 0, FolderProperties = 1 };
     explicit CFolderEditDlg(int mode, HWND parent = nullptr);
 
-    // In (mode 1) and out; taken untrimmed.
+    // In (the folder's name, or one typed before that the store refused) and out; taken untrimmed.
     std::wstring m_folderName;
     std::wstring GetFolderPath() const { return m_folderName; }
 

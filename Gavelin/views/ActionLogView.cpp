@@ -34,7 +34,6 @@ namespace {
 constexpr UINT kReadFailureMessage = 13042;
 constexpr UINT kClearFailureMessage = 13043;
 constexpr UINT kHostReadFailureMessage = 13021;
-constexpr UINT kHostUpdateFailureMessage = 13034;
 constexpr DWORD kLogEntryNodeKind = 11;
 
 }  // namespace
@@ -218,11 +217,7 @@ void CActionLogView::OnHostProperties(UINT)
         return;
     }
     // A sheet has at least one host to edit.
-    if (hosts.empty() || !RunHostSheet(m_site, m_hWnd, hosts, true, IDS_HOST_PROPERTIES)) return;
-    CWaitCursor wait;
-    CGavelinDB* store = m_site.GetStore();
-    hr = store ? store->UpdateHosts(hosts) : E_DATABASE_NOT_AVAILABLE;
-    if (FAILED(hr)) ShowErrorMessage(GetAppMainWindow(), kHostUpdateFailureMessage, hr);
+    if (!hosts.empty()) EditHostsUntilStored(m_site, m_hWnd, hosts);
 }
 
 void CActionLogView::OnContextMenu(POINT point)

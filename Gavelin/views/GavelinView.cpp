@@ -12,6 +12,7 @@
 #include "dialogs/ErrorMessageBox.h"
 #include "dialogs/GroupingItemSelectDlg.h"
 #include "dialogs/HostPropertySheet.h"
+#include "dialogs/StoreEditRules.h"
 
 #include "ui/CommandTable.h"
 #include "ui/DpiInfo.h"
@@ -903,6 +904,17 @@ bool RunHostSheet(CGavelinViewSite& site, HWND parent, std::vector<CHost>& hosts
     return sheet.DoModal() == IDOK;
 }
 
+bool EditHostsUntilStored(CGavelinViewSite& site, HWND parent, std::vector<CHost>& hosts)
+{
+    return EditUntilStored([&] { return RunHostSheet(site, parent, hosts, true, IDS_HOST_PROPERTIES); },
+                           [&] {
+                               CWaitCursor wait;
+                               CGavelinDB* store = site.GetStore();
+                               return store ? store->UpdateHosts(hosts) : E_DATABASE_NOT_AVAILABLE;
+                           },
+                           [&](HRESULT hr) { ShowErrorMessage(parent, kUpdateFailureMessage, hr); });
+}
+
 bool CGavelinView::RunHostSheet(std::vector<CHost>& hosts, bool showHostValues, UINT captionId)
 {
     return ::RunHostSheet(m_site, m_hWnd, hosts, showHostValues, captionId);
@@ -922,22 +934,28 @@ bool CGavelinView::ReadSelectedHosts(HostRowMap& rows, std::vector<CHost>& hosts
     return true;
 }
 
-void CGavelinView::AddNewHost(CHost& host)
+void CGavelinView::CreateHost(std::vector<CHost>& hosts, bool showHostValues)
 {
-    CGavelinDB* store = m_site.GetStore();
-    HRESULT hr = store ? store->AddHost(host) : E_DATABASE_NOT_AVAILABLE;
-    if (FAILED(hr)) {
-        ShowErrorMessage(m_hWnd, kCreateFailureMessage, hr);
-        return;
-    }
-    SetItems({host});
+    bool shown = showHostValues;
+    const bool added = EditUntilStored(
+        [&] {
+            // Opened again after a refusal, the sheet shows what was typed, folder included.
+            const bool confirmed = RunHostSheet(hosts, shown, IDS_CREATE_HOST);
+            shown = true;
+            return confirmed;
+        },
+        [&] {
+            CGavelinDB* store = m_site.GetStore();
+            return store ? store->AddHost(hosts[0]) : E_DATABASE_NOT_AVAILABLE;
+        },
+        [&](HRESULT hr) { ShowErrorMessage(m_hWnd, kCreateFailureMessage, hr); });
+    if (added) SetItems({hosts[0]});
 }
 
 void CGavelinView::OnNewHost(UINT)
 {
     std::vector<CHost> hosts(1);
-    if (!RunHostSheet(hosts, false, IDS_CREATE_HOST)) return;
-    AddNewHost(hosts[0]);
+    CreateHost(hosts, false);
 }
 
 void CGavelinView::OnDuplicateHost(UINT)
@@ -951,8 +969,7 @@ void CGavelinView::OnDuplicateHost(UINT)
         return;
     }
     std::vector<CHost> copy{DuplicateHostRecord(hosts[0])};
-    if (!RunHostSheet(copy, true, IDS_CREATE_HOST)) return;
-    AddNewHost(copy[0]);
+    CreateHost(copy, true);
 }
 
 void CGavelinView::OnHostProperties(UINT)
@@ -960,14 +977,7 @@ void CGavelinView::OnHostProperties(UINT)
     HostRowMap rows;
     std::vector<CHost> hosts;
     if (List().GetSelectedCount() == 0 || !ReadSelectedHosts(rows, hosts) || hosts.empty()) return;
-    if (!RunHostSheet(hosts, true, IDS_HOST_PROPERTIES)) return;
-    CWaitCursor wait;
-    CGavelinDB* store = m_site.GetStore();
-    HRESULT hr = store ? store->UpdateHosts(hosts) : E_DATABASE_NOT_AVAILABLE;
-    if (FAILED(hr)) {
-        ShowErrorMessage(m_hWnd, kUpdateFailureMessage, hr);
-        return;
-    }
+    if (!EditHostsUntilStored(m_site, m_hWnd, hosts)) return;
     UpdateItems(rows, hosts);
 }
 

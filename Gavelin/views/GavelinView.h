@@ -22,6 +22,10 @@ class CActionManager;
 // captionId as CHostPropertySheet takes them); true when it ended with OK and the hosts hold what was entered.
 bool RunHostSheet(CGavelinViewSite& site, HWND parent, std::vector<CHost>& hosts, bool showHostValues,
                   UINT captionId);
+// The properties sheet on the hosts until the store takes what was entered (UpdateHosts) or the user cancels: a
+// refusal (a name already taken in the folder) is shown over parent's window with message 13034, and the sheet opens
+// again on what was typed. True when the hosts were stored.
+bool EditHostsUntilStored(CGavelinViewSite& site, HWND parent, std::vector<CHost>& hosts);
 
 // HostId -> row index of the rows a command acts on.
 using HostRowMap = std::map<GUID, int, GuidLess>;
@@ -185,7 +189,9 @@ private:
     bool RunHostSheet(std::vector<CHost>& hosts, bool showHostValues, UINT captionId);
     // Reads the selected rows' hosts; FALSE after the failure has been reported.
     bool ReadSelectedHosts(HostRowMap& rows, std::vector<CHost>& hosts);
-    void AddNewHost(CHost& host);
+    // The create sheet on the one host (a new one, or a duplicate that shows its values) until the store adds it or
+    // the user cancels; a refusal opens the sheet again on what was typed. The new row is shown.
+    void CreateHost(std::vector<CHost>& hosts, bool showHostValues);
     // Deletes the rows, from the highest number to the lowest.
     void DeleteRows(const HostRowMap& rows);
 

@@ -36,16 +36,18 @@ using namespace DialogDriver;
 const wchar_t kProductKey[] = L"Software\\Tanwick\\Gavelin 2015";
 
 // Answers the dialogs the frame opens, in the order they open: each script step names the template it expects and
-// what the user does there. Error boxes are closed and their texts kept; a dialog nobody expected is cancelled and
-// noted.
+// what the user does there. Error boxes are closed and their texts and owners kept; a dialog nobody expected is
+// cancelled and noted. Every template opened is noted in order.
 class DialogScript {
 public:
     using Step = std::pair<UINT, std::function<void(HWND)>>;
     DialogScript()
     {
         CDialog::SetInitHook([this](CDialog& dialog) {
+            opened.push_back(dialog.m_templateId);
             if (dialog.m_templateId == IDD_ERROR_MESSAGE) {
                 errors.push_back(ItemText(dialog.m_hWnd, IDC_ERROR_MESSAGE));
+                errorOwners.push_back(GetWindow(dialog.m_hWnd, GW_OWNER));
                 dialog.EndDialog(IDOK);
                 return;
             }
@@ -67,7 +69,9 @@ public:
 
     std::vector<Step> steps;
     std::vector<std::wstring> errors;
+    std::vector<HWND> errorOwners;
     std::vector<UINT> unexpected;
+    std::vector<UINT> opened;
 };
 
 // Hands the file commands a path of the test's instead of showing the platform's dialog; an empty path cancels.
@@ -706,6 +710,132 @@ TEST(FrameCommands, NetworksAreCreatedChangedAndDeletedAndGroupsTakeAComment)
     EXPECT_TRUE(script.steps.empty());
     EXPECT_TRUE(script.unexpected.empty());
     EXPECT_TRUE(script.errors.empty());
+}
+
+// A name the store refuses (one its siblings already have) loses nothing: the dialog closes, the error box comes over
+// the main window, and the dialog opens again on what was typed, until the store takes it or the user cancels.
+TEST(FrameCommands, ARefusedFolderOrNetworkNameOpensTheDialogAgainOnWhatWasTyped)
+{
+    CommandsFixture fixture;
+    CMainFrame& frame = *fixture.frame;
+    CGavelinTreeCtrl& tree = fixture.Tree();
+    HTREEITEM foldersRoot = tree.FindTopNode(TreeNodeFoldersRoot);
+    HTREEITEM networksRoot = tree.FindTopNode(TreeNodeNetworksRoot);
+    const auto typeName = [](const wchar_t* name) {
+        return [name](HWND dialog) {
+            Clear(dialog, IDC_FOLDER_NAME);
+            TypeInto(dialog, IDC_FOLDER_NAME, name);
+            Click(dialog, IDOK);
+        };
+    };
+    const std::vector<UINT> refusedOnce = {IDD_FOLDER_EDIT, IDD_ERROR_MESSAGE, IDD_FOLDER_EDIT};
+
+    // New folder: "本社" is taken at the top; the dialog comes back with it, and a new name is created.
+    {
+        DialogScript script;
+        std::wstring shownAgain;
+        script.Expect(IDD_FOLDER_EDIT, typeName(L"本社"));
+        script.Expect(IDD_FOLDER_EDIT, [&](HWND dialog) {
+            shownAgain = ItemText(dialog, IDC_FOLDER_NAME);
+            typeName(L"支店")(dialog);
+        });
+        fixture.Select(foldersRoot);
+        frame.OnCommand(ID_FOLDER_NEW);
+        EXPECT_EQ(refusedOnce, script.opened);
+        EXPECT_EQ(std::vector<std::wstring>{L"フォルダの作成に失敗しました。"}, script.errors);
+        EXPECT_EQ(std::vector<HWND>{frame.m_hWnd}, script.errorOwners);
+        EXPECT_EQ(L"本社", shownAgain);
+        EXPECT_TRUE(script.steps.empty());
+    }
+    EXPECT_EQ((std::vector<std::wstring>{L"本社", L"支店"}), fixture.ChildTexts(foldersRoot));
+
+    // Rename: "支店" to "本社" is refused; the dialog comes back with the typed name, and Cancel keeps the folder's.
+    HTREEITEM branch = fixture.FindChild(foldersRoot, L"支店");
+    ASSERT_NE(nullptr, branch);
+    {
+        DialogScript script;
+        std::wstring shownAgain;
+        script.Expect(IDD_FOLDER_EDIT, typeName(L"本社"));
+        script.Expect(IDD_FOLDER_EDIT, [&](HWND dialog) {
+            shownAgain = ItemText(dialog, IDC_FOLDER_NAME);
+            Click(dialog, IDCANCEL);
+        });
+        fixture.Select(branch);
+        frame.OnCommand(ID_FOLDER_PROPERTIES);
+        EXPECT_EQ(refusedOnce, script.opened);
+        EXPECT_EQ(std::vector<std::wstring>{L"フォルダ情報の更新に失敗しました。"}, script.errors);
+        EXPECT_EQ(L"本社", shownAgain);
+    }
+    EXPECT_EQ(L"支店", tree.GetNodeText(branch));
+    std::vector<CFolder> top;
+    ASSERT_EQ(S_OK, OpenStore().GetFolders(GUID_NULL, top));
+    EXPECT_EQ(1, std::count_if(top.begin(), top.end(), [](const CFolder& f) { return f.FolderName == L"支店"; }));
+
+    // New network: 10.1.2.3/8 is the network 10.0.0.0/8, already there. The dialog comes back with the address, mask
+    // and comment; a /16 mask makes it a new network.
+    const std::vector<UINT> networkRefusedOnce = {IDD_NETWORK_EDIT, IDD_ERROR_MESSAGE, IDD_NETWORK_EDIT};
+    {
+        DialogScript script;
+        DWORD address = 0, mask = 0;
+        std::wstring comment;
+        script.Expect(IDD_NETWORK_EDIT, [](HWND dialog) {
+            TypeIpAddress(dialog, IDC_NETWORK_ADDRESS, 0x0A010203);
+            TypeIpAddress(dialog, IDC_SUBNET_MASK, 0xFF000000);
+            TypeInto(dialog, IDC_COMMENT, L"支店LAN");
+            Click(dialog, IDOK);
+        });
+        script.Expect(IDD_NETWORK_EDIT, [&](HWND dialog) {
+            address = IpAddress(dialog, IDC_NETWORK_ADDRESS);
+            mask = IpAddress(dialog, IDC_SUBNET_MASK);
+            comment = ItemText(dialog, IDC_COMMENT);
+            TypeIpAddress(dialog, IDC_SUBNET_MASK, 0xFFFF0000);
+            Click(dialog, IDOK);
+        });
+        fixture.Select(networksRoot);
+        frame.OnCommand(ID_NETWORK_NEW);
+        EXPECT_EQ(networkRefusedOnce, script.opened);
+        EXPECT_EQ(std::vector<std::wstring>{L"ネットワーク作成に失敗しました。"}, script.errors);
+        EXPECT_EQ(std::vector<HWND>{frame.m_hWnd}, script.errorOwners);
+        EXPECT_EQ(0x0A000000u, address);  // as the dialog stores it: the address AND the mask
+        EXPECT_EQ(0xFF000000u, mask);
+        EXPECT_EQ(L"支店LAN", comment);
+    }
+    HTREEITEM created = fixture.FindChild(networksRoot, L"10.0.0.0/16 (支店LAN)");
+    ASSERT_NE(nullptr, created);
+
+    // A change the store refuses (two networks may share a name after a change, but another program may delete the
+    // network while the dialog is open): back with the typed mask and comment.
+    std::vector<CNetwork> networks;
+    ASSERT_EQ(S_OK, OpenStore().GetNetworks(networks));
+    ASSERT_EQ(2u, networks.size());
+    const CNetwork added = networks[0].NetworkName == L"10.0.0.0/16" ? networks[0] : networks[1];
+    EXPECT_EQ(L"支店LAN", added.Comment);
+    {
+        DialogScript script;
+        DWORD mask = 0;
+        std::wstring comment;
+        script.Expect(IDD_NETWORK_EDIT, [&added](HWND dialog) {
+            EXPECT_EQ(S_OK, OpenStore().DeleteNetwork(added.NetworkId));
+            TypeIpAddress(dialog, IDC_SUBNET_MASK, 0xFF000000);
+            Clear(dialog, IDC_COMMENT);
+            TypeInto(dialog, IDC_COMMENT, L"統合");
+            Click(dialog, IDOK);
+        });
+        script.Expect(IDD_NETWORK_EDIT, [&](HWND dialog) {
+            mask = IpAddress(dialog, IDC_SUBNET_MASK);
+            comment = ItemText(dialog, IDC_COMMENT);
+            Click(dialog, IDCANCEL);
+        });
+        fixture.Select(created);
+        frame.OnCommand(ID_NETWORK_PROPERTIES);
+        EXPECT_EQ(networkRefusedOnce, script.opened);
+        EXPECT_EQ(std::vector<std::wstring>{L"ネットワーク情報の更新に失敗しました。"}, script.errors);
+        EXPECT_EQ(0xFF000000u, mask);
+        EXPECT_EQ(L"統合", comment);
+    }
+    networks.clear();
+    ASSERT_EQ(S_OK, OpenStore().GetNetworks(networks));
+    EXPECT_EQ(1u, networks.size());
 }
 
 // The tree's drop target with a real data object of the folder format: the dragged folder is the caret node, the

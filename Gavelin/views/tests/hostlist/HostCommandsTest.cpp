@@ -100,17 +100,85 @@ TEST_F(HostCommandsTest, ACancelledOrRefusedNewHostStoresNothing)
         ASSERT_TRUE(m_frame.RouteCommand(ID_HOST_NEW));
     }
     {
-        // A name that the folder already holds: the store refuses and the error box says so.
-        SheetDriver driver([](HWND page) {
-            TypeInto(page, IDC_HOST_NAME, L"x");
-            TypeInto(page, IDC_DISPLAY_NAME, L"a-pc");
-        });
+        // A name that the folder already holds: the store refuses and the error box says so; the sheet that opens
+        // again is cancelled.
+        SheetDriver driver({{[](HWND page) {
+                                 TypeInto(page, IDC_HOST_NAME, L"x");
+                                 TypeInto(page, IDC_DISPLAY_NAME, L"a-pc");
+                             }},
+                            {[](HWND) {}, PSBTN_CANCEL}});
         ASSERT_TRUE(m_frame.RouteCommand(ID_HOST_NEW));
         ASSERT_EQ(1u, driver.errors.size());
         EXPECT_EQ(L"ホストの作成に失敗しました。", driver.errors[0]);
+        EXPECT_EQ(2, driver.sheets);
     }
     EXPECT_EQ(3u, Stored().size());
     EXPECT_EQ(3u, ColumnTexts(0).size());
+}
+
+// A create or rename that the store refuses (a name the folder already holds) loses nothing of what was typed: the
+// sheet closes, the error box comes over the main window, and the sheet opens again on the typed values.
+TEST_F(HostCommandsTest, ARefusedCreateOrRenameOpensTheSheetAgainOnWhatWasTyped)
+{
+    const struct {
+        const char* name;
+        std::function<void()> select;
+        UINT command;
+        const wchar_t* failure;
+    } commands[] = {
+        {"new host", [] {}, ID_HOST_NEW, L"ホストの作成に失敗しました。"},
+        {"duplicate host", [this] { SelectRows({1}); }, ID_HOST_DUPLICATE, L"ホストの作成に失敗しました。"},
+        {"host properties", [this] { SelectRows({1}); }, ID_HOST_PROPERTIES, L"ホスト情報の更新に失敗しました。"},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        const std::vector<CHost> before = Stored();
+        c.select();
+        std::vector<std::wstring> shownAgain;
+        SheetDriver driver({{[](HWND page) {
+                                 Clear(page, IDC_HOST_NAME);
+                                 TypeInto(page, IDC_HOST_NAME, L"pc-typed");
+                                 Clear(page, IDC_DISPLAY_NAME);
+                                 TypeInto(page, IDC_DISPLAY_NAME, L"e-pc");  // E-PC is in the folder
+                                 Clear(page, IDC_COMMENT);
+                                 TypeInto(page, IDC_COMMENT, L"入力した説明");
+                                 TypeIpAddress(page, IDC_IP_ADDRESS, 0x7F000009);
+                             }},
+                            {[&shownAgain](HWND page) {
+                                 for (int id : {IDC_HOST_NAME, IDC_DISPLAY_NAME, IDC_COMMENT, IDC_FOLDER_PATH}) {
+                                     shownAgain.push_back(ItemText(page, id));
+                                 }
+                                 shownAgain.push_back(std::to_wstring(IpAddress(page, IDC_IP_ADDRESS)));
+                                 Clear(page, IDC_DISPLAY_NAME);
+                                 TypeInto(page, IDC_DISPLAY_NAME, L"F-PC");
+                             }}});
+        ASSERT_TRUE(m_frame.RouteCommand(c.command));
+        EXPECT_EQ((std::vector<std::string>{"sheet", "error", "sheet"}), driver.opened);
+        EXPECT_EQ(std::vector<std::wstring>{c.failure}, driver.errors);
+        EXPECT_EQ(std::vector<HWND>{m_frame.m_hWnd}, driver.errorOwners);
+        EXPECT_EQ((std::vector<std::wstring>{L"pc-typed", L"e-pc", L"入力した説明", L"/本社",
+                                             std::to_wstring(0x7F000009)}),
+                  shownAgain);
+        std::vector<CHost> stored = Stored();
+        auto typed = std::find_if(stored.begin(), stored.end(), [](const CHost& h) { return h.DisplayName == L"F-PC"; });
+        ASSERT_NE(stored.end(), typed);
+        EXPECT_EQ(L"pc-typed", typed->HostName);
+        EXPECT_EQ(L"入力した説明", typed->Comment);
+        EXPECT_EQ(0x7F000009u, typed->IPAddress);
+        EXPECT_EQ(c.command == ID_HOST_PROPERTIES ? before.size() : before.size() + 1, stored.size());
+        const std::vector<std::wstring> rows = ColumnTexts(0);
+        EXPECT_NE(rows.end(), std::find(rows.begin(), rows.end(), L"F-PC"));
+        // Back as it was for the next command.
+        if (c.command != ID_HOST_PROPERTIES) {
+            ASSERT_EQ(S_OK, m_store->DeleteHosts({typed->HostId}));
+        } else {
+            CHost back = *typed;
+            back.DisplayName = L"C-PC";
+            std::vector<CHost> one{back};
+            ASSERT_EQ(S_OK, m_store->UpdateHosts(one));
+        }
+        m_view->Refresh();
+    }
 }
 
 TEST_F(HostCommandsTest, ADuplicateCopiesEverythingButTheNamesAndOwnIds)

@@ -29,6 +29,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 constexpr const wchar_t* kHostListKitModuleId = L"{5C1E0A77-3B2D-4E8F-9A61-7D0B2C4E8F11}";
@@ -117,34 +118,52 @@ public:
 };
 
 // Drives the host sheet's general page (one host or several) from inside the sheet's own modal loop, then presses
-// the sheet's button. Counts the sheets it drove; error boxes are closed at once, their texts kept (one init hook
-// serves both).
+// the sheet's button: every sheet the same way, or each sheet by its step in turn (a sheet beyond the steps is
+// cancelled). Counts the sheets it drove; error boxes are closed at once, their texts and owners kept (one init hook
+// serves both), and what opened is noted in order ("sheet", "error").
 class SheetDriver {
 public:
-    SheetDriver(std::function<void(HWND page)> fill, int button = PSBTN_OK) : m_fill(std::move(fill)), m_button(button)
+    struct Step {
+        std::function<void(HWND page)> fill;
+        int button = PSBTN_OK;
+    };
+    SheetDriver(std::function<void(HWND page)> fill, int button = PSBTN_OK)
+        : SheetDriver(std::vector<Step>{{std::move(fill), button}}, true)
+    {
+    }
+    explicit SheetDriver(std::vector<Step> steps, bool repeatLast = false)
+        : m_steps(std::move(steps)), m_repeatLast(repeatLast)
     {
         CDialog::SetInitHook([this](CDialog& dialog) {
             if (dialog.m_templateId == IDD_ERROR_MESSAGE) {
                 errors.push_back(DialogDriver::ItemText(dialog.m_hWnd, IDC_ERROR_MESSAGE));
+                errorOwners.push_back(GetWindow(dialog.m_hWnd, GW_OWNER));
+                opened.push_back("error");
                 dialog.EndDialog(IDOK);
                 return;
             }
             if (dialog.m_templateId != IDD_HOST_GENERAL && dialog.m_templateId != IDD_HOST_MULTIPLE_GENERAL) return;
             HWND page = dialog.m_hWnd;
-            ++sheets;
-            dialog.After(0, [this, page] {
-                m_fill(page);
-                PostMessageW(GetParent(page), PSM_PRESSBUTTON, m_button, 0);
+            const size_t index = static_cast<size_t>(sheets++);
+            opened.push_back("sheet");
+            Step step{[](HWND) {}, PSBTN_CANCEL};
+            if (index < m_steps.size()) step = m_steps[index];
+            else if (m_repeatLast && !m_steps.empty()) step = m_steps.back();
+            dialog.After(0, [step, page] {
+                step.fill(page);
+                PostMessageW(GetParent(page), PSM_PRESSBUTTON, step.button, 0);
             });
         });
     }
     ~SheetDriver() { CDialog::SetInitHook(nullptr); }
     int sheets = 0;
     std::vector<std::wstring> errors;
+    std::vector<HWND> errorOwners;
+    std::vector<std::string> opened;
 
 private:
-    std::function<void(HWND)> m_fill;
-    int m_button;
+    std::vector<Step> m_steps;
+    bool m_repeatLast;
 };
 
 class HostListTest : public testing::Test {
