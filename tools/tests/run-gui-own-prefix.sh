@@ -38,6 +38,8 @@ exec python3 -c 'import socket, time; s = socket.socket(socket.AF_UNIX); s.bind(
 XVFB
 chmod +x "$scratch"/bin/* "$scratch/root/tools/build.sh"
 export PATH=$scratch/bin:$PATH TMPDIR=$scratch
+# Nothing of the caller's Wine session (a test run exports its prefix and display) reaches the scripts under test.
+unset WINEPREFIX GAVELIN_DISPLAY GAVELIN_BUILD_DIR GAVELIN_RERUN_LOG GAVELIN_FAKE_NETWORK_PROVIDER DISPLAY
 
 build=$scratch/build
 mkdir -p "$build/bin"
@@ -49,12 +51,13 @@ GAVELIN_RERUN_LOG='$build/wine-reruns.log'
 export GAVELIN_FAKE_NETWORK_PROVIDER='$build/GavelinFakeNetworkProvider.dll'
 ENV
 
+# The run and the stop of its session in the same prefix, never in one of the caller's (a test run's own).
 run_gui() {
   : > "$scratch/calls"
-  (unset WINEPREFIX; [ -n "$1" ] && export WINEPREFIX=$1
-   DISPLAY=:$display GAVELIN_BUILD_DIR=$build timeout 60 "$scratch/root/tools/run-gui.sh") \
-    > /dev/null 2> "$scratch/stderr" || fail "run-gui.sh ended with $? ($(cat "$scratch/stderr"))"
-  "$scratch/root/tools/wine-session.sh" stop 2>/dev/null || true
+  (if [ -n "$1" ]; then export WINEPREFIX=$1; fi
+   DISPLAY=:$display GAVELIN_BUILD_DIR=$build timeout 60 "$scratch/root/tools/run-gui.sh" > /dev/null &&
+     WINEPREFIX=${1:-$build/wineprefix} GAVELIN_DISPLAY=:$display "$scratch/root/tools/wine-session.sh" stop) \
+    2> "$scratch/stderr" || fail "run-gui.sh ended with $? ($(cat "$scratch/stderr"))"
 }
 setup_of() { iconv -f UTF-16LE -t UTF-8 "${1%/}.state/setup.reg" 2>/dev/null | tr -d '\r'; }
 
