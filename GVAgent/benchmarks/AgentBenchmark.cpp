@@ -404,61 +404,79 @@ private:
     std::thread m_thread;
 };
 
-// Packets per second from the first send until the last datagram arrived, with the requests per packet that arrived;
-// every packet the server took is counted, however long its queue was.
-double RelayedPerSecond(const char* what, int threads, double seconds, USHORT port, CDatagramCounter& counter,
-                        Throughput& sent)
+// Packets relayed: counted where their datagrams arrive, every one the server took, however long its queue was, over
+// the time from the first send until the last datagram arrived.
+struct Relayed {
+    unsigned arrived = 0;
+    unsigned sent = 0;
+    double seconds = 0;
+};
+
+// One stretch of sending to a relay of the given port, added to the totals; the datagrams arrive at the counter.
+void SendToRelay(const char* what, int threads, double seconds, USHORT port, CDatagramCounter& counter,
+                 Relayed& totals)
 {
     const BYTE mac[6] = {0x00, 0x11, 0x22, 0x33, 0x44, 0x55};
     MagicPacket packet = BuildMagicPacket(mac);
     std::string phase = PhaseName(what, threads);
     BeginRequestPhase(phase.c_str());
+    const unsigned before = counter.Count();
     double start = Now();
-    sent = Run(threads, seconds, [&] { return BareSend(port, packet); });
+    Throughput sent = Run(threads, seconds, [&] { return BareSend(port, packet); });
     counter.WaitUntilQuiet();
-    EndRequestPhase(phase.c_str(), counter.Count());
-    return counter.Count() / (counter.Last() - start);
+    const unsigned arrived = counter.Count() - before;
+    EndRequestPhase(phase.c_str(), arrived);
+    totals.arrived += arrived;
+    totals.sent += sent.done;
+    totals.seconds += arrived ? counter.Last() - start : sent.seconds;
 }
 
+// The relay service and the bare relay take turns in rounds of about a second, each with its own server made anew (a
+// thread-per-connection server under a stream of connections keeps hundreds of threads alive, so the two are never up
+// at once), so that a machine whose load changes meanwhile weighs on both alike: one long stretch each swung the ratio
+// between 0.7 and 1.4 from run to run on an otherwise quiet machine.
 void RelayFigures(double seconds)
 {
-    printf("\nRelayed magic packets per second (%.1f s of sending each; datagrams to 127.0.0.1)\n", seconds);
+    const int rounds = std::max(1, static_cast<int>(seconds + 0.5));
+    printf("\nRelayed magic packets per second (%.1f s of sending each, in %d rounds taken in turn; datagrams to "
+           "127.0.0.1)\n",
+           seconds, rounds);
     printf("  %-8s %18s %18s %8s %14s\n", "threads", "relay service", "bare relay", "ratio", "relayed/sent");
     for (int threads : g_threadCounts) {
-        Throughput sent;
-        double relayed = 0;
-        unsigned relayedCount = 0;
-        {
-            CDatagramCounter counter;
-            CMPRelayAgentConfig config;
-            config.Port = 0;
-            config.BindAddress = L"127.0.0.1";
-            config.BroadcastAddress = L"127.0.0.1";  // loopback, never the real broadcast
-            config.MagicPacketPort = counter.Port();
-            CMPRelayAgent relay(config);
-            relay.Start();
-            relayed = RelayedPerSecond("relayed packet", threads, seconds, relay.ListeningPort(), counter, sent);
-            relayedCount = counter.Count();
-            relay.Stop();
-        }
+        Relayed service, floor;
+        for (int round = 0; round < rounds; ++round) {
+            {
+                CDatagramCounter counter;
+                CMPRelayAgentConfig config;
+                config.Port = 0;
+                config.BindAddress = L"127.0.0.1";
+                config.BroadcastAddress = L"127.0.0.1";  // loopback, never the real broadcast
+                config.MagicPacketPort = counter.Port();
+                CMPRelayAgent relay(config);
+                relay.Start();
+                SendToRelay("relayed packet", threads, seconds / rounds, relay.ListeningPort(), counter, service);
+                relay.Stop();
+            }
 
-        // The same shape with nothing else: read the packet, broadcast it on one socket made beforehand.
-        CDatagramCounter counter;
-        ScopedSocket datagram(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
-        BOOL broadcast = TRUE;
-        setsockopt(datagram.Get(), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&broadcast),
-                   sizeof(broadcast));
-        const sockaddr_in target = Loopback(counter.Port());
-        CBareServer bare([&](SOCKET s) {
-            char buffer[102];
-            if (!ReceiveExactly(s, buffer, sizeof(buffer))) return;
-            sendto(datagram.Get(), buffer, sizeof(buffer), 0, reinterpret_cast<const sockaddr*>(&target),
-                   sizeof(target));
-        });
-        Throughput bareSent;
-        double floor = RelayedPerSecond("bare relay", threads, seconds, bare.Port(), counter, bareSent);
-        printf("  %-8d %18.0f %18.0f %8.2f %13.0f%%\n", threads, relayed, floor, relayed / floor,
-               sent.done ? 100.0 * relayedCount / sent.done : 0.0);
+            // The same shape with nothing else: read the packet, broadcast it on one socket made beforehand.
+            CDatagramCounter counter;
+            ScopedSocket datagram(socket(AF_INET, SOCK_DGRAM, IPPROTO_UDP));
+            BOOL broadcast = TRUE;
+            setsockopt(datagram.Get(), SOL_SOCKET, SO_BROADCAST, reinterpret_cast<const char*>(&broadcast),
+                       sizeof(broadcast));
+            const sockaddr_in target = Loopback(counter.Port());
+            CBareServer bare([&](SOCKET s) {
+                char buffer[102];
+                if (!ReceiveExactly(s, buffer, sizeof(buffer))) return;
+                sendto(datagram.Get(), buffer, sizeof(buffer), 0, reinterpret_cast<const sockaddr*>(&target),
+                       sizeof(target));
+            });
+            SendToRelay("bare relay", threads, seconds / rounds, bare.Port(), counter, floor);
+        }
+        const double perSecond = service.arrived / service.seconds;
+        const double floorPerSecond = floor.arrived / floor.seconds;
+        printf("  %-8d %18.0f %18.0f %8.2f %13.0f%%\n", threads, perSecond, floorPerSecond, perSecond / floorPerSecond,
+               service.sent ? 100.0 * service.arrived / service.sent : 0.0);
     }
 }
 
