@@ -17,8 +17,9 @@
 #include "app/GavelinApp.h"
 #include "app/GavelinDoc.h"
 #include "app/MainFrame.h"
+#include "KitModuleApp.h"
 #include "RunUntilIdle.h"
-#include "base/Guid.h"
+#include "WindowProbe.h"
 #include "base/RegKeyEx.h"
 #include "model/Host.h"
 #include "model/RecordFields.h"
@@ -27,22 +28,16 @@
 #include "store/GavelinRegistryDB.h"
 #include "support/RequestPhase.h"
 #include "support/ScratchRegistry.h"
-#include "views/SplashWnd.h"
 
 #include <windows.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
-
-// The kit module that tests/engine puts into benchmarks/GavelinModule.
-const wchar_t* const kBenchmarkModuleId = L"{2B0D3F4E-6A71-4C0B-9E55-0D8A9C3B1F31}";
 
 double Seconds(const LARGE_INTEGER& start, const LARGE_INTEGER& end)
 {
@@ -156,15 +151,8 @@ int wmain(int argc, wchar_t** argv)
     ScratchRegistry registry;
     OleInitialize(nullptr);
     CGavelinApp app;
-    app.Plugins.LoadAll();
     GUID moduleId = GUID_NULL;
-    GuidFromString(kBenchmarkModuleId, &moduleId);
-    if (!app.Plugins.ModuleManager.Lookup(moduleId)) {
-        fwprintf(stderr, L"the kit module is not beside the benchmark (GavelinModule\\EngineBenchmarkModule.dll)\n");
-        return 1;
-    }
-    SetEnvironmentVariableW(L"GAVELIN_TEST_PLUGIN_LOG", nullptr);
-    CSplashWnd::s_showSplash = FALSE;
+    if (!LoadKitModuleApp(app, moduleId)) return 1;
 
     CGavelinDoc document(app.Settings);
     {
@@ -270,38 +258,9 @@ int wmain(int argc, wchar_t** argv)
 
     const unsigned runsBefore = frame.GetFinishedRunCount();
     const unsigned writesBefore = frame.GetStatusWriteCount();
-    std::atomic<bool> stop{false};
-    std::atomic<bool> proberDone{false};
-    // Each round trip: when it was sent (seconds after the command) and how long it took (ms).
-    std::vector<std::pair<double, double>> trips;
     LARGE_INTEGER start, queued, end;
     QueryPerformanceCounter(&start);
-    // The wineserver's pauses: a request that does nothing else, one a millisecond.
-    std::vector<std::pair<double, double>> pauses;
-    std::thread pauseProber([&] {
-        HANDLE event = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        while (!stop) {
-            LARGE_INTEGER a, b;
-            QueryPerformanceCounter(&a);
-            ResetEvent(event);
-            QueryPerformanceCounter(&b);
-            if (Seconds(a, b) * 1000.0 >= 20) pauses.emplace_back(Seconds(start, a), Seconds(a, b) * 1000.0);
-            Sleep(1);
-        }
-        CloseHandle(event);
-    });
-    std::thread prober([&] {
-        while (!stop) {
-            LARGE_INTEGER a, b;
-            QueryPerformanceCounter(&a);
-            DWORD_PTR result = 0;
-            SendMessageTimeoutW(frame.m_hWnd, WM_NULL, 0, 0, SMTO_NORMAL, 300000, &result);
-            QueryPerformanceCounter(&b);
-            trips.emplace_back(Seconds(start, a), Seconds(a, b) * 1000.0);
-            Sleep(5);
-        }
-        proberDone = true;
-    });
+    CWindowProbe probe(frame.m_hWnd);
     const unsigned long long callsBefore = RegistryFaultInjector::TotalCalls();
     BeginRequestPhase("status run");
     SendMessageW(frame.m_hWnd, WM_COMMAND, ID_REFRESH_ALL_HOSTS, 0);
@@ -329,26 +288,10 @@ int wmain(int argc, wchar_t** argv)
     QueryPerformanceCounter(&end);
     const double uiAtEnd = threadSeconds();
     EndRequestPhase("status run", static_cast<unsigned long long>(hostCount));
-    stop = true;
-    // The prober's last message is answered while it finishes.
-    while (!proberDone) {
-        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        MSG message;
-        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
-    }
-    prober.join();
-    pauseProber.join();
+    probe.Stop();
     const unsigned long long calls = RegistryFaultInjector::TotalCalls() - callsBefore;
     const unsigned writes = frame.GetStatusWriteCount() - writesBefore;
 
-    const auto worstTrip = std::max_element(trips.begin(), trips.end(),
-                                            [](const auto& a, const auto& b) { return a.second < b.second; });
-    const double worst = trips.empty() ? 0 : worstTrip->second;
-    const double worstAt = trips.empty() ? 0 : worstTrip->first;
-    std::vector<double> lengths;
-    for (const auto& trip : trips) lengths.push_back(trip.second);
-    std::sort(lengths.begin(), lengths.end());
-    const double median = lengths.empty() ? 0 : lengths[lengths.size() / 2];
     wprintf(L"status run command: %.2f s on the UI thread before it returns\n", Seconds(start, queued));
     wprintf(L"status run: %d hosts (%d listed) in %.2f s (%.0f hosts/s) to the run's end handled on the UI thread\n",
             hostCount, listed, Seconds(start, end), hostCount / Seconds(start, end));
@@ -358,30 +301,7 @@ int wmain(int argc, wchar_t** argv)
             started.QuadPart ? Seconds(started, end) : 0.0);
     wprintf(L"store writes: %.2f per host (%u status writes), registry calls: %.1f per host\n",
             static_cast<double>(writes) / hostCount, writes, static_cast<double>(calls) / hostCount);
-    wprintf(L"responsiveness: %zu message round trips during the run, median %.2f ms, worst %.2f ms (sent %.2f s after "
-            L"the command)\n",
-            trips.size(), median, worst, worstAt);
-    auto overlapsPause = [&](const std::pair<double, double>& trip) {
-        return std::any_of(pauses.begin(), pauses.end(), [&](const auto& pause) {
-            return pause.first < trip.first + trip.second / 1000.0 && trip.first < pause.first + pause.second / 1000.0;
-        });
-    };
-    double worstClear = 0;
-    for (const auto& trip : trips) {
-        if (!overlapsPause(trip)) worstClear = std::max(worstClear, trip.second);
-    }
-    double longestPause = 0;
-    for (const auto& pause : pauses) longestPause = std::max(longestPause, pause.second);
-    wprintf(L"wineserver pauses of 20 ms or more: %zu, longest %.2f ms; worst round trip clear of them %.2f ms\n",
-            pauses.size(), longestPause, worstClear);
-    for (const auto& trip : trips) {
-        if (trip.second < 100) continue;
-        wprintf(L"  round trip of %.2f ms sent %.2f s after the command%ls\n", trip.second, trip.first,
-                overlapsPause(trip) ? L", during a wineserver pause" : L"");
-    }
-    for (const auto& pause : pauses) {
-        wprintf(L"  wineserver pause of %.2f ms %.2f s after the command\n", pause.second, pause.first);
-    }
+    probe.Print(L"the command");
     {
         std::vector<CHost> hosts;
         document.GetStore()->GetHosts(hosts, HostParts::Key);

@@ -14,6 +14,7 @@
 #include "app/GavelinApp.h"
 #include "app/GavelinDoc.h"
 #include "app/MainFrame.h"
+#include "KitModuleApp.h"
 #include "RunUntilIdle.h"
 #include "WindowProbe.h"
 #include "dialogs/HostSheetRules.h"
@@ -29,7 +30,6 @@
 #include "support/RequestPhase.h"
 #include "support/ScratchRegistry.h"
 #include "testing/MacQueryStubs.h"
-#include "views/SplashWnd.h"
 
 #include <windows.h>
 
@@ -44,8 +44,6 @@
 namespace {
 
 constexpr wchar_t kDomain[] = L"BENCH";
-// The kit module that tests/engine puts into benchmarks/GavelinModule.
-const wchar_t* const kBenchmarkModuleId = L"{2B0D3F4E-6A71-4C0B-9E55-0D8A9C3B1F31}";
 int g_computers = 1000;
 
 double Seconds(const LARGE_INTEGER& start, const LARGE_INTEGER& end)
@@ -313,15 +311,8 @@ int ImportDuringStatusRuns(int storeHosts)
 {
     OleInitialize(nullptr);
     CGavelinApp app;
-    app.Plugins.LoadAll();
     GUID moduleId = GUID_NULL;
-    GuidFromString(kBenchmarkModuleId, &moduleId);
-    if (!app.Plugins.ModuleManager.Lookup(moduleId)) {
-        fwprintf(stderr, L"the kit module is not beside the benchmark (GavelinModule\\EngineBenchmarkModule.dll)\n");
-        return 1;
-    }
-    SetEnvironmentVariableW(L"GAVELIN_TEST_PLUGIN_LOG", nullptr);
-    CSplashWnd::s_showSplash = FALSE;
+    if (!LoadKitModuleApp(app, moduleId)) return 1;
     {
         // The lists exist before the document opens the store, which then reads no initial data file.
         CGavelinRegistryDB lists(kStoreVersion2015, NoData);
