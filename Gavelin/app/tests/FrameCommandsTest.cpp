@@ -511,6 +511,11 @@ TEST(MainMenu, TheHostMenuOffersDuplicateAndMoveToFolderByTheirRules)
         SelectOnlyRows(list, c.rows);
         EXPECT_EQ(c.duplicate, !(OpenedMenuState(frame.m_hWnd, host, ID_HOST_DUPLICATE) & MF_GRAYED)) << c.what;
         EXPECT_EQ(c.move, !(OpenedMenuState(frame.m_hWnd, host, ID_HOST_MOVE_TO_FOLDER) & MF_GRAYED)) << c.what;
+        // The menu's other commands on the selected hosts follow the same selection.
+        for (UINT id : {ID_HOST_DELETE, ID_SEND_MESSAGE, ID_RUN_PROGRAM, ID_HOST_REFRESH_INFO, ID_HOST_UPDATE_ASSET,
+                        ID_HOST_PROPERTIES}) {
+            EXPECT_EQ(!c.rows.empty(), !(OpenedMenuState(frame.m_hWnd, host, id) & MF_GRAYED)) << c.what << ", " << id;
+        }
     }
 
     // Chosen from the menu on the folder "本社": the row's host moves to "営業"; the other is duplicated under a new
