@@ -237,7 +237,7 @@ void CGavelinView::WriteHostInfoSlice()
         const HostInfoWrites::Found& found = writes->ByHost[i];
         if (found.AssetsFound) assetHostIds.push_back(found.HostId);
         for (const HostCheckResult& result : found.Results) {
-            if (!found.AssetsFound && result.WritesStatus()) statusShown.push_back(result);
+            if (!found.AssetsFound) statusShown.push_back(result);
             results.push_back(result);
         }
     }
