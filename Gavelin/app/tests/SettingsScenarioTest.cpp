@@ -225,6 +225,10 @@ TEST_F(SettingsScenario, ASenderEntryLinkedActionsAShutdownTimerAndTheAboutBoxAs
     ASSERT_TRUE(WaitFor([&] { return !recorder.Requests().empty(); }));
     EXPECT_EQ("IP=192.168.77.10&MAC=00-11-22-33-77-01", recorder.Requests()[0].Body);
     EXPECT_EQ("/wol", recorder.Requests()[0].Target);
+    // The power-on's progress dialog closes by itself once the forwarder has answered. A dialog opened before that
+    // is owned by the progress dialog when it is the active window, and holds it open until it closes.
+    ASSERT_TRUE(WaitFor([&] { return GuiDriver::FindDialog(main, IDD_ACTION) == nullptr; }))
+        << "the power-on's progress dialog stayed open";
 
     // A sleep request: group A's hosts are powered off first, through the kit's power module.
     EXPECT_EQ(0u, ShutdownCalls(kitLog));
