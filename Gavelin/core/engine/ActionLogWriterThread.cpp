@@ -48,6 +48,10 @@ HRESULT CActionLogWriterThread::Post(const std::shared_ptr<ActionLogLine>& line)
     bool wake = false;
     {
         ScopedLock lock(m_lock);
+        // Refused, not kept: behind a stuck holder every later run's lines would wait here until the address space
+        // ran out. Its owner learns at once and does not wait for it.
+        const size_t bytes = line->Bytes.Length();
+        if (m_waitingBytes + bytes > m_waitingBytesBound) return HoldUpReasonLocked();
         try {
             m_queue.push_back(line);
         } catch (const std::bad_alloc&) {
@@ -65,6 +69,7 @@ HRESULT CActionLogWriterThread::Post(const std::shared_ptr<ActionLogLine>& line)
         }
         line->Sequence = ++m_lastSequence;
         ++m_pending;
+        m_waitingBytes += bytes;
         // One signal per batch: the thread takes everything queued when it wakes.
         wake = m_queue.size() == 1;
     }
@@ -100,8 +105,7 @@ std::vector<ActionLogLoss> CActionLogWriterThread::FinishLines(DWORD timeoutMs)
     }
     m_finishing = false;
     if (m_pending > 0) {
-        // Lines that never got the mutex were kept out by another process; others wait for a write that hangs.
-        const HRESULT reason = m_waitingForMutex ? E_ACTION_LOG_BUSY : HRESULT_FROM_WIN32(ERROR_TIMEOUT);
+        const HRESULT reason = HoldUpReasonLocked();
         AddLossLocked(reason, m_pending);
         m_givenUpThrough = m_lastSequence;
         m_givenUpReason = reason;
@@ -112,6 +116,26 @@ std::vector<ActionLogLoss> CActionLogWriterThread::FinishLines(DWORD timeoutMs)
     }
     losses.swap(m_losses);
     return losses;
+}
+
+size_t CActionLogWriterThread::WaitingBytes()
+{
+    ScopedLock lock(m_lock);
+    return m_waitingBytes;
+}
+
+size_t CActionLogWriterThread::SetWaitingBytesBound(size_t bytes)
+{
+    ScopedLock lock(m_lock);
+    const size_t previous = m_waitingBytesBound;
+    m_waitingBytesBound = bytes;
+    return previous;
+}
+
+HRESULT CActionLogWriterThread::HoldUpReasonLocked() const
+{
+    // Lines that never got the mutex were kept out by another process; others wait for a write that hangs.
+    return m_waitingForMutex ? E_ACTION_LOG_BUSY : HRESULT_FROM_WIN32(ERROR_TIMEOUT);
 }
 
 unsigned __stdcall CActionLogWriterThread::ThreadProc(void* argument)
@@ -204,6 +228,7 @@ void CActionLogWriterThread::WriteWaitingLines()
         ScopedLock lock(m_lock);
         m_writing = false;
         CountDoneLocked(m_inHand);
+        m_waitingBytes -= BytesOf(m_inHand, 0, m_inHand.size());
         done.swap(m_inHand);
         if (m_finishing) WakeAllConditionVariable(&m_changed);
     }
@@ -218,6 +243,7 @@ void CActionLogWriterThread::TakeOutGivenUpLocked(Batch& batch)
     if (end == 0) return;
     // Told under the writer's lock: a tally never calls the writer, and this happens only at the end of a program.
     TellTallies(batch, 0, end);
+    m_waitingBytes -= BytesOf(batch, 0, end);
     batch.erase(batch.begin(), batch.begin() + end);
 }
 
@@ -256,4 +282,11 @@ void CActionLogWriterThread::TellTallies(const Batch& batch, size_t begin, size_
         if (line.Tally) line.Tally->Finish(line.Result, static_cast<UINT>(next - first));
         first = next;
     }
+}
+
+size_t CActionLogWriterThread::BytesOf(const Batch& batch, size_t begin, size_t end)
+{
+    size_t bytes = 0;
+    for (size_t i = begin; i < end; ++i) bytes += batch[i]->Bytes.Length();
+    return bytes;
 }

@@ -220,6 +220,82 @@ TEST(LogMutexHeldWriter, TheEndOfTheProgramGivesUpWhatStillWaitsAndNeverWritesIt
     EXPECT_TRUE(CActionLogWriterThread::Instance().FinishLines(0).empty());
 }
 
+// A small bound of the writer's waiting bytes for one test; the real one again afterwards.
+class WaitingBytesBoundForTest {
+public:
+    explicit WaitingBytesBoundForTest(size_t bytes)
+        : m_previous(CActionLogWriterThread::Instance().SetWaitingBytesBound(bytes))
+    {
+    }
+    ~WaitingBytesBoundForTest() { CActionLogWriterThread::Instance().SetWaitingBytesBound(m_previous); }
+    WaitingBytesBoundForTest(const WaitingBytesBoundForTest&) = delete;
+    WaitingBytesBoundForTest& operator=(const WaitingBytesBoundForTest&) = delete;
+
+    size_t Previous() const { return m_previous; }
+
+private:
+    size_t m_previous;
+};
+
+// Behind a stuck holder what waits in the writer stops at its bound: a line past it is refused at once, counted lost
+// for the busy log, and its owner does not wait for it. The lines within the bound keep their place and go out whole
+// and in their order once the holder lets go, and the writer takes lines again.
+TEST(LogMutexHeldWriter, WhatWaitsStopsAtItsBoundAndALinePastItIsLostAtOnce)
+{
+    CActionLogWriterThread& thread = CActionLogWriterThread::Instance();
+    ScratchFolder scratch;
+    // Every line below is this long: names of one length, every line made on this thread.
+    const ActionLogWriterIdentity identity = GetActionLogWriterIdentity();
+    const size_t lineBytes = LogLineBytes(LogItem(L"kept-0"), identity).size();
+    constexpr size_t kKept = 4;
+    const WaitingBytesBoundForTest bound(kKept * lineBytes);
+    EXPECT_EQ(bound.Previous(), kActionLogWaitingBytesBound) << "the real bound";
+    EXPECT_EQ(kActionLogWaitingBytesBound, static_cast<size_t>(4 * 1024 * 1024));
+    EXPECT_TRUE(thread.FinishLines(kActionLogFinalWaitMs).empty());
+    ASSERT_EQ(thread.WaitingBytes(), 0u);
+
+    ChildLogMutexHolder holder;
+    ASSERT_TRUE(holder.WaitHeld());
+    CActionLogFileWriter writer(scratch.Path().c_str(), 10);
+    // The first line has waited for the mutex past its deadline: the holder is stuck.
+    EXPECT_EQ(writer.Write(LogItem(L"kept-0")), E_PENDING);
+    auto kept = std::make_shared<CActionLogTally>();
+    // The last of them fills the bound exactly, and fits.
+    for (size_t i = 1; i < kKept; ++i) EXPECT_EQ(writer.Post(LogItem(Format(L"kept-%zu", i)), kept), S_OK) << i;
+    EXPECT_EQ(thread.WaitingBytes(), kKept * lineBytes);
+
+    auto refused = std::make_shared<CActionLogTally>();
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(writer.Post(LogItem(Format(L"lost-%d", i)), refused), E_ACTION_LOG_BUSY) << i;
+        EXPECT_EQ(thread.WaitingBytes(), kKept * lineBytes) << i;
+    }
+    ULONGLONG start = GetTickCount64();
+    ActionLogCounts counts = refused->WaitForLines(kActionLogLinesBoundMs);
+    EXPECT_LT(GetTickCount64() - start, static_cast<ULONGLONG>(kActionLogMutexDeadlineMs)) << "the owner waited";
+    EXPECT_EQ(counts.Posted, 5u);
+    EXPECT_EQ(counts.Lost, 5u);
+    EXPECT_EQ(counts.Waiting, 0u);
+    EXPECT_EQ(counts.FirstError, E_ACTION_LOG_BUSY);
+    start = GetTickCount64();
+    EXPECT_EQ(writer.Write(LogItem(L"lost-5")), E_ACTION_LOG_BUSY);
+    EXPECT_LT(GetTickCount64() - start, static_cast<ULONGLONG>(kActionLogMutexDeadlineMs)) << "the write waited";
+    EXPECT_EQ(kept->Counts().Waiting, kKept - 1);
+
+    EXPECT_EQ(holder.Release(), 0u);
+    EXPECT_TRUE(WaitUntil([&] { return kept->Counts().Written == kKept - 1; }, 30000));
+    EXPECT_EQ(writer.Write(LogItem(L"after")), S_OK);
+    EXPECT_EQ(thread.WaitingBytes(), 0u);
+    std::string expected;
+    for (const wchar_t* name : {L"kept-0", L"kept-1", L"kept-2", L"kept-3", L"after"}) {
+        expected += LogLineBytes(LogItem(name), identity);
+    }
+    EXPECT_EQ(ReadRawFile(scratch.Path(kActionLogFileName)), expected);
+    const std::vector<ActionLogLoss> losses = thread.FinishLines(0);
+    ASSERT_EQ(losses.size(), 1u);
+    EXPECT_EQ(losses[0].Reason, E_ACTION_LOG_BUSY);
+    EXPECT_EQ(losses[0].Lines, 6u);
+}
+
 // Once a wait of this process has run out, another process that writes busily and healthily, holding the mutex again
 // and again for a few milliseconds, never makes it lose a line: its waits keep trying until their deadline instead of
 // giving up at the first try that finds the mutex held. Lines of both processes are whole and there once.
