@@ -245,18 +245,22 @@ void CGavelinView::WriteHostInfoSlice()
     CGavelinDB* store = m_site.GetStore();
     HRESULT hr = store ? S_OK : E_DATABASE_NOT_AVAILABLE;
     if (SUCCEEDED(hr) && !results.empty()) hr = store->WriteCheckResults(results);
-    // A host whose asset values came back is read again whole for its row: they may move it to another group.
+    // The other rows change only in the cells of what was written, without a read of their hosts: the hosts were read
+    // for the run without their asset values, and a row rewritten from them would lose its group by an asset value the
+    // store still holds.
+    if (SUCCEEDED(hr)) ShowHostStatus(statusShown);
+    // A host whose asset values came back is read again whole for its row: they may move it to another group. One
+    // deleted while the run went on (Delete stays enabled, and another program may delete hosts too) is passed over,
+    // as the write passed over it.
     std::vector<CHost> assetHosts;
-    if (SUCCEEDED(hr) && !assetHostIds.empty()) hr = store->GetHostsByIds(assetHostIds, assetHosts);
+    if (SUCCEEDED(hr) && !assetHostIds.empty()) {
+        hr = store->GetHostsByIds(assetHostIds, assetHosts, HostParts::All, MissingHosts::Skip);
+    }
     if (FAILED(hr)) {
         m_hostInfoWrites.reset();
         ShowErrorMessage(m_hWnd, kHostUpdateFailedMessage, hr);
         return;
     }
-    // The other rows change only in the cells of what was written, without a read of their hosts: the hosts were read
-    // for the run without their asset values, and a row rewritten from them would lose its group by an asset value the
-    // store still holds.
-    ShowHostStatus(statusShown);
     UpdateItems(RowsOfHosts(assetHosts), assetHosts);
     if (writes->Next < writes->ByHost.size()) {
         After(0, [this] { WriteHostInfoSlice(); });

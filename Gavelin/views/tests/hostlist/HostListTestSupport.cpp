@@ -89,3 +89,28 @@ void HostListTest::SelectRows(const std::vector<int>& rows)
 {
     SelectOnlyRows(m_view->m_hWnd, rows);
 }
+
+void HostListTest::GroupByAssetItem(const std::wstring& key)
+{
+    m_site.config.SaveWindowPosition = 1;
+    m_site.config.HostListViewGroupingGroupSortItem = kGroupingByAssetItem;
+    m_site.config.HostListViewGroupingCustomSortKey = key;
+}
+
+int HostListTest::RowOfHost(const GUID& hostId) const
+{
+    const int count = static_cast<int>(SendMessageW(m_view->m_hWnd, LVM_GETITEMCOUNT, 0, 0));
+    for (int row = 0; row < count; ++row) {
+        GUID id = GUID_NULL;
+        int group = -1;
+        if (m_view->GetRowHost(row, id, group) && GuidEquals(id, hostId)) return row;
+    }
+    return -1;
+}
+
+std::wstring HostListTest::GroupOfHost(const GUID& hostId) const
+{
+    GUID id = GUID_NULL;
+    int group = -1;
+    return m_view->GetRowHost(RowOfHost(hostId), id, group) ? m_view->GetGroups().GetHeader(group) : std::wstring();
+}

@@ -175,6 +175,11 @@ protected:
 
     // A view in a frame on a store of these hosts, after its initial update.
     void CreateView();
+    // The view made next groups its rows by that asset item, as the saved settings tell it.
+    void GroupByAssetItem(const std::wstring& key);
+    // The row of the host and the header of its group; -1 and empty when no row holds it.
+    int RowOfHost(const GUID& hostId) const;
+    std::wstring GroupOfHost(const GUID& hostId) const;
     void AddHosts(std::vector<CHost>& hosts);
     std::vector<std::wstring> ColumnTexts(int column) const;
     void SelectRows(const std::vector<int>& rows);

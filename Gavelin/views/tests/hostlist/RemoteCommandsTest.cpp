@@ -17,6 +17,8 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -539,9 +541,7 @@ TEST_F(RemoteCommandsTest, RefreshHostInformationKeepsTheRowsInTheGroupsOfTheirS
     hosts[1].AssetInfo.Properties[L"OSName"] = L"Windows 8";
     hosts[1].UpdateAssetByModule = 1;
     AddHosts(hosts);
-    m_site.config.SaveWindowPosition = 1;
-    m_site.config.HostListViewGroupingGroupSortItem = kGroupingByAssetItem;
-    m_site.config.HostListViewGroupingCustomSortKey = L"OSName";
+    GroupByAssetItem(L"OSName");
     CreateView();
     m_view->Refresh();
     auto headers = [&] {
@@ -574,6 +574,84 @@ TEST_F(RemoteCommandsTest, RefreshHostInformationKeepsTheRowsInTheGroupsOfTheirS
     ASSERT_EQ(S_OK, m_store->GetHostsByIds({hosts[0].HostId, hosts[1].HostId}, stored));
     EXPECT_EQ(L"Windows 10", stored[0].AssetInfo.Properties[L"OSName"]);
     EXPECT_EQ(L"Windows 11 Pro", stored[1].AssetInfo.Properties[L"OSName"]);
+}
+
+// Hosts whose asset values came back are deleted while refresh host information runs, one by the user (Delete stays
+// enabled), one by another program: the read of the rows' hosts passes over them, as the write does. No failure is
+// shown, every other row shows what was written, and the hosts of the second slice of writes are written too. (The
+// read used to fail: box 13034 for writes that had succeeded, the other rows unchanged, the later slices never
+// written.)
+TEST_F(RemoteCommandsTest, RefreshHostInformationPassesOverHostsDeletedWhileItRuns)
+{
+    const int kHosts = 260;   // more than a slice of writes
+    std::vector<CHost> hosts;
+    for (int i = 0; i < kHosts; ++i) {
+        CHost host = KitHost(L"pc-" + std::to_wstring(i), 0x7F000001,
+                             KitOptions({{L"OUTPUT", LR"({"OSName":"Windows 11 Pro"})"}}));
+        host.PowerCheckMethod = PowerCheckNone;   // no plug-in call: the check writes "unknown"
+        host.PowerStatus = PowerStatusOn;
+        host.AssetInfo.Properties[L"OSName"] = L"Windows 8";
+        hosts.push_back(host);
+    }
+    std::vector<HRESULT> added;
+    ASSERT_EQ(S_OK, m_store->AddHosts(hosts, added));
+    ASSERT_EQ(std::vector<HRESULT>(kHosts, S_OK), added);
+    // The run writes its hosts in the order of their ids: the deleted hosts and one that keeps its asset values in
+    // the first slice, the last host in the second.
+    std::sort(hosts.begin(), hosts.end(),
+              [](const CHost& a, const CHost& b) { return GuidLess()(a.HostId, b.HostId); });
+    const CHost& deletedByAnother = hosts[0];
+    const CHost& deletedByTheUser = hosts[1];
+    const CHost& keptWithAssets = hosts[2];
+    const CHost& inTheLastSlice = hosts[kHosts - 1];
+    std::vector<CHost> withAssets = {hosts[0], hosts[1], hosts[2]};
+    for (CHost& host : withAssets) host.UpdateAssetByModule = 1;
+    ASSERT_EQ(S_OK, m_store->UpdateHosts(withAssets));
+    GroupByAssetItem(L"OSName");
+    CreateView();
+    m_view->Refresh();
+    std::vector<int> all(kHosts);
+    std::iota(all.begin(), all.end(), 0);
+    SelectRows(all);
+    AnswerDialogs dialogs;
+    ASSERT_TRUE(m_frame.RouteCommand(ID_HOST_REFRESH_INFO));
+    ASSERT_TRUE(m_view->IsRefreshingHostInfo());
+    // The results are written on this thread once the run has ended: both deletes come before them.
+    CGavelinRegistryDB another(kStoreVersion2015);
+    ASSERT_EQ(S_OK, another.DeleteHosts({deletedByAnother.HostId}));
+    SelectRows({RowOfHost(deletedByTheUser.HostId)});
+    {
+        DialogDriver::MessageBoxRecorder yes(IDYES);
+        ASSERT_TRUE(m_frame.RouteCommand(ID_HOST_DELETE));
+    }
+    ASSERT_EQ(static_cast<size_t>(kHosts - 1), ColumnTexts(0).size());
+    ASSERT_TRUE(m_view->IsRefreshingHostInfo());
+    ASSERT_TRUE(PumpUntil([&] { return !m_view->IsRefreshingHostInfo(); }, 60000));
+    EXPECT_EQ(std::vector<std::wstring>(), dialogs.errors);
+
+    std::vector<CHost> stored;
+    ASSERT_EQ(S_OK, m_store->GetHosts(stored));
+    ASSERT_EQ(static_cast<size_t>(kHosts - 2), stored.size());
+    for (const CHost& host : stored) {
+        SCOPED_TRACE(testing::PrintToString(host.DisplayName));
+        EXPECT_EQ(static_cast<DWORD>(PowerStatusUnknown), host.PowerStatus);
+        const bool answered = GuidEquals(host.HostId, keptWithAssets.HostId);
+        EXPECT_EQ(answered ? L"Windows 11 Pro" : L"Windows 8", host.AssetInfo.GetProperty(L"OSName"));
+    }
+    // Each listed row shows its host as written; only the row of the host another program deleted is as it was.
+    const std::vector<std::wstring> states = ColumnTexts(HostColumnPowerStatus);
+    for (const CHost& host : hosts) {
+        SCOPED_TRACE(testing::PrintToString(host.DisplayName));
+        if (GuidEquals(host.HostId, deletedByTheUser.HostId)) {
+            EXPECT_EQ(-1, RowOfHost(host.HostId));
+            continue;
+        }
+        const bool gone = GuidEquals(host.HostId, deletedByAnother.HostId);
+        EXPECT_EQ(gone ? L"オン" : L"不明", states[RowOfHost(host.HostId)]);
+        const bool answered = GuidEquals(host.HostId, keptWithAssets.HostId);
+        EXPECT_EQ(answered ? L"Windows 11 Pro" : L"Windows 8", GroupOfHost(host.HostId));
+    }
+    EXPECT_EQ(L"不明", states[RowOfHost(inTheLastSlice.HostId)]);
 }
 
 TEST_F(RemoteCommandsTest, UpdateAssetInformationWritesOnlyTheAssetsIntoTheHostsAsTheyAreNow)
