@@ -26,9 +26,12 @@ int ViewIndexForNodeKind(DWORD kind);
 
 // One event of the main window's background status run on its way from the run's threads to the window: an
 // ActionEvent of the run's manager with its item, or RunEventHostsRead when the hosts of the run have been read.
+// RunStopped, with ItemFinished: the user had stopped the run when the item finished on its worker, so the stop may
+// have cut its check short. An item that finished before the stop is written as it ended, however late its write.
 struct RunEvent {
     DWORD Event = 0;
     UINT Index = 0;
+    bool RunStopped = false;
 };
 constexpr DWORD RunEventHostsRead = 0x100;
 

@@ -66,7 +66,9 @@ DWORD CMainFrame::s_passBudgetMs = 20;
 
 void CMainFrame::RunListener::OnActionEvent(ActionEvent event, UINT itemIndex)
 {
-    m_events.Post(m_run, {static_cast<DWORD>(event), itemIndex});
+    // Read as the item finishes, on its worker: the stop is set before the run is cancelled, so an item the stop
+    // could have cut short sees it, and one that ended before it does not, however long its write waits.
+    m_events.Post(m_run, {static_cast<DWORD>(event), itemIndex, m_stopped.load()});
 }
 
 CMainFrame::CMainFrame(CGavelinDoc& document, const CFrameServices& services)
@@ -319,7 +321,6 @@ bool CMainFrame::OnRefreshHostsRead()
     for (const CHost& host : hosts) m_runItemTotal += host.UpdateAssetByModule ? 2 : 1;
     m_itemAddresses.clear();
     m_itemAddresses.reserve(m_runItemTotal);
-    m_runStopped = false;
     m_hostsToQueue = std::move(hosts);
     m_nextHostToQueue = 0;
     // Queuing ten thousand items holds the window for a noticeable time: the run starts on the first batch and
@@ -398,7 +399,7 @@ void CMainFrame::OnRunEvents(const std::vector<RunEvent>& events)
             // An item's host changes as it starts and runs; what counts is what it holds at its end. A cancelled
             // item finishes too, and writes nothing.
             progressed = true;
-            if (m_refreshManager) m_statusToWrite.push_back(event.Index);
+            if (m_refreshManager) m_statusToWrite.push_back(event);
             break;
         case RunEventHostsRead:
             OnRefreshHostsRead();
@@ -436,12 +437,13 @@ void CMainFrame::WriteRunStatus(bool all)
         std::vector<HostCheckResult> results;
         results.reserve(count);
         for (size_t i = 0; i < count; ++i) {
-            const UINT index = m_statusToWrite[i];
+            const RunEvent& finished = m_statusToWrite[i];
+            const UINT index = finished.Index;
             CActionItem item;
             HostCheckResult result;
             if (m_refreshManager && index < m_itemAddresses.size() &&
                 SUCCEEDED(m_refreshManager->GetActionItem(index, item)) &&
-                CheckResultOfItem(item, m_itemAddresses[index], m_runStopped, result)) {
+                CheckResultOfItem(item, m_itemAddresses[index], finished.RunStopped, result)) {
                 results.push_back(std::move(result));
             }
         }
@@ -751,7 +753,7 @@ void CMainFrame::OnStopRefresh(UINT)
 {
     m_refreshHostRead.Cancel();
     if (!m_refreshManager) return;
-    m_runStopped = true;
+    if (m_refreshListener) m_refreshListener->Stop();
     m_refreshManager->Cancel();
     if (m_queueTimer) EndQueue(false);
 }

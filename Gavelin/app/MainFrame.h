@@ -19,6 +19,7 @@
 
 #include <shellapi.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -119,14 +120,18 @@ protected:
 
 private:
     // Hands one run's events to the frame's queue on the run's threads; the work happens on the frame's thread.
+    // Each item's end carries whether the user had stopped the run by then (RunEvent::RunStopped).
     class RunListener : public CActionListener {
     public:
         RunListener(CWorkerEvents<RunEvent>& events, UINT run) : m_events(events), m_run(run) {}
         void OnActionEvent(ActionEvent event, UINT itemIndex) override;
+        // Before the run is cancelled: every item that finishes from now on may have been cut short by the stop.
+        void Stop() { m_stopped = true; }
 
     private:
         CWorkerEvents<RunEvent>& m_events;
         UINT m_run;
+        std::atomic<bool> m_stopped{false};
     };
 
     CAppConfig& Settings() const { return m_services.Settings; }
@@ -274,10 +279,9 @@ private:
     // The addresses of each queued item's host as they were read, by item index: what the run writes of an item is
     // what its check changed (CheckResultOfItem).
     std::vector<AddressesRead> m_itemAddresses;
-    // The user stopped the run: a check it cut short writes nothing.
-    bool m_runStopped = false;
-    // Items of the run that have finished and whose host status is still to be written, oldest first.
-    std::vector<UINT> m_statusToWrite;
+    // Items of the run that have finished and whose host status is still to be written, oldest first, each with
+    // whether the run had been stopped when it finished (a check the stop cut short writes nothing).
+    std::vector<RunEvent> m_statusToWrite;
     UINT_PTR m_statusWriteTimer = 0;
     // The run has ended; its end is handled once its statuses are written.
     bool m_runEndToHandle = false;

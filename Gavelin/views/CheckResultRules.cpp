@@ -1,13 +1,14 @@
 #include "CheckResultRules.h"
 
-bool CheckResultOfItem(const CActionItem& item, const AddressesRead& read, bool runStopped, HostCheckResult& result)
+bool CheckResultOfItem(const CActionItem& item, const AddressesRead& read, bool stoppedBeforeItsEnd,
+                       HostCheckResult& result)
 {
     if (item.State != ActionItemSucceeded) return false;
     const CHost& host = item.Host;
     HostCheckResult found;
     found.HostId = host.HostId;
     if (item.Type == ActionTypeStatusCheck) {
-        if (runStopped && FAILED(item.Result)) return false;
+        if (stoppedBeforeItsEnd && FAILED(item.Result)) return false;
         found.WritesPowerStatus = true;
         found.PowerStatus = host.PowerStatus;
         found.WritesIPAddress = host.IPAddress != read.IPAddress;

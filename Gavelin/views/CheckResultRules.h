@@ -14,7 +14,9 @@ struct AddressesRead {
 // its host. A status check that ran gives its power status and the addresses it changed (the address it resolved for
 // a DHCP client, the broadcast address set to the host's own); an asset update that succeeded gives the properties the
 // power module answered. False when the item writes nothing: it was cancelled, skipped or failed, or it is of another
-// type; and, once the run was stopped, a status check whose plug-in call failed (the stop cuts such a call short: its
-// failure says nothing of the host). Never a value the run only read: a user's edit of the host made while the run
-// went on stays.
-bool CheckResultOfItem(const CActionItem& item, const AddressesRead& read, bool runStopped, HostCheckResult& result);
+// type; and a status check whose plug-in call failed after the run was stopped (stoppedBeforeItsEnd: the stop came
+// before the item finished, and may have cut the call short, so its failure says nothing of the host). A check that
+// failed before the stop found the host off and writes that. Never a value the run only read: a user's edit of the
+// host made while the run went on stays.
+bool CheckResultOfItem(const CActionItem& item, const AddressesRead& read, bool stoppedBeforeItsEnd,
+                       HostCheckResult& result);

@@ -14,6 +14,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -279,3 +280,50 @@ TEST(MainFrameRun, ARefreshAskedForWhileTheRunsLastEventsWaitLeavesThemToTheRun)
     frame.OnCommand(ID_REFRESH_ALL_HOSTS);
     EXPECT_EQ(run + 1, frame.GetRunSerial());
 }
+
+// The window is busy while the user stops the run: the end of a check that found its host off before the stop waits
+// with the run's other events until the run's threads have ended. It is written all the same, while the check the
+// stop cut short writes nothing and the host the run had not reached keeps its status. (Whether the stop cut an item
+// short used to be decided when its status was written, so a host found off before the stop kept its old status.)
+TEST(MainFrameRun, AStopLeavesTheChecksThatEndedBeforeItToBeWrittenHoweverLateTheirWrite)
+{
+    RunFixture fixture(3, [](std::vector<CHost>& hosts) {
+        RunFixture::CheckedByKit(hosts[0], L"RESULT=0x80004005");   // found off at once
+        RunFixture::CheckedByKit(hosts[1], kCutShortByTheStop);
+    });
+    CMainFrame& frame = *fixture.frame;
+    // The notice of the read hosts is taken; the run's own events are kept from the window, in their order.
+    std::vector<RunEvent> kept;
+    bool hostsRead = false;
+    frame.SetRunNoticeHook([&] {
+        if (!hostsRead) {
+            hostsRead = true;
+            return true;
+        }
+        for (const RunEvent& event : frame.RunEvents().Take()) kept.push_back(event);
+        return false;
+    });
+    auto keptHas = [&](DWORD event, UINT index) {
+        return std::any_of(kept.begin(), kept.end(),
+                           [&](const RunEvent& e) { return e.Event == event && e.Index == index; });
+    };
+    frame.OnCommand(ID_REFRESH_ALL_HOSTS);
+    // One worker: the second host's check waits in its plug-in call once the first host's check has finished.
+    ASSERT_TRUE(PumpUntil([&] { return keptHas(ActionEventItemStarted, 1); }, 30000));
+    ASSERT_TRUE(keptHas(ActionEventItemFinished, 0));
+    frame.OnCommand(ID_REFRESH_STOP);
+    ASSERT_TRUE(PumpUntil([&] { return keptHas(ActionEventRunFinished, 0); }, 30000));
+    EXPECT_EQ(0u, frame.GetStatusWriteCount());
+
+    // The window takes the run's events now.
+    frame.SetRunNoticeHook({});
+    for (const RunEvent& event : kept) ASSERT_TRUE(frame.RunEvents().Post(frame.GetRunSerial(), event));
+    ASSERT_TRUE(fixture.PumpUntilRunsFinished(1));
+    EXPECT_EQ(1u, frame.GetStatusWriteCount());
+    const std::vector<CHost> after = StoredHosts();
+    ASSERT_EQ(3u, after.size());
+    EXPECT_EQ(static_cast<DWORD>(PowerStatusOff), after[0].PowerStatus) << "found off before the stop";
+    EXPECT_EQ(static_cast<DWORD>(PowerStatusOn), after[1].PowerStatus) << "cut short by the stop";
+    EXPECT_EQ(static_cast<DWORD>(PowerStatusOn), after[2].PowerStatus) << "not reached";
+}
+
