@@ -457,7 +457,16 @@ void CMainFrame::WriteRunStatus(bool all)
             }
             for (const HostCheckResult& result : results) m_statusWrites += result.WritesStatus() ? 1 : 0;
         }
-        if (m_hostList && !results.empty()) m_hostList->ShowHostStatus(results);
+        if (m_hostList && !results.empty()) {
+            m_hostList->ShowHostStatus(results);
+            // Asset values may move a row to another group: those hosts' rows are read again. The rows of hosts that
+            // got a status alone are not: a read per host would cost the run more than its writes.
+            std::vector<GUID> assetHostIds;
+            for (const HostCheckResult& result : results) {
+                if (!result.AssetProperties.empty()) assetHostIds.push_back(result.HostId);
+            }
+            if (!assetHostIds.empty()) m_hostList->ShowHostAssets(assetHostIds);
+        }
         if (!all && IsPassOver(pass, s_passBudgetMs)) break;
     }
     if (!m_statusToWrite.empty()) {

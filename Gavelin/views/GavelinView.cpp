@@ -261,7 +261,7 @@ void CGavelinView::DeleteAllItems()
     // The rows are gone; a fill after this reads what the run wrote from the store.
     if (m_statusRepaint) CancelAfter(m_statusRepaint);
     m_statusRepaint = 0;
-    m_pendingStatus.clear();
+    m_pendingRows.clear();
     CListViewCtrl list = List();
     list.DeleteAllRows();
     m_groups.Clear();
@@ -554,11 +554,35 @@ void CGavelinView::ShowHostStatus(const std::vector<HostCheckResult>& results)
 {
     for (const HostCheckResult& result : results) {
         if (!result.WritesStatus()) continue;
-        HostCheckResult status = result;
-        status.AssetProperties.clear();
-        m_pendingStatus.push_back(std::move(status));
+        PendingRow pending;
+        pending.Status = result;
+        pending.Status.AssetProperties.clear();
+        m_pendingRows.push_back(std::move(pending));
     }
-    if (m_pendingStatus.empty()) return;
+    ShowStatusBurst();
+}
+
+void CGavelinView::ShowHostAssets(const std::vector<GUID>& hostIds)
+{
+    // Read now, right after their write: a status of the same host handed over later shows after the record.
+    CGavelinDB* store = m_site.GetStore();
+    std::vector<CHost> hosts;
+    if (hostIds.empty() || !store ||
+        FAILED(store->GetHostsByIds(hostIds, hosts, HostParts::Key | HostParts::Asset, MissingHosts::Skip))) {
+        return;
+    }
+    for (CHost& host : hosts) {
+        PendingRow pending;
+        pending.Status.HostId = host.HostId;
+        pending.Host = std::make_unique<CHost>(std::move(host));
+        m_pendingRows.push_back(std::move(pending));
+    }
+    ShowStatusBurst();
+}
+
+void CGavelinView::ShowStatusBurst()
+{
+    if (m_pendingRows.empty()) return;
     const DWORD since = GetTickCount() - m_statusShownAt;
     if (!m_statusShown || since >= s_statusRepaintMs) {
         ShowPendingHostStatus();
@@ -578,9 +602,9 @@ void CGavelinView::ShowPendingHostStatus()
 {
     if (m_statusRepaint) CancelAfter(m_statusRepaint);
     m_statusRepaint = 0;
-    if (m_pendingStatus.empty()) return;
-    const std::vector<HostCheckResult> pending = std::move(m_pendingStatus);
-    m_pendingStatus.clear();
+    if (m_pendingRows.empty()) return;
+    const std::vector<PendingRow> pending = std::move(m_pendingRows);
+    m_pendingRows.clear();
     m_statusShownAt = GetTickCount();
     m_statusShown = true;
     // The rows are looked up by host in the map made after the last fill or sort, made again here only when rows were
@@ -594,7 +618,8 @@ void CGavelinView::ShowPendingHostStatus()
     if (list.GetRowCount() != m_statusRowCount) mapRows();
     bool drawingOff = false;
     CHost shown;
-    for (const HostCheckResult& status : pending) {
+    for (const PendingRow& change : pending) {
+        const HostCheckResult& status = change.Status;
         auto found = m_statusRows.find(status.HostId);
         if (found == m_statusRows.end()) continue;
         const Row* data = RowData(found->second);
@@ -609,6 +634,10 @@ void CGavelinView::ShowPendingHostStatus()
             drawingOff = true;
         }
         const int row = found->second;
+        if (change.Host) {
+            UpdateItem(row, *change.Host);
+            continue;
+        }
         // The run writes these values alone, each only when its check found it out; the row's other texts stay as
         // listed (an address the user changed meanwhile among them).
         shown.IPAddress = status.IPAddress;

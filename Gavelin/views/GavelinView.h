@@ -74,6 +74,7 @@ public:
     void OnSettingsChanged() override;
     void RunGroupCommand(UINT id) override;
     void ShowHostStatus(const std::vector<HostCheckResult>& results) override;
+    void ShowHostAssets(const std::vector<GUID>& hostIds) override;
     void ShowPendingHostStatus() override;
     // How often at most the status run's rows are rewritten and repainted while it goes on; tests set 0 to see each
     // batch at once.
@@ -183,6 +184,8 @@ private:
     // Maps every row by its host for the status run's batches; made once the rows are in their order after a fill or
     // a sort, so that the run's first batch does not spend tens of milliseconds on ten thousand rows.
     void MapStatusRows();
+    // The rows the run changed show now, or with the next burst (s_statusRepaintMs after the last).
+    void ShowStatusBurst();
     std::vector<std::wstring> RowTexts(const CHost& host) const;
     void ReportReadFailure(HRESULT hr);
     // Runs the host sheet on the hosts; TRUE when the user confirmed it.
@@ -202,9 +205,15 @@ private:
     // Rows by host for the status run's batches, and the row count they were made at.
     HostRowMap m_statusRows;
     int m_statusRowCount = -1;
+    // A row the run changed: the values it wrote (without their asset properties), or, with Host, the host read
+    // again after its asset values were written, which the row then shows whole.
+    struct PendingRow {
+        HostCheckResult Status;
+        std::unique_ptr<CHost> Host;
+    };
     // What the status run handed over and the rows do not show yet, oldest first; the one-shot timer that shows it,
     // and when the rows last showed the run's statuses (tick count; none yet while m_statusShown is false).
-    std::vector<HostCheckResult> m_pendingStatus;  // without their asset properties
+    std::vector<PendingRow> m_pendingRows;
     UINT_PTR m_statusRepaint = 0;
     DWORD m_statusShownAt = 0;
     bool m_statusShown = false;

@@ -24,6 +24,11 @@ public:
     // addresses it wrote (and nothing of an asset update), a burst at a time (within a fraction of a second), so that
     // the list is not repainted for every batch of the run.
     virtual void ShowHostStatus(const std::vector<HostCheckResult>& results) = 0;
+    // The background status run has written asset values of these hosts (after their statuses handed over so far):
+    // their rows are read again from the store and rewritten whole in their turn, so that a row grouped by an asset
+    // item moves to its new group. A host deleted meanwhile is passed over; a read that fails leaves the rows as they
+    // are.
+    virtual void ShowHostAssets(const std::vector<GUID>& hostIds) = 0;
     // The rows show every status handed over so far, now (the run's end).
     virtual void ShowPendingHostStatus() = 0;
 };

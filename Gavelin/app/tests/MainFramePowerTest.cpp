@@ -79,6 +79,7 @@ public:
     }
     void RunGroupCommand(UINT id) override { Keep(Call::GroupCommand, id); }
     void ShowHostStatus(const std::vector<HostCheckResult>&) override {}
+    void ShowHostAssets(const std::vector<GUID>&) override {}
     void ShowPendingHostStatus() override {}
 
     std::vector<Received> received;

@@ -9,6 +9,8 @@
 #include "store/GavelinRegistryDB.h"
 #include "support/RawRegistry.h"
 #include "support/TestPaths.h"
+#include "views/GavelinView.h"
+#include "views/HostListRules.h"
 #include "TestData.h"
 #include "TestFrame.h"
 
@@ -327,3 +329,48 @@ TEST(MainFrameRun, AStopLeavesTheChecksThatEndedBeforeItToBeWrittenHoweverLateTh
     EXPECT_EQ(static_cast<DWORD>(PowerStatusOn), after[2].PowerStatus) << "not reached";
 }
 
+// The run stores the asset values it fetches, and the host list shows them: in a list grouped by an asset item, the
+// row of a host whose asset values were written moves to the group of its new value as the run goes on; the row of a
+// host that got a status alone stays in the group of the value the store holds. (The row used to stay in its old
+// group until the list was read again.)
+TEST(MainFrameRun, TheRowOfAHostWhoseAssetValuesWereWrittenMovesToTheGroupOfItsNewValue)
+{
+    RunFixture fixture(
+        3,
+        [](std::vector<CHost>& hosts) {
+            for (CHost& host : hosts) host.AssetInfo.SetProperty(L"OSName", L"old");
+            RunFixture::CheckedByKit(hosts[0], kAnswersAssets);
+            hosts[0].UpdateAssetByModule = 1;
+            hosts[2].UpdateAssetByModule = 1;   // no module: its asset update fails and writes nothing
+        },
+        [](CAppConfig& settings) {
+            settings.SaveWindowPosition = 1;
+            settings.HostListViewGroupingGroupSortItem = kGroupingByAssetItem;
+            settings.HostListViewGroupingCustomSortKey = L"OSName";
+        });
+    CMainFrame& frame = *fixture.frame;
+    // The hosts in the order `shape` had them.
+    const std::vector<CHost> before = StoredHosts();
+    ASSERT_EQ(3u, before.size());
+    auto* list = static_cast<CGavelinView*>(frame.GetView(0));
+    auto groupOfRow = [&](const CHost& host) {
+        const int rows = static_cast<int>(SendMessageW(list->m_hWnd, LVM_GETITEMCOUNT, 0, 0));
+        for (int row = 0; row < rows; ++row) {
+            GUID id = GUID_NULL;
+            int group = -1;
+            if (list->GetRowHost(row, id, group) && GuidEquals(id, host.HostId)) {
+                return list->GetGroups().GetHeader(group);
+            }
+        }
+        return std::wstring(L"(no row)");
+    };
+    frame.OnCommand(ID_REFRESH_ALL_HOSTS);
+    ASSERT_TRUE(fixture.PumpUntilRunsFinished(1));
+    EXPECT_EQ(L"kit", groupOfRow(before[0]));
+    EXPECT_EQ(L"old", groupOfRow(before[1])) << "a status alone";
+    EXPECT_EQ(L"old", groupOfRow(before[2])) << "an asset update without a module";
+    const std::vector<CHost> after = StoredHosts();
+    ASSERT_EQ(3u, after.size());
+    EXPECT_EQ(L"kit", after[0].AssetInfo.GetProperty(L"OSName"));
+    EXPECT_EQ(static_cast<DWORD>(PowerStatusOn), after[0].PowerStatus);
+}

@@ -669,6 +669,59 @@ TEST_F(GavelinViewTest, TheRunsStatusesReachTheRowsABurstAtATime)
     CGavelinView::s_statusRepaintMs = interval;
 }
 
+// Hosts whose asset values the run wrote are read again and their rows rewritten whole, in their turn among the
+// statuses handed over: a row moves to the group of its new asset value, a status handed over after the read shows
+// over it, and a host deleted meanwhile is passed over.
+TEST_F(GavelinViewTest, TheRowsOfTheRunsAssetWritesAreReadAgainInTheirTurn)
+{
+    std::vector<CHost> hosts = SampleHosts();
+    for (CHost& host : hosts) host.AssetInfo.SetProperty(L"OSName", L"Windows 10");
+    AddHosts(hosts);
+    GroupByAssetItem(L"OSName");
+    CreateView();
+    m_view->Refresh();
+    const DWORD interval = CGavelinView::s_statusRepaintMs;
+    CGavelinView::s_statusRepaintMs = 60000;
+    auto groupOf = [&](const CHost& host) { return GroupOfHost(host.HostId); };
+    auto stateOf = [&](const CHost& host) { return ColumnTexts(HostColumnPowerStatus)[RowOfHost(host.HostId)]; };
+
+    // The run writes beta's and alpha's asset values and their statuses; alpha is deleted before the rows read them.
+    std::vector<CHost> written;
+    ASSERT_EQ(S_OK, m_store->GetHostsByIds({hosts[0].HostId, hosts[1].HostId}, written));
+    for (CHost& host : written) {
+        host.AssetInfo.SetProperty(L"OSName", L"Windows 11");
+        host.PowerStatus = PowerStatusOn;
+    }
+    ASSERT_EQ(S_OK, m_store->UpdateHosts(written));
+    ASSERT_EQ(S_OK, m_store->DeleteHosts({hosts[1].HostId}));
+    std::vector<CHost> off = hosts;
+    for (CHost& host : off) host.PowerStatus = PowerStatusOff;
+    m_view->ShowHostStatus(CheckResults(off, false));   // the first burst shows at once
+    m_view->ShowHostAssets({hosts[0].HostId, hosts[1].HostId});
+    std::vector<CHost> unknown = {hosts[2]};
+    unknown[0].PowerStatus = PowerStatusUnknown;
+    m_view->ShowHostStatus(CheckResults(unknown, false));
+    EXPECT_EQ(L"Windows 10", groupOf(hosts[0])) << "the rows wait for the next burst";
+    EXPECT_EQ(L"オフ", stateOf(hosts[0]));
+    m_view->ShowPendingHostStatus();
+    EXPECT_EQ(L"Windows 11", groupOf(hosts[0]));
+    EXPECT_EQ(L"オン", stateOf(hosts[0])) << "as stored when it was read, after the earlier status";
+    EXPECT_EQ(L"Windows 10", groupOf(hosts[1])) << "deleted: its row as it was";
+    EXPECT_EQ(L"オフ", stateOf(hosts[1]));
+    EXPECT_EQ(L"Windows 10", groupOf(hosts[2]));
+    EXPECT_EQ(L"不明", stateOf(hosts[2]));
+
+    // A status handed over after the read shows over the record.
+    std::vector<CHost> later = {hosts[0]};
+    later[0].PowerStatus = PowerStatusUnknown;
+    m_view->ShowHostAssets({hosts[0].HostId});
+    m_view->ShowHostStatus(CheckResults(later, false));
+    m_view->ShowPendingHostStatus();
+    EXPECT_EQ(L"不明", stateOf(hosts[0]));
+    EXPECT_EQ(L"Windows 11", groupOf(hosts[0]));
+    CGavelinView::s_statusRepaintMs = interval;
+}
+
 TEST_F(GavelinViewTest, GroupingByAChosenAssetItem)
 {
     std::vector<CHost> hosts = SampleHosts();
