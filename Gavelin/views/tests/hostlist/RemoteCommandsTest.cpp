@@ -448,10 +448,17 @@ TEST_F(RemoteCommandsTest, RefreshHostInformationWritesEachHostsStatusAndAssetsO
     }
     hosts[1].UpdateAssetByModule = 1;
     hosts[1].AssetInfo.Properties[L"Memo"] = L"手で書いた値";
+    // Checked by ping, without a module: its asset update fails and writes nothing, its check writes its state.
+    CHost byPing;
+    byPing.DisplayName = byPing.HostName = L"by-ping";
+    byPing.IPAddress = 0x7F000001;
+    byPing.PowerCheckMethod = PowerCheckPing;
+    byPing.UpdateAssetByModule = 1;
+    hosts.push_back(byPing);
     AddHosts(hosts);
     CreateView();
     m_view->Refresh();
-    SelectRows({0, 1, 2});
+    SelectRows({0, 1, 2, 3});
     AnswerDialogs dialogs;
     CTestPluginLog log(m_scratch.Path(L"refresh.log"));
     ASSERT_TRUE(m_frame.RouteCommand(ID_HOST_REFRESH_INFO));
@@ -465,16 +472,20 @@ TEST_F(RemoteCommandsTest, RefreshHostInformationWritesEachHostsStatusAndAssetsO
     EXPECT_EQ(1u, log.Events(L"call", L"GVMGetPropertyW").size());
 
     std::vector<CHost> stored;
-    ASSERT_EQ(S_OK, m_store->GetHostsByIds({hosts[0].HostId, hosts[1].HostId, hosts[2].HostId}, stored));
+    ASSERT_EQ(S_OK, m_store->GetHostsByIds({hosts[0].HostId, hosts[1].HostId, hosts[2].HostId, hosts[3].HostId},
+                                           stored));
     EXPECT_EQ(static_cast<DWORD>(PowerStatusOn), stored[0].PowerStatus);
     // The asset item carried the state from before the run; the status item's state is what stays.
     EXPECT_EQ(static_cast<DWORD>(PowerStatusOn), stored[1].PowerStatus);
     EXPECT_EQ(L"Windows 11 Pro", stored[1].AssetInfo.Properties[L"OSName"]);
     EXPECT_EQ(L"手で書いた値", stored[1].AssetInfo.Properties[L"Memo"]);
     EXPECT_EQ(static_cast<DWORD>(PowerStatusOff), stored[2].PowerStatus);
+    // On as root, off where the ping may not be sent: either way no longer unknown.
+    EXPECT_NE(static_cast<DWORD>(PowerStatusUnknown), stored[3].PowerStatus);
+    EXPECT_TRUE(stored[3].AssetInfo.Properties.empty());
     // The rows show the new states.
     std::vector<std::wstring> states = ColumnTexts(5);
-    EXPECT_EQ(3, std::count(states.begin(), states.end(), L"オン") + std::count(states.begin(), states.end(), L"オフ"));
+    EXPECT_EQ(4, std::count(states.begin(), states.end(), L"オン") + std::count(states.begin(), states.end(), L"オフ"));
 }
 
 // The run writes what its checks found out and nothing it only read: an address the user edits while the hosts are
