@@ -564,11 +564,17 @@ void CGavelinView::ShowHostStatus(const std::vector<HostCheckResult>& results)
 
 void CGavelinView::ShowHostAssets(const std::vector<GUID>& hostIds)
 {
-    // Read now, right after their write: a status of the same host handed over later shows after the record.
+    // Only the listed hosts are read (the run goes over every host, the list may show one folder), and they are read
+    // now, right after their write: a status of the same host handed over later shows over the record.
+    if (List().GetRowCount() != m_statusRowCount) MapStatusRows();
+    std::vector<GUID> listed;
+    for (const GUID& id : hostIds) {
+        if (m_statusRows.count(id)) listed.push_back(id);
+    }
     CGavelinDB* store = m_site.GetStore();
     std::vector<CHost> hosts;
-    if (hostIds.empty() || !store ||
-        FAILED(store->GetHostsByIds(hostIds, hosts, HostParts::Key | HostParts::Asset, MissingHosts::Skip))) {
+    if (listed.empty() || !store ||
+        FAILED(store->GetHostsByIds(listed, hosts, HostParts::Key | HostParts::Asset, MissingHosts::Skip))) {
         return;
     }
     for (CHost& host : hosts) {
