@@ -77,11 +77,28 @@ CView* CFrameWnd::SetActiveView(CView* view)
 {
     CView* previous = m_activeView;
     if (view == previous) return previous;
+    // The keyboard goes with the view: a hidden view would keep it, or hand it to nobody. A focus elsewhere (the
+    // folder tree being walked with the arrow keys) stays where it is.
+    const bool viewHadFocus = previous && previous->m_hWnd && HasFocusWithin(previous->m_hWnd);
     m_activeView = view;
     RecalcLayout();
     if (view && view->m_hWnd) ShowWindow(view->m_hWnd, SW_SHOW);
     if (previous && previous->m_hWnd) ShowWindow(previous->m_hWnd, SW_HIDE);
+    if (viewHadFocus) FocusActiveView();
     return previous;
+}
+
+bool CFrameWnd::HasFocusWithin(HWND window)
+{
+    HWND focus = GetFocus();
+    return focus && (focus == window || IsChild(window, focus));
+}
+
+bool CFrameWnd::FocusActiveView()
+{
+    if (!m_activeView || !m_activeView->m_hWnd) return false;
+    if (!HasFocusWithin(m_activeView->m_hWnd)) SetFocus(m_activeView->m_hWnd);
+    return true;
 }
 
 CommandRoute CFrameWnd::GetCommandRoute()
@@ -170,6 +187,12 @@ LRESULT CFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_SIZE:
         RecalcLayout();
+        break;
+    case WM_SETFOCUS:
+        // The frame takes the focus when it is activated again (a dialog or box it owned closed, its caption was
+        // clicked) and when the window that had it is hidden. Kept by the frame, the keyboard would reach no view: the
+        // host list would show no highlighted row while its commands still act on the selected ones.
+        if (FocusActiveView()) return 0;
         break;
     case WM_COMMAND:
         // Menus, accelerators and toolbar buttons; a control's own notifications were offered to its object first.

@@ -39,7 +39,8 @@ public:
     void RecalcLayout();
     RECT GetViewArea() const { return m_viewArea; }
 
-    // The view shown in the view area; the others are hidden. Answers the previous one.
+    // The view shown in the view area; the others are hidden. Answers the previous one. The active view has the
+    // keyboard whenever the frame is given it, and takes it over from the view it replaces.
     CView* SetActiveView(CView* view);
     CView* GetActiveView() const { return m_activeView; }
     void SetDocument(CDocument* document) { m_document = document; }
@@ -69,6 +70,9 @@ public:
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Gives the active view the keyboard focus unless it or a window inside it has it; false when there is no view.
+    bool FocusActiveView();
+    static bool HasFocusWithin(HWND window);
 
     struct Bar {
         CControlBar* bar;

@@ -29,6 +29,7 @@
 #include <commctrl.h>
 
 #include <map>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,142 @@ TEST(MainFrame, TheLogNodeShowsTheActionLogWithItsItemCountAndTheTreesClearEmpti
     // Any other view leaves the idle prompt.
     fixture.Select(tree.FindTopNode(TreeNodeAllHosts));
     EXPECT_TRUE(PumpUntil([&] { return statusText() == L"準備完了"; })) << statusText();
+}
+
+namespace {
+
+bool HasFocusWithin(HWND window)
+{
+    HWND focus = GetFocus();
+    return focus && (focus == window || IsChild(window, focus));
+}
+
+// Closes each dialog of ours that opens, with Cancel, from inside its modal loop once it is shown, and notes whether
+// the keyboard was in it by then.
+class CancelEachDialog : public CMessageFilter {
+public:
+    static constexpr UINT kCloseMessage = WM_APP + 0x3F10;
+    CancelEachDialog()
+    {
+        CMessageLoop::ForThread().AddFilter(this);
+        CDialog::SetInitHook([this](CDialog& dialog) {
+            m_open = dialog.m_hWnd;
+            PostThreadMessageW(GetCurrentThreadId(), kCloseMessage, 0, 0);
+        });
+    }
+    ~CancelEachDialog() override
+    {
+        CDialog::SetInitHook({});
+        CMessageLoop::ForThread().RemoveFilter(this);
+    }
+    bool PreTranslateMessage(MSG& message) override
+    {
+        if (message.hwnd != nullptr || message.message != kCloseMessage) return false;
+        if (IsWindow(m_open)) {
+            focusedDialogs += HasFocusWithin(m_open) ? 1 : 0;
+            ++closed;
+            PostMessageW(m_open, WM_COMMAND, IDCANCEL, 0);
+        }
+        return true;
+    }
+    int closed = 0;
+    int focusedDialogs = 0;
+
+private:
+    HWND m_open = nullptr;
+};
+
+// Closes the platform's message box that a test opens with OK, from the box's own loop, and notes whether the
+// keyboard was in it by then.
+HWND g_boxOwner = nullptr;
+bool g_boxHadFocus = false;
+
+BOOL CALLBACK FindOwnedBox(HWND window, LPARAM found)
+{
+    wchar_t className[16] = {};
+    GetClassNameW(window, className, 16);
+    if (lstrcmpW(className, L"#32770") != 0 || GetWindow(window, GW_OWNER) != g_boxOwner) return TRUE;
+    *reinterpret_cast<HWND*>(found) = window;
+    return FALSE;
+}
+
+void CALLBACK CloseMessageBox(HWND, UINT, UINT_PTR timer, DWORD)
+{
+    HWND box = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindOwnedBox, reinterpret_cast<LPARAM>(&box));
+    if (!box || !IsWindowVisible(box)) return;
+    KillTimer(nullptr, timer);
+    g_boxHadFocus = HasFocusWithin(box);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+}
+
+// The test programs share one display, and any of them that shows a window takes the foreground. The frame and its
+// dialogs run on a desktop of their own, on a thread of the test that has no window yet: the activation and the focus
+// they are given are theirs.
+void RunOnOwnDesktop(const std::function<void()>& body)
+{
+    HDESK desktop = CreateDesktopW(L"GavelinFocusTest", nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    ASSERT_NE(nullptr, desktop);
+    std::thread thread([&] {
+        if (SetThreadDesktop(desktop)) {
+            body();
+        } else {
+            ADD_FAILURE() << "no desktop of its own: " << GetLastError();
+        }
+    });
+    thread.join();
+    CloseDesktop(desktop);
+}
+
+}  // namespace
+
+// The frame hands the keyboard to its active view whenever it is given it: when a dialog or a box that it owned
+// closes, and when the view that had it is switched away. Kept by the frame itself, it left the host list without a
+// highlighted row while Delete and the toolbar still acted on the selected hosts.
+TEST(MainFrame, TheActiveViewHasTheKeyboardAfterADialogOrABoxOfTheFrameAndAfterAViewSwitch)
+{
+    RunOnOwnDesktop([] {
+        FrameFixture fixture(3);
+        CMainFrame& frame = *fixture.frame;
+        fixture.PumpUntilRunsFinished(1);
+        CGavelinTreeCtrl& tree = frame.Tree();
+        HWND hostList = frame.GetView(0)->m_hWnd;
+        ASSERT_EQ(frame.GetView(0), frame.GetActiveView());
+        DialogDriver::SelectListRow(hostList, 1);
+        SetForegroundWindow(frame.m_hWnd);
+        SetFocus(hostList);
+        ASSERT_EQ(hostList, GetFocus());
+
+        // A real modal dialog of the frame, shown and closed by its Cancel.
+        const auto frameDialog = [&] {
+            CancelEachDialog closer;
+            ASSERT_TRUE(frame.RouteCommand(ID_EXTERNAL_PROGRAMS));
+            EXPECT_EQ(1, closer.closed);
+            EXPECT_EQ(1, closer.focusedDialogs) << "the dialog never had the keyboard";
+        };
+        frameDialog();
+        EXPECT_EQ(hostList, GetFocus());
+
+        // The platform's message box over the frame.
+        g_boxOwner = frame.m_hWnd;
+        g_boxHadFocus = false;
+        SetTimer(nullptr, 0, 10, CloseMessageBox);
+        EXPECT_EQ(IDOK, AppMessageBox(frame.m_hWnd, L"確認", MB_OK));
+        EXPECT_TRUE(g_boxHadFocus) << "the box never had the keyboard";
+        EXPECT_EQ(hostList, GetFocus());
+
+        // The view that had the keyboard hands it to the view that replaces it; the tree keeps it while it is walked.
+        fixture.Select(tree.FindLogFolderNode(kLogFolderId));
+        ASSERT_EQ(frame.GetView(3), frame.GetActiveView());
+        EXPECT_TRUE(HasFocusWithin(frame.GetView(3)->m_hWnd));
+        SetFocus(tree.m_hWnd);
+        fixture.Select(tree.FindTopNode(TreeNodeAllHosts));
+        ASSERT_EQ(frame.GetView(0), frame.GetActiveView());
+        EXPECT_EQ(tree.m_hWnd, GetFocus());
+        // After a dialog the keyboard is in the active view, as when the frame is activated by a click on its caption.
+        frameDialog();
+        EXPECT_EQ(hostList, GetFocus());
+    });
 }
 
 TEST(MainFrame, BackgroundRunIsOneAtATimeAndDropsEventsOfAReplacedRun)
