@@ -35,14 +35,15 @@ CHostGeneralPage::CHostGeneralPage(CHostPropertySheet& sheet, UINT templateId)
 
 FieldTable<CHost> CHostGeneralPage::Fields()
 {
-    // The host name is checked before the name: an empty sheet asks for the host name first.
+    // The host name is checked before the name: an empty sheet asks for the host name first. A host's address, mask
+    // or broadcast address of 0 is none, a field left blank (a broadcast address of 0 takes the default sender entry).
     return {
         TextField(IDC_HOST_NAME, &CHost::HostName).Limit(kTextLimit).Check(HasText, kNoHostName),
         TextField(IDC_DISPLAY_NAME, &CHost::DisplayName).Limit(kTextLimit).Check(HasText, kNoDisplayName),
         TextField(IDC_COMMENT, &CHost::Comment).Limit(kTextLimit),
-        IpAddressField(IDC_IP_ADDRESS, &CHost::IPAddress, IDS_INCOMPLETE_IP_ADDRESS),
-        IpAddressField(IDC_SUBNET_MASK, &CHost::SubnetMask, IDS_INCOMPLETE_IP_ADDRESS),
-        IpAddressField(IDC_BROADCAST_ADDRESS, &CHost::BroadcastAddress, IDS_INCOMPLETE_IP_ADDRESS),
+        IpAddressField(IDC_IP_ADDRESS, &CHost::IPAddress, IDS_INCOMPLETE_IP_ADDRESS).ZeroShowsBlank(),
+        IpAddressField(IDC_SUBNET_MASK, &CHost::SubnetMask, IDS_INCOMPLETE_IP_ADDRESS).ZeroShowsBlank(),
+        IpAddressField(IDC_BROADCAST_ADDRESS, &CHost::BroadcastAddress, IDS_INCOMPLETE_IP_ADDRESS).ZeroShowsBlank(),
     };
 }
 

@@ -16,9 +16,11 @@ CNetworkEditDlg::CNetworkEditDlg(CNetwork* network, HWND parent)
 
 FieldTable<CNetwork> CNetworkEditDlg::Fields()
 {
+    // An address of 0 shows blank: a new network has none yet, and a blank stores the 0 of a network 0.0.0.0/n. A
+    // mask of 0 is a mask, of prefix length 0, and shows as one.
     return {
         TextField(IDC_NETWORK_NAME, &CNetwork::NetworkName),
-        IpAddressField(IDC_NETWORK_ADDRESS, &CNetwork::NetworkAddress, IDS_INCOMPLETE_IP_ADDRESS),
+        IpAddressField(IDC_NETWORK_ADDRESS, &CNetwork::NetworkAddress, IDS_INCOMPLETE_IP_ADDRESS).ZeroShowsBlank(),
         IpAddressField(IDC_SUBNET_MASK, &CNetwork::SubnetMask, IDS_INCOMPLETE_IP_ADDRESS)
             .Check(IsPrefixMask, IDS_BAD_SUBNET_MASK),
         TextField(IDC_COMMENT, &CNetwork::Comment).Limit(64),

@@ -108,6 +108,18 @@ struct DialogField {
         set = nullptr;
         return *this;
     }
+    // For a field whose 0 means "none" (an address never entered): 0 shows as a blank control, which the user types
+    // into as into any empty field, and a blank control stores 0 as before. "0.0.0.0" would say an address was set,
+    // and digits typed in front of its 0 would be kept with it (127 becoming 120 in a three-digit part).
+    DialogField& ZeroShowsBlank()
+    {
+        get = [get = std::move(get)](const Record& record) {
+            ControlValue value = get(record);
+            if (!value.blank && value.number == 0) value = ControlValue{true};
+            return value;
+        };
+        return *this;
+    }
     // Refuses with the message every value that the plain function does not accept; it is given the text of a Text
     // field, the number (or address) of the others.
     template <typename Accepts>

@@ -57,6 +57,44 @@ TEST(NetworkEditDlg, OkStoresTheNetworkAddressMaskAndName)
     }
 }
 
+// A network's address 0 is none: a new network shows it blank, and an address typed after a click in front of a
+// shown 0 would have kept that 0 (127 becoming 120). Mask 0 is a mask, of prefix length 0, and shows as one.
+TEST(NetworkEditDlg, AnAddressOfZeroShowsBlankAndTakesTheAddressTypedWhileMaskZeroShowsPrefixZero)
+{
+    CNetwork network;
+    CNetworkEditDlg dialog(&network);
+    ASSERT_TRUE(dialog.Create());
+    HWND hwnd = dialog.m_hWnd;
+    EXPECT_NE(0, SendDlgItemMessageW(hwnd, IDC_NETWORK_ADDRESS, IPM_ISBLANK, 0, 0));
+    DWORD mask = 1;
+    EXPECT_EQ(4, SendDlgItemMessageW(hwnd, IDC_SUBNET_MASK, IPM_GETADDRESS, 0, reinterpret_cast<LPARAM>(&mask)));
+    EXPECT_EQ(0u, mask);
+    EXPECT_EQ(L"0", ItemText(hwnd, IDC_PREFIX_LENGTH));
+    EXPECT_EQ(L"0.0.0.0/0", ItemText(hwnd, IDC_NETWORK_NAME));
+    TypeIntoAddress(hwnd, IDC_NETWORK_ADDRESS, L"127.0.0.0");
+    Clear(hwnd, IDC_PREFIX_LENGTH);
+    TypeInto(hwnd, IDC_PREFIX_LENGTH, L"8");
+    Click(hwnd, IDOK);
+    EXPECT_EQ(IDOK, dialog.GetResult());
+    EXPECT_EQ(0x7F000000u, network.NetworkAddress);
+    EXPECT_EQ(0xFF000000u, network.SubnetMask);
+    EXPECT_EQ(L"127.0.0.0/8", network.NetworkName);
+
+    // The network 0.0.0.0/0 shows its address blank and keeps it, with its mask, when nothing is typed.
+    CNetwork everything;
+    GuidFromString(L"{6765C615-55F0-4111-B987-C36E2836E8F4}", &everything.NetworkId);
+    everything.NetworkName = L"0.0.0.0/0";
+    CNetworkEditDlg properties(&everything);
+    ASSERT_TRUE(properties.Create());
+    EXPECT_NE(0, SendDlgItemMessageW(properties.m_hWnd, IDC_NETWORK_ADDRESS, IPM_ISBLANK, 0, 0));
+    EXPECT_EQ(L"0", ItemText(properties.m_hWnd, IDC_PREFIX_LENGTH));
+    Click(properties.m_hWnd, IDOK);
+    EXPECT_EQ(IDOK, properties.GetResult());
+    EXPECT_EQ(0u, everything.NetworkAddress);
+    EXPECT_EQ(0u, everything.SubnetMask);
+    EXPECT_EQ(L"0.0.0.0/0", everything.NetworkName);
+}
+
 TEST(NetworkEditDlg, FieldChangesKeepThePrefixLengthAndTheNameCurrent)
 {
     CNetwork network;

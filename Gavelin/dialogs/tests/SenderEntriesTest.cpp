@@ -223,6 +223,22 @@ TEST(MagicPacketSenderDlg, ListsTheAnsweringSendersAndChoosesTheEntrysOwn)
     EXPECT_EQ(L"URL=a", dialog.GetOptionText());
 }
 
+// The broadcast address 0.0.0.0 is the default entry's: unlike an address that is none, it shows as four zeros.
+TEST(MagicPacketSenderDlg, TheDefaultEntrysAddressShowsAsZeros)
+{
+    FakeSenders senders;
+    CMagicPacketSenderSetting entry = Entry(0, kForwarderId, L"URL=a");
+    CMagicPacketSenderDlg dialog(&entry, senders.List());
+    ASSERT_TRUE(dialog.Create());
+    DWORD address = 1;
+    EXPECT_EQ(4, SendDlgItemMessageW(dialog.m_hWnd, IDC_SENDER_BROADCAST, IPM_GETADDRESS, 0,
+                                     reinterpret_cast<LPARAM>(&address)));
+    EXPECT_EQ(0u, address);
+    Click(dialog.m_hWnd, IDOK);
+    EXPECT_EQ(IDOK, dialog.GetResult());
+    EXPECT_EQ(0u, entry.BroadcastAddress);
+}
+
 TEST(MagicPacketSenderDlg, OkWithoutASenderChangesNothingAndWaitsForOne)
 {
     FakeSenders senders;

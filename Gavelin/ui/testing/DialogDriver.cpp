@@ -291,6 +291,15 @@ void TypeIpAddressParts(HWND dialog, int id, const std::vector<std::wstring>& pa
     SetFocus(dialog);
 }
 
+void TypeIntoAddress(HWND dialog, int id, const std::wstring& keys)
+{
+    const std::vector<HWND> fields = IpAddressFields(Item(dialog, id));
+    if (fields.empty()) return;
+    SetFocus(fields[0]);
+    SendMessageW(fields[0], EM_SETSEL, 0, 0);
+    for (wchar_t key : keys) SendMessageW(GetFocus(), WM_CHAR, key, 1);
+}
+
 int FocusedAddressPart(HWND dialog, int id)
 {
     const std::vector<HWND> fields = IpAddressFields(Item(dialog, id));

@@ -90,6 +90,10 @@ void TypeIpAddress(HWND dialog, int id, DWORD address);
 // The four fields of an IP address control as a user leaves them: each emptied, then given its text ("" leaves it
 // blank: a half-typed address).
 void TypeIpAddressParts(HWND dialog, int id, const std::vector<std::wstring>& parts);
+// Keys typed into an IP address control as a user types an address after clicking in front of what its first part
+// shows (the caret before it, nothing selected): each character goes to the part that has the focus then, and the
+// control moves on by itself after a third digit or a dot.
+void TypeIntoAddress(HWND dialog, int id, const std::wstring& keys);
 DWORD IpAddress(HWND dialog, int id);
 // The part (0 to 3, left to right) of an IP address control that has the focus; -1 when none has.
 int FocusedAddressPart(HWND dialog, int id);

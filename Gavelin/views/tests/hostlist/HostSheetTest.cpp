@@ -244,6 +244,28 @@ TEST_F(HostSheetTest, OneHostShowsEveryFieldAndOkChangesOnlyWhatWasTyped)
     EXPECT_TRUE(original == again[0]);
 }
 
+// A host's address, mask and broadcast address of 0 are none (a refused new host reopens on such a copy): they show
+// blank, not as zeros in front of which the digits typed would be kept, and stay 0 unless something is typed.
+TEST_F(HostSheetTest, AddressesOfZeroShowBlankAndTakeTheAddressTyped)
+{
+    CHost original = SampleHost();
+    original.FolderId = m_folder;
+    original.IPAddress = original.SubnetMask = original.BroadcastAddress = 0;
+    std::vector<CHost> hosts{original};
+    auto sheet = Open(hosts);
+    HWND page = PageWindow(*sheet, HostPage::General);
+    for (int id : {IDC_IP_ADDRESS, IDC_SUBNET_MASK, IDC_BROADCAST_ADDRESS}) {
+        EXPECT_NE(0, SendDlgItemMessageW(page, id, IPM_ISBLANK, 0, 0)) << id;
+    }
+    EXPECT_EQ(std::vector<int>{}, FieldsNotShowing(page, CHostGeneralPage::Fields(), original));
+    TypeIntoAddress(page, IDC_IP_ADDRESS, L"127.0.0.5");
+    PressOk(*sheet);
+    ASSERT_EQ(IDOK, Result(*sheet));
+    CHost expect = original;
+    expect.IPAddress = 0x7F000005;
+    EXPECT_TRUE(expect == hosts[0]);
+}
+
 TEST_F(HostSheetTest, APlugInThatIsNotLoadedKeepsItsIdAndOptionUntilAnotherIsChosen)
 {
     CHost original = SampleHost();
