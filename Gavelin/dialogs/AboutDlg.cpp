@@ -1,5 +1,7 @@
 #include "AboutDlg.h"
 
+#include "ErrorMessageBox.h"
+
 #include "base/Clipboard.h"
 #include "base/FileVersionInfo.h"
 #include "base/ResourceString.h"
@@ -158,7 +160,8 @@ void CAboutDlg::OnCopyInfo()
     // The modules loaded now, whatever the list shows.
     std::vector<ModuleEntry> modules;
     EnumModules(modules);
-    CopyTextToClipboard(m_hWnd, ModulesText(modules));
+    const HRESULT hr = CopyTextToClipboard(m_hWnd, ModulesText(modules));
+    if (FAILED(hr)) ShowErrorMessage(m_hWnd, IDS_COPY_FAILED, hr);
 }
 
 bool CAboutDlg::OnNotify(NMHDR& header, LRESULT& result)

@@ -487,7 +487,8 @@ void CActionDlg::OnListRClick()
 
 void CActionDlg::OnCopy()
 {
-    List().CopySelectedRows(m_hWnd);
+    const HRESULT hr = List().CopySelectedRows(m_hWnd);
+    if (FAILED(hr)) ShowErrorMessage(m_hWnd, IDS_COPY_FAILED, hr);
 }
 
 void CActionDlg::OnSelectAll()

@@ -168,7 +168,8 @@ void CActionLogView::OnClearLog(UINT)
 void CActionLogView::OnCopy(UINT)
 {
     if (List().GetSelectedCount() == 0) return;
-    CopyTextToClipboard(m_hWnd, GetSelectedRowsText());
+    const HRESULT hr = CopyTextToClipboard(m_hWnd, GetSelectedRowsText());
+    if (FAILED(hr)) ShowErrorMessage(m_hWnd, IDS_COPY_FAILED, hr);
 }
 
 void CActionLogView::OnSelectAll(UINT)

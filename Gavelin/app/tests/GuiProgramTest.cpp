@@ -22,6 +22,7 @@
 #include "dialogs/GroupingItemSelectDlg.h"
 #include "views/HostListRules.h"
 #include "xml/AssetMasterDBLoader.h"
+#include "support/ClipboardHolder.h"
 #include "support/TestHttpServer.h"
 #include "support/TestPaths.h"
 #include "testing/DialogDriver.h"
@@ -1065,15 +1066,21 @@ TEST_F(GuiProgram, TheLogNodeShowsThePowerOnNewestFirstCopiesItAndClearsIt)
     // program left on the clipboard before.
     ASSERT_TRUE(GuiDriver::SendCommand(main, ID_LOG_SELECT_ALL));
     ASSERT_EQ(static_cast<LRESULT>(rows.size()), SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0));
-    ASSERT_TRUE(DialogDriver::PutFormattedCopyOnClipboard(L"ほかのプログラムの文書"));
-    ASSERT_TRUE(GuiDriver::SendCommand(main, ID_LOG_COPY));
-    EXPECT_FALSE(DialogDriver::ClipboardOffers(L"HTML Format"));
-    EXPECT_FALSE(DialogDriver::ClipboardOffers(L"Rich Text Format"));
-    std::wstring expected;
-    for (const auto& row : rows) {
-        for (size_t cell = 0; cell < row.size(); ++cell) expected += row[cell] + (cell + 1 < row.size() ? L"\t" : L"\n");
+    {
+        ClipboardTurn turn;
+        ASSERT_TRUE(turn.IsTaken());
+        ASSERT_TRUE(DialogDriver::PutFormattedCopyOnClipboard(L"ほかのプログラムの文書"));
+        ASSERT_TRUE(GuiDriver::SendCommand(main, ID_LOG_COPY));
+        EXPECT_FALSE(DialogDriver::ClipboardOffers(L"HTML Format"));
+        EXPECT_FALSE(DialogDriver::ClipboardOffers(L"Rich Text Format"));
+        std::wstring expected;
+        for (const auto& row : rows) {
+            for (size_t cell = 0; cell < row.size(); ++cell) {
+                expected += row[cell] + (cell + 1 < row.size() ? L"\t" : L"\n");
+            }
+        }
+        EXPECT_EQ(expected, DialogDriver::ClipboardUnicodeText());
     }
-    EXPECT_EQ(expected, DialogDriver::ClipboardUnicodeText());
 
     // Cleared from the tree's menu: the files go, the view and its count are empty.
     ASSERT_TRUE(GuiDriver::SendCommand(main, ID_ACTION_LOG_CLEAR));

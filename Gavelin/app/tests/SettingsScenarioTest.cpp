@@ -16,6 +16,7 @@
 #include "base/FileVersionInfo.h"
 #include "base/ScopedSocket.h"
 #include "kit/TestPluginLog.h"
+#include "support/ClipboardHolder.h"
 #include "support/TestHttpServer.h"
 #include "support/TestPaths.h"
 #include "testing/GuiDriver.h"
@@ -282,10 +283,14 @@ TEST_F(SettingsScenario, ASenderEntryLinkedActionsAShutdownTimerAndTheAboutBoxAs
     bool forwarder = false;
     for (const auto& row : modules) forwarder = forwarder || row[0] == L"MPSWebHop.dll";
     EXPECT_TRUE(forwarder);
-    about.Click(IDC_ABOUT_COPY);
-    const std::wstring copied = ClipboardText();
-    EXPECT_EQ(0u, copied.find(L"Gavelin.exe\t")) << copied.substr(0, 200);
-    EXPECT_NE(std::wstring::npos, copied.find(L"MPSWebHop.dll\t"));
+    {
+        ClipboardTurn turn;
+        ASSERT_TRUE(turn.IsTaken());
+        about.Click(IDC_ABOUT_COPY);
+        const std::wstring copied = ClipboardText();
+        EXPECT_EQ(0u, copied.find(L"Gavelin.exe\t")) << copied.substr(0, 200);
+        EXPECT_NE(std::wstring::npos, copied.find(L"MPSWebHop.dll\t"));
+    }
     about.Click(IDOK);
     about.WaitClosed();
 

@@ -3,6 +3,7 @@
 #include "dialogs/AboutDlg.h"
 #include "res/Resource.h"
 #include "base/FileVersionInfo.h"
+#include "support/ClipboardHolder.h"
 #include "testing/DialogDriver.h"
 
 #include <commctrl.h>
@@ -69,6 +70,8 @@ TEST(AboutDlgRules, TheWebAddressIsOneOfOurOwn)
 
 TEST(AboutDlg, ShowsTheVersionTheCopyrightAndTheModulesAndCopiesThem)
 {
+    ClipboardTurn turn;
+    ASSERT_TRUE(turn.IsTaken());
     CAboutDlg dialog;
     ASSERT_TRUE(dialog.Create());
     HWND hwnd = dialog.m_hWnd;
@@ -122,6 +125,18 @@ TEST(AboutDlg, ShowsTheVersionTheCopyrightAndTheModulesAndCopiesThem)
     EXPECT_EQ(CAboutDlg::ModulesText(now), copied);
     EXPECT_EQ(0u, copied.find(L"dialogs_tests.exe\t" + CAboutDlg::FileVersionText(*fixed) + L"\t")) << copied;
     EXPECT_EQ(copied, ClipboardText(CF_TEXT));
+
+    // While another program holds the clipboard, the copy says so in an error box over the about box, and the
+    // clipboard keeps what it held.
+    {
+        OpenedDialogRecorder errors(IDD_ERROR_MESSAGE, IDC_ERROR_MESSAGE);
+        ClipboardHolder other(ClipboardHolder::When::Now);
+        Click(hwnd, IDC_ABOUT_COPY);
+        other.Release();
+        EXPECT_EQ(std::vector<std::wstring>{L"クリップボードにコピーできませんでした。"}, errors.texts);
+        EXPECT_EQ(std::vector<HWND>{hwnd}, errors.owners);
+    }
+    EXPECT_EQ(copied, ClipboardText(CF_UNICODETEXT));
     Click(hwnd, IDOK);
     EXPECT_EQ(IDOK, dialog.GetResult());
 }

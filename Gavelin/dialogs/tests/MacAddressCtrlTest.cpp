@@ -2,6 +2,7 @@
 #include "dialogs/MacAddressCtrl.h"
 #include "dialogs/MacAddressRules.h"
 #include "res/Resource.h"
+#include "support/ClipboardHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,8 @@ void PutOnClipboard(HWND owner, const std::wstring& text)
 
 TEST_F(MacControl, PastingAWholeAddressFillsEveryBoxAndOtherTextOnlyItsDigits)
 {
+    ClipboardTurn turn;
+    ASSERT_TRUE(turn.IsTaken());
     PutOnClipboard(m_dialog.m_hWnd, L"00-11-22-33-44-55");
     SendMessageW(Box(3), WM_PASTE, 0, 0);
     EXPECT_EQ(L"00|11|22|33|44|55", BoxTexts());

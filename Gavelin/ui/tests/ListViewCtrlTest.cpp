@@ -1,6 +1,7 @@
 #include "ui/DpiInfo.h"
 #include "ui/ListViewCtrl.h"
 #include "ui/Window.h"
+#include "support/ClipboardHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -157,6 +158,8 @@ TEST_F(ListViewCtrlTest, SelectionIsReadInTheListsOrderAndCanBeTurnedOver)
     EXPECT_TRUE(m_list.IsRowSelected(1));
 
     // The copy puts the rows' text on the clipboard, also as Unicode text.
+    ClipboardTurn turn;
+    ASSERT_TRUE(turn.IsTaken());
     ASSERT_TRUE(OpenClipboard(m_parent.m_hWnd));
     EmptyClipboard();
     CloseClipboard();

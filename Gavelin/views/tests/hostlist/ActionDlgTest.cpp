@@ -2,6 +2,7 @@
 
 #include "views/ActionDlg.h"
 #include "res/Resource.h"
+#include "support/ClipboardHolder.h"
 #include "testing/DialogDriver.h"
 #include "ui/GuiApp.h"
 #include "ui/ListViewText.h"
@@ -194,6 +195,8 @@ TEST_F(ActionDlgTest, AModalRunThatCannotStartEndsWithTheCloseButton)
 
 TEST_F(ActionDlgTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedLines)
 {
+    ClipboardTurn turn;
+    ASSERT_TRUE(turn.IsTaken());
     auto manager = m_site.CreateActionManager();
     CActionDlg dialog(manager.get());
     ASSERT_EQ(manager->AddAction(ActionTypeShutdown,
@@ -219,6 +222,17 @@ TEST_F(ActionDlgTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedLines)
                          ListCell(window, 0, 5) + L"\n";
     EXPECT_EQ(text.substr(0, first.size()), first);
     EXPECT_EQ(std::count(text.begin(), text.end(), L'\n'), 2);
+
+    // While another program holds the clipboard, the copy says so in an error box over the dialog.
+    {
+        DialogDriver::OpenedDialogRecorder errors(IDD_ERROR_MESSAGE, IDC_ERROR_MESSAGE);
+        ClipboardHolder other(ClipboardHolder::When::Now);
+        SendMessageW(window, WM_COMMAND, ID_ACTION_COPY, 0);
+        other.Release();
+        EXPECT_EQ(std::vector<std::wstring>{L"クリップボードにコピーできませんでした。"}, errors.texts);
+        EXPECT_EQ(std::vector<HWND>{window}, errors.owners);
+    }
+    EXPECT_EQ(DialogDriver::ClipboardUnicodeText(window), text);
     DialogDriver::Click(window, IDC_ACTION_CANCEL);
 }
 

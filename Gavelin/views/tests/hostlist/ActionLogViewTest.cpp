@@ -10,6 +10,7 @@
 #include "engine/ActionLogFileWriter.h"
 #include "model/LogFolder.h"
 #include "base/ScopedHandle.h"
+#include "support/ClipboardHolder.h"
 #include "ui/GuiApp.h"
 #include "ui/ListViewText.h"
 #include "ui/StatusBar.h"
@@ -398,6 +399,8 @@ TEST_F(ActionLogViewTest, ALongMessageIsShownCutAndCopiedWhole)
 
 TEST_F(ActionLogViewTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedLines)
 {
+    ClipboardTurn turn;
+    ASSERT_TRUE(turn.IsTaken());
     LogItems(L"会議室", 5);
     m_view->Refresh();
     EXPECT_FALSE(DialogDriver::IsCommandEnabled(m_frame, ID_LOG_COPY)) << "nothing selected";
@@ -423,6 +426,18 @@ TEST_F(ActionLogViewTest, CopyPutsTheSelectedRowsOnTheClipboardAsTabSeparatedLin
     }
     // CF_TEXT carries the same text in the thread's ANSI code page.
     EXPECT_EQ(DialogDriver::ClipboardAnsiText(m_frame.m_hWnd), ToCodePage(text, CP_THREAD_ACP));
+
+    // While another program holds the clipboard, the copy says so in an error box over the main window.
+    {
+        DialogDriver::OpenedDialogRecorder errors(IDD_ERROR_MESSAGE, IDC_ERROR_MESSAGE);
+        ClipboardHolder other(ClipboardHolder::When::Now);
+        Select({1});
+        ASSERT_TRUE(m_frame.RouteCommand(ID_LOG_COPY));
+        other.Release();
+        EXPECT_EQ(std::vector<std::wstring>{L"クリップボードにコピーできませんでした。"}, errors.texts);
+        EXPECT_EQ(std::vector<HWND>{m_frame.m_hWnd}, errors.owners);
+    }
+    EXPECT_EQ(DialogDriver::ClipboardUnicodeText(m_frame.m_hWnd), text);
 }
 
 TEST_F(ActionLogViewTest, SelectAllSelectsEveryRowAndCtrlAToo)
