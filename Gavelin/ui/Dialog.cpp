@@ -54,14 +54,14 @@ INT_PTR CDialog::DoModal()
 {
     if (m_hWnd) return -1;
     HWND owner = GetModalOwner(m_parent);
+    // The owner (and through it the program) takes no input while the dialog is open, its initialisation included.
+    CModalOwnerHold hold(owner);
     m_modal = true;
     HWND window = CreateWindowFor(owner);
     if (!window) {
         m_modal = false;
         return -1;
     }
-    // The owner (and through it the program) takes no input while the dialog is open.
-    bool disabledOwner = owner && IsWindowEnabled(owner) && EnableWindow(owner, FALSE) == FALSE;
     if (!m_ended) {
         ShowWindow(window, SW_SHOW);
         CMessageLoop::ForThread().AddFilter(this);
@@ -70,9 +70,7 @@ INT_PTR CDialog::DoModal()
         CMessageLoop::ForThread().RemoveFilter(this);
         m_filterAdded = false;
     }
-    // Enable the owner before the dialog goes, or the activation moves to another program.
-    if (disabledOwner) EnableWindow(owner, TRUE);
-    if (owner && GetActiveWindow() == m_hWnd) SetActiveWindow(owner);
+    hold.GiveBack(m_hWnd);
     DestroyWindow();
     m_modal = false;
     return m_result;

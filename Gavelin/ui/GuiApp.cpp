@@ -52,6 +52,26 @@ HWND GetModalOwner(HWND parent)
     return root ? root : parent;
 }
 
+CModalOwnerHold::CModalOwnerHold(HWND owner) : m_owner(owner)
+{
+    if (!owner || !IsWindowEnabled(owner)) return;
+    m_focus = GetFocus();
+    m_disabled = EnableWindow(owner, FALSE) == FALSE;
+}
+
+void CModalOwnerHold::GiveBack(HWND modal)
+{
+    if (!m_owner) return;
+    HWND owner = m_owner;
+    m_owner = nullptr;
+    if (m_disabled) EnableWindow(owner, TRUE);
+    if (modal && GetActiveWindow() == modal) SetActiveWindow(owner);
+    // No modal window took the focus (none could be made): it goes back to where it was.
+    if (!GetFocus() && m_focus && IsWindow(m_focus) && GetActiveWindow() == GetAncestor(m_focus, GA_ROOT)) {
+        SetFocus(m_focus);
+    }
+}
+
 int AppMessageBox(HWND parent, const std::wstring& text, UINT type)
 {
     return ShowMessageBox(GetModalOwner(parent), text, GetAppName(), type);

@@ -42,6 +42,28 @@ HWND GetDialogOwner(HWND parent);
 // box owned by a child window would leave that child's window enabled behind it, clickable and in front of the box.
 HWND GetModalOwner(HWND parent);
 
+// Holds a modal window's owner disabled from before the window is made until it is given back, as the platform's own
+// dialog boxes do: the window's initialisation may raise a box, which must find nothing usable behind it.
+class CModalOwnerHold {
+public:
+    explicit CModalOwnerHold(HWND owner);
+    // Gives the owner back on every way out, a window that could not be made included.
+    ~CModalOwnerHold() { GiveBack(nullptr); }
+    CModalOwnerHold(const CModalOwnerHold&) = delete;
+    CModalOwnerHold& operator=(const CModalOwnerHold&) = delete;
+
+    // Enables the owner again (before the modal window goes, or the activation moves to another program) and
+    // activates it when modal, the window that held it, is the active one. Once; later calls do nothing.
+    void GiveBack(HWND modal);
+
+private:
+    HWND m_owner;
+    bool m_disabled = false;
+    // Where the focus was: disabling the owner takes it away, and a modal window that could not be made gives it
+    // nowhere.
+    HWND m_focus = nullptr;
+};
+
 // A message box owned by the modal owner of parent and titled with the application's name.
 int AppMessageBox(HWND parent, const std::wstring& text, UINT type);
 // The same with the text of a string id (texts of the 14000 block).

@@ -276,9 +276,11 @@ bool CPropertySheet::IsEnded() const
 
 INT_PTR CPropertySheet::DoModal()
 {
+    if (m_hWnd) return -1;
     HWND owner = GetModalOwner(m_parent);
-    if (m_hWnd || !CreateSheet(owner)) return -1;
-    bool disabledOwner = owner && IsWindowEnabled(owner) && EnableWindow(owner, FALSE) == FALSE;
+    // Disabled before the sheet is made: the first page's initialisation runs inside its creation.
+    CModalOwnerHold hold(owner);
+    if (!CreateSheet(owner)) return -1;
     CMessageLoop::ForThread().AddFilter(this);
     m_filterAdded = true;
     CMessageLoop::ForThread().RunUntil([this] { return IsEnded(); });
@@ -287,8 +289,7 @@ INT_PTR CPropertySheet::DoModal()
     // comctl32 tells how the sheet ended: a positive result for OK and Finish.
     LRESULT ended = m_hWnd && IsWindow(m_hWnd) ? SendMessageW(m_hWnd, PSM_GETRESULT, 0, 0) : 0;
     m_result = ended > 0 ? IDOK : IDCANCEL;
-    if (disabledOwner) EnableWindow(owner, TRUE);
-    if (owner && GetActiveWindow() == m_hWnd) SetActiveWindow(owner);
+    hold.GiveBack(m_hWnd);
     DestroySheet();
     return m_result;
 }

@@ -201,3 +201,70 @@ TEST(Dialog, AMissingTemplateGivesMinusOne)
     EXPECT_EQ(-1, dialog.DoModal());
     EXPECT_FALSE(dialog.Create());
 }
+
+namespace {
+
+// A dialog whose initialisation raises a box, and may end the dialog there.
+class InitBoxDialog : public CDialog {
+public:
+    InitBoxDialog(UINT templateId, HWND parent, bool endInInit)
+        : CDialog(templateId, parent), m_endInInit(endInInit)
+    {
+    }
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        ShowMessage(2000);
+        if (m_endInInit) EndDialog(IDCANCEL);
+        return TRUE;
+    }
+
+private:
+    bool m_endInInit;
+};
+
+}  // namespace
+
+// As the platform's dialog boxes do, the owner takes no input from before the dialog's initialisation on: a box raised
+// there finds nothing usable behind it. Every way out gives the owner back, with the keyboard focus where it was when
+// no dialog was made.
+TEST(Dialog, TheOwnerIsDisabledBeforeTheInitialisationAndGivenBackOnEveryWayOut)
+{
+    const struct {
+        const char* way;
+        UINT templateId;
+        bool endInInit;
+        INT_PTR result;
+        size_t boxes;
+        bool focusStays;  // no window was made to take the focus
+    } cases[] = {
+        {"closed from its loop", IDD_CLASSIC_TEST, false, IDOK, 1, false},
+        {"ended in its initialisation", IDD_CLASSIC_TEST, true, IDCANCEL, 1, false},
+        {"a template that is missing", 4242, false, -1, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.way);
+        OwnerWindow owner;
+        HWND edit = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 10, 10, 100, 20, owner.m_hWnd, nullptr,
+                                    nullptr, nullptr);
+        SetForegroundWindow(owner.m_hWnd);
+        SetFocus(edit);
+        ASSERT_EQ(edit, GetFocus());
+        std::vector<bool> ownerEnabledUnderBox;
+        MessageBoxHandler previous = SetMessageBoxHandler([&](HWND, const std::wstring&, const std::wstring&, UINT) {
+            ownerEnabledUnderBox.push_back(IsWindowEnabled(owner.m_hWnd) != FALSE);
+            return IDOK;
+        });
+        InitBoxDialog dialog(c.templateId, owner.m_hWnd, c.endInInit);
+        const INT_PTR result = RunModal(dialog, [](HWND hwnd) { PostMessageW(Item(hwnd, IDOK), BM_CLICK, 0, 0); });
+        SetMessageBoxHandler(std::move(previous));
+        PumpPending();  // the drive of a dialog that ended before its loop
+        EXPECT_EQ(c.result, result);
+        EXPECT_EQ(std::vector<bool>(c.boxes, false), ownerEnabledUnderBox) << "the box found the owner enabled";
+        EXPECT_TRUE(IsWindowEnabled(owner.m_hWnd));
+        if (c.focusStays) {
+            EXPECT_EQ(edit, GetFocus()) << "the focus was lost";
+        }
+    }
+}

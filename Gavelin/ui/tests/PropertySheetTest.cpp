@@ -406,3 +406,44 @@ TEST(PropertySheet, WhatAPageOpensBelongsToItsSheetAndHoldsItWhileOpen)
     EXPECT_TRUE(IsWindowEnabled(sheet.m_hWnd));
     EXPECT_TRUE(IsWindowEnabled(page.m_hWnd));
 }
+
+namespace {
+
+class InitBoxPage : public CPropertyPage {
+public:
+    using CPropertyPage::CPropertyPage;
+
+protected:
+    BOOL OnInitDialog() override
+    {
+        ShowMessage(2000);
+        return TRUE;
+    }
+};
+
+}  // namespace
+
+// The first page is initialised inside the sheet's creation: its owner is disabled before, so a box raised there
+// finds nothing usable behind it; the owner is given back when the sheet ends.
+TEST(PropertySheet, AModalSheetsOwnerIsDisabledBeforeItsFirstPageIsInitialised)
+{
+    HWND owner = CreateWindowExW(0, L"STATIC", L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, owner);
+    std::vector<bool> ownerEnabledUnderBox;
+    MessageBoxHandler previous = SetMessageBoxHandler([&](HWND, const std::wstring&, const std::wstring&, UINT) {
+        ownerEnabledUnderBox.push_back(IsWindowEnabled(owner) != FALSE);
+        return IDOK;
+    });
+    CDialog::SetInitHook(
+        [](CDialog& page) { PostMessageW(GetParent(page.m_hWnd), PSM_PRESSBUTTON, PSBTN_CANCEL, 0); });
+    InitBoxPage page(IDD_PAGE_ONE);
+    CPropertySheet sheet(2001, owner);
+    sheet.AddPage(&page);
+    EXPECT_EQ(IDCANCEL, sheet.DoModal());
+    CDialog::SetInitHook(nullptr);
+    SetMessageBoxHandler(std::move(previous));
+    EXPECT_EQ(std::vector<bool>{false}, ownerEnabledUnderBox) << "the box found the sheet's owner enabled";
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    DestroyWindow(owner);
+}

@@ -643,6 +643,34 @@ TEST_F(HostSheetTest, OkCancelOrClosingDuringAMacLookupEndTheSheetAndLeaveNothin
     SetMacQueriesForTest(nullptr);
 }
 
+// A box raised while the sheet fills its first page (the folder path cannot be read) finds the sheet's owner already
+// disabled: nothing behind the box takes input.
+TEST_F(HostSheetTest, ABoxRaisedWhileTheSheetOpensFindsItsOwnerDisabled)
+{
+    CreateView();
+    m_context.Store = nullptr;
+    std::vector<CHost> hosts{SampleHost()};
+    CHostPropertySheet sheet(hosts, TRUE, IDS_HOST_PROPERTIES, m_frame.m_hWnd, m_context);
+    std::vector<std::wstring> texts;
+    std::vector<bool> ownerEnabled;
+    CDialog::SetInitHook([&](CDialog& dialog) {
+        if (dialog.m_templateId == IDD_ERROR_MESSAGE) {
+            texts.push_back(ItemText(dialog.m_hWnd, IDC_ERROR_MESSAGE));
+            ownerEnabled.push_back(IsWindowEnabled(m_frame.m_hWnd) != FALSE);
+            dialog.EndDialog(IDOK);
+            return;
+        }
+        if (dialog.m_templateId != IDD_HOST_GENERAL) return;
+        HWND page = dialog.m_hWnd;
+        dialog.After(0, [page] { PostMessageW(GetParent(page), PSM_PRESSBUTTON, PSBTN_CANCEL, 0); });
+    });
+    EXPECT_EQ(IDCANCEL, sheet.DoModal());
+    CDialog::SetInitHook(nullptr);
+    EXPECT_EQ((std::vector<std::wstring>{L"フォルダパスの取得に失敗しました。"}), texts);
+    EXPECT_EQ((std::vector<bool>{false}), ownerEnabled) << "the box found the main window enabled behind it";
+    EXPECT_TRUE(IsWindowEnabled(m_frame.m_hWnd));
+}
+
 // Setup buffers and information records come from plug-in DLLs, which may be careless.
 TEST_F(HostSheetTest, AnUnterminatedSetupBufferEndsAtItsLastCharacter)
 {
