@@ -7,6 +7,7 @@
 #include "ModuleAboutDlg.h"
 #include "res/Resource.h"
 #include "res/WindowMessages.h"
+#include "ui/GuiApp.h"
 
 #include "plugin/PluginManagerSet.h"
 #include "store/GavelinDB.h"
@@ -164,7 +165,7 @@ void CHostGeneralPage::OnMacLookupAnswer(const MacLookupAnswer& answer)
 {
     OnAddressChanged();
     if (!answer.Found) {
-        ShowErrorMessage(m_hWnd, kMacNotFound, S_OK);
+        ShowErrorMessage(GetAnswerBoxOwner(m_hWnd), kMacNotFound, S_OK);
         return;
     }
     m_mac.SetAddress(answer.Mac);

@@ -52,6 +52,15 @@ HWND GetModalOwner(HWND parent)
     return root ? root : parent;
 }
 
+HWND GetAnswerBoxOwner(HWND window)
+{
+    HWND top = GetModalOwner(window);
+    // An enabled window has no modal dialog over it: it is the one the user works in.
+    if (!top || IsWindowEnabled(top)) return top;
+    HWND popup = GetLastActivePopup(top);
+    return popup && IsWindowVisible(popup) ? popup : top;
+}
+
 CModalOwnerHold::CModalOwnerHold(HWND owner) : m_owner(owner)
 {
     if (!owner || !IsWindowEnabled(owner)) return;

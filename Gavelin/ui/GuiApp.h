@@ -41,6 +41,11 @@ HWND GetDialogOwner(HWND parent);
 // a view, the dialog of a control), which the box disables while it is open; without a parent, GetDialogOwner's. A
 // box owned by a child window would leave that child's window enabled behind it, clickable and in front of the box.
 HWND GetModalOwner(HWND parent);
+// The owner of a box raised by an answer rather than by a click (a lookup's failure, a run's failed write): the window
+// the user works in when it comes. That is the top-level window of window, or, while a modal dialog holds it
+// disabled, its last active popup (the dialog on top): a box opened beside that dialog would leave the dialog usable
+// under the box, and a dialog closed there gives its owner back while the box is still open.
+HWND GetAnswerBoxOwner(HWND window);
 
 // Holds a modal window's owner disabled from before the window is made until it is given back, as the platform's own
 // dialog boxes do: the window's initialisation may raise a box, which must find nothing usable behind it.

@@ -258,7 +258,7 @@ void CGavelinView::WriteHostInfoSlice()
     }
     if (FAILED(hr)) {
         m_hostInfoWrites.reset();
-        ShowErrorMessage(m_hWnd, kHostUpdateFailedMessage, hr);
+        ShowErrorMessage(GetAnswerBoxOwner(m_hWnd), kHostUpdateFailedMessage, hr);
         return;
     }
     UpdateItems(RowsOfHosts(assetHosts), assetHosts);

@@ -268,3 +268,31 @@ TEST(Dialog, TheOwnerIsDisabledBeforeTheInitialisationAndGivenBackOnEveryWayOut)
         }
     }
 }
+
+// A box raised by an answer goes to the window the user works in when the answer comes: the top-level window of the
+// one that asked, or the modal dialog open over it, however deep.
+TEST(Dialog, ABoxRaisedByAnAnswerBelongsToTheWindowTheUserWorksIn)
+{
+    OwnerWindow frame;
+    HWND view = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, frame.m_hWnd, nullptr,
+                                nullptr, nullptr);
+    EXPECT_EQ(frame.m_hWnd, GetAnswerBoxOwner(view)) << "nothing open over the frame";
+
+    BindingDialog dialog(frame.m_hWnd);
+    BindingDialog inner;
+    HWND dialogWindow = nullptr, innerWindow = nullptr, underDialog = nullptr, underInner = nullptr;
+    RunModal(dialog, [&](HWND hwnd) {
+        dialogWindow = hwnd;
+        underDialog = GetAnswerBoxOwner(view);
+        inner.m_parent = hwnd;
+        RunModal(inner, [&](HWND innerHwnd) {
+            innerWindow = innerHwnd;
+            underInner = GetAnswerBoxOwner(view);
+            PostMessageW(Item(innerHwnd, IDCANCEL), BM_CLICK, 0, 0);
+        });
+        PostMessageW(Item(hwnd, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(dialogWindow, underDialog) << "a dialog open over the frame";
+    EXPECT_EQ(innerWindow, underInner) << "a dialog open over that dialog";
+    EXPECT_EQ(frame.m_hWnd, GetAnswerBoxOwner(view)) << "the dialogs have closed";
+}

@@ -643,6 +643,54 @@ TEST_F(HostSheetTest, OkCancelOrClosingDuringAMacLookupEndTheSheetAndLeaveNothin
     SetMacQueriesForTest(nullptr);
 }
 
+// A failed lookup's box belongs to the dialog the user is in when the answer comes (here the module's information box
+// over the sheet), never to the sheet beside that dialog: the dialog takes no input under the box, so it cannot be
+// closed first and give the sheet back while the box is still open.
+TEST_F(HostSheetTest, AFailedLookupsBoxBelongsToTheDialogOpenOverTheSheetWhenItComes)
+{
+    SetMacQueriesForTest(&kHeldQueries);
+    HeldQueryGate gate;
+    std::vector<CHost> hosts{SampleHost()};
+    auto sheet = Open(hosts);
+    HWND page = PageWindow(*sheet, HostPage::General);
+    Click(page, IDC_GET_MAC_ADDRESS);
+    ASSERT_TRUE(gate.WaitForQuery(10000));
+
+    HWND about = nullptr;
+    std::vector<HWND> boxOwners;
+    bool aboutTookInput = false, sheetTookInput = false;
+    CDialog::SetInitHook([&](CDialog& dialog) {
+        if (dialog.m_templateId == IDD_MODULE_ABOUT) {
+            about = dialog.m_hWnd;
+            // The lookup fails while the information box is open; the box ends by itself should no answer come.
+            dialog.After(0, [&gate] { gate.Open(nullptr); });
+            dialog.After(10000, [&dialog] { dialog.EndDialog(IDCANCEL); });
+            return;
+        }
+        if (dialog.m_templateId != IDD_ERROR_MESSAGE) return;
+        boxOwners.push_back(GetWindow(dialog.m_hWnd, GW_OWNER));
+        dialog.After(0, [&] {
+            // The user tries to close the information box first, then the sheet.
+            aboutTookInput = IsWindowEnabled(about) != FALSE;
+            if (aboutTookInput) SendMessageW(about, WM_COMMAND, IDCANCEL, 0);
+            sheetTookInput = IsWindowEnabled(sheet->m_hWnd) != FALSE;
+            dialog.EndDialog(IDOK);
+            // Closed now, after the box.
+            PostMessageW(about, WM_COMMAND, IDCANCEL, 0);
+        });
+    });
+    Click(page, IDC_MODULE_ABOUT);
+    CDialog::SetInitHook(nullptr);
+
+    EXPECT_EQ((std::vector<HWND>{about}), boxOwners);
+    EXPECT_FALSE(aboutTookInput) << "the information box could be closed under the error box";
+    EXPECT_FALSE(sheetTookInput) << "the sheet took input under the error box";
+    EXPECT_FALSE(IsWindow(about));
+    EXPECT_TRUE(IsWindowEnabled(sheet->m_hWnd));
+    EXPECT_FALSE(sheet->IsEnded());
+    SetMacQueriesForTest(nullptr);
+}
+
 // A box raised while the sheet fills its first page (the folder path cannot be read) finds the sheet's owner already
 // disabled: nothing behind the box takes input.
 TEST_F(HostSheetTest, ABoxRaisedWhileTheSheetOpensFindsItsOwnerDisabled)
