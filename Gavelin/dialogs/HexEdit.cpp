@@ -102,6 +102,9 @@ bool CHexEdit::OnReflectedMessage(UINT message, WPARAM wParam, LPARAM, LRESULT& 
     switch (HIWORD(wParam)) {
     case EN_CHANGE:
         PostMove(MoveOf(HexBoxMoveAfterChange(caret, length)), 0x20002);
+        if (auto* control = dynamic_cast<CMacAddressCtrl*>(CWindow::FromHandle(GetParent(m_hWnd)))) {
+            control->NotifyChange();
+        }
         break;
     case EN_MAXTEXT:
         if (caret == 0) {

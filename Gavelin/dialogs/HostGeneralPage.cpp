@@ -111,7 +111,8 @@ bool CHostGeneralPage::OnCommand(UINT id, UINT notifyCode, HWND control)
         return true;
     case IDC_HOST_NAME:
     case IDC_IP_ADDRESS:
-        if (notifyCode == EN_CHANGE) OnAddressChanged();
+    case IDC_MAC_ADDRESS:
+        if (notifyCode == EN_CHANGE) OnLookupInputEdited();
         break;
     default:
         break;
@@ -128,6 +129,15 @@ void CHostGeneralPage::OnAddressChanged()
     // A disabled button keeps no focus: the keyboard would be left with nowhere to go.
     if (!enabled && GetFocus() == button) SetFocus(m_mac.m_hWnd);
     EnableItem(IDC_GET_MAC_ADDRESS, enabled);
+}
+
+void CHostGeneralPage::OnLookupInputEdited()
+{
+    // The user has moved on: the running lookup asked about a name or address the page no longer holds, or its answer
+    // would write over a MAC address just typed, and its failure would speak of an address no longer in the field.
+    // The button asks again at once.
+    m_macLookup.GiveUp();
+    OnAddressChanged();
 }
 
 void CHostGeneralPage::OnGetMacAddress()
@@ -185,6 +195,7 @@ void CHostGeneralPage::OnDestroy()
 {
     // The sheet goes (OK, Cancel, closing) with the lookup under way: its answer is for nobody now.
     m_macLookup.GiveUp();
+    m_macLookup.Bind(nullptr, 0);
     CHostPropertyPage::OnDestroy();
 }
 

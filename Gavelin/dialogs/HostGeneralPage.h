@@ -40,6 +40,8 @@ protected:
 private:
     void ShowFolderPath();
     void OnAddressChanged();
+    // An edit of the host name, the address or the MAC address gives a running lookup up.
+    void OnLookupInputEdited();
     void OnGetMacAddress();
     void OnMacLookupAnswer(const MacLookupAnswer& answer);
     // Picks up an answer whose notice was lost, while the lookup runs.

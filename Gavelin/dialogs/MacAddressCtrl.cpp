@@ -81,6 +81,12 @@ void CMacAddressCtrl::Clear()
     for (CHexEdit& box : m_boxes) SetWindowTextW(box.m_hWnd, L"");
 }
 
+void CMacAddressCtrl::NotifyChange()
+{
+    SendMessageW(GetParent(m_hWnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(m_hWnd), EN_CHANGE),
+                 reinterpret_cast<LPARAM>(m_hWnd));
+}
+
 void CMacAddressCtrl::FocusBox(int id)
 {
     if (id < 1 || id > 6) return;

@@ -28,6 +28,8 @@ public:
     void FocusFirstEmptyBox();
     // Empties every box.
     void Clear();
+    // A box's text changed: the parent hears EN_CHANGE of the control, as from the edit it took over.
+    void NotifyChange();
 
     const MacBoxLayout& GetLayout() const { return m_layout; }
     HWND GetBox(int index) const { return m_boxes[index].m_hWnd; }

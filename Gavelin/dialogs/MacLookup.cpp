@@ -87,6 +87,8 @@ CMacLookup::CMacLookup() : m_events(std::make_shared<CWorkerEvents<MacLookupAnsw
 CMacLookup::~CMacLookup()
 {
     GiveUp();
+    // The threads keep the events: none of them may post to a window that may be gone.
+    m_events->Bind(nullptr, 0);
 }
 
 void CMacLookup::Bind(HWND window, UINT message)
@@ -133,9 +135,8 @@ bool CMacLookup::TakeLostAnswer(MacLookupAnswer& answer)
 
 void CMacLookup::GiveUp()
 {
-    // No window any more either: a late post finds none to notify.
+    // The run's late post is dropped, and a notice already on its way finds no answer to take.
     m_events->EndRun();
-    m_events->Bind(nullptr, 0);
     m_running = false;
 }
 

@@ -22,7 +22,7 @@ struct MacLookupAnswer {
 class CMacLookup {
 public:
     CMacLookup();
-    // Gives a running lookup up.
+    // Gives a running lookup up and forgets the window.
     ~CMacLookup();
     CMacLookup(const CMacLookup&) = delete;
     CMacLookup& operator=(const CMacLookup&) = delete;
@@ -37,7 +37,7 @@ public:
     bool TakeAnswer(MacLookupAnswer& answer);
     // At a time of the window's own: the answer whose notice was lost, FALSE while its notice is still on its way.
     bool TakeLostAnswer(MacLookupAnswer& answer);
-    // Lets go of the running lookup: its answer never arrives.
+    // Lets go of the running lookup: its answer never arrives, and the next lookup can start at once.
     void GiveUp();
 
     // Waits until no lookup thread of the process runs any more, given up or not (a test's end, where its queries

@@ -570,11 +570,12 @@ TEST_F(HostSheetTest, TheMacLookupLeavesTheSheetAnsweringAndItsAnswerArrivesWhen
         ASSERT_EQ(0, gate.QueriesOnTheWindowsThread()) << "the query ran on the sheet's own thread";
         ASSERT_TRUE(gate.WaitForQuery(10000));
 
-        // Meanwhile the sheet takes input, the button waits for the answer, and no box has come.
+        // Meanwhile the sheet takes input (of a field the lookup does not depend on), the button waits for the
+        // answer, and no box has come.
         EXPECT_TRUE(GeneralPage(*sheet).IsLookingUpMac());
         EXPECT_FALSE(IsEnabled(page, IDC_GET_MAC_ADDRESS));
-        TypeInto(page, IDC_HOST_NAME, L"pc05");
-        EXPECT_EQ(L"pc05", ItemText(page, IDC_HOST_NAME));
+        TypeInto(page, IDC_DISPLAY_NAME, L"pc05");
+        EXPECT_EQ(L"pc05", ItemText(page, IDC_DISPLAY_NAME));
         EXPECT_FALSE(IsEnabled(page, IDC_GET_MAC_ADDRESS));
         SendMessageW(page, WM_COMMAND, MAKEWPARAM(IDC_GET_MAC_ADDRESS, BN_CLICKED),
                      reinterpret_cast<LPARAM>(Item(page, IDC_GET_MAC_ADDRESS)));
@@ -639,6 +640,81 @@ TEST_F(HostSheetTest, OkCancelOrClosingDuringAMacLookupEndTheSheetAndLeaveNothin
         PumpPending();
         EXPECT_TRUE(errors.texts.empty());
         EXPECT_EQ(0, memcmp(original.MACAddress, hosts[0].MACAddress, 6)) << "the late answer reached the host";
+    }
+    SetMacQueriesForTest(nullptr);
+}
+
+// An edit of what the lookup asked about gives it up: its answer would land on another address, its failure speak of
+// an address no longer in the field. The answer is dropped without a box, and the button can ask again at once.
+TEST_F(HostSheetTest, AnEditOfTheHostNameTheAddressOrTheMacGivesARunningLookupUp)
+{
+    SetMacQueriesForTest(&kHeldQueries);
+    const BYTE found[6] = {0x02, 0x1A, 0x2B, 0x3C, 0x4D, 0x5E};
+    const BYTE typed[6] = {0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F};
+    const CHost original = [] {
+        CHost host = SampleHost();
+        host.IPAddress = 0x7F000005;
+        return host;
+    }();
+    const struct {
+        const char* edit;
+        std::function<void(HWND page)> make;
+        bool buttonEnabled;  // right after the edit
+        DWORD address;       // as stored on OK
+        const BYTE* mac;
+    } edits[] = {
+        {"the address corrected", [](HWND page) { TypeIpAddress(page, IDC_IP_ADDRESS, 0x7F000006); }, true,
+         0x7F000006, original.MACAddress},
+        {"the host name typed", [](HWND page) { TypeInto(page, IDC_HOST_NAME, L"x"); }, true, 0x7F000005,
+         original.MACAddress},
+        {"the MAC address typed",
+         [&typed](HWND page) {
+             HWND mac = MacOf(page)->m_hWnd;
+             for (int i = 0; i < 6; ++i) {
+                 Clear(mac, i + 1);
+                 TypeInto(mac, i + 1, Format(L"%02X", typed[i]));
+             }
+         },
+         true, 0x7F000005, typed},
+        {"the address and the host name emptied",
+         [](HWND page) {
+             TypeIpAddressParts(page, IDC_IP_ADDRESS, {L"", L"", L"", L""});
+             Clear(page, IDC_HOST_NAME);
+         },
+         false, 0, original.MACAddress},
+    };
+    for (const auto& e : edits) {
+        for (const BYTE* answer : {found, static_cast<const BYTE*>(nullptr)}) {
+            SCOPED_TRACE(std::string(e.edit) + (answer ? ", then an answer" : ", then none"));
+            HeldQueryGate gate;
+            ErrorBoxRecorder errors;
+            std::vector<CHost> hosts{original};
+            auto sheet = Open(hosts);
+            HWND page = PageWindow(*sheet, HostPage::General);
+            Click(page, IDC_GET_MAC_ADDRESS);
+            ASSERT_TRUE(gate.WaitForQuery(10000));
+            ASSERT_FALSE(IsEnabled(page, IDC_GET_MAC_ADDRESS));
+
+            e.make(page);
+            PumpPending();
+            EXPECT_FALSE(GeneralPage(*sheet).IsLookingUpMac());
+            EXPECT_EQ(e.buttonEnabled, IsEnabled(page, IDC_GET_MAC_ADDRESS));
+
+            // The query the lookup was held in ends after the edit.
+            gate.Open(answer);
+            ASSERT_TRUE(gate.WaitUntilLeft(10000));
+            ASSERT_TRUE(CMacLookup::WaitForAllThreads(10000));
+            PumpPending();
+            EXPECT_TRUE(errors.texts.empty()) << "a box about what the field no longer holds";
+            EXPECT_EQ(e.buttonEnabled, IsEnabled(page, IDC_GET_MAC_ADDRESS));
+
+            // A sheet is confirmed with a host name.
+            if (ItemText(page, IDC_HOST_NAME).empty()) TypeInto(page, IDC_HOST_NAME, L"pc");
+            PressOk(*sheet);
+            ASSERT_EQ(IDOK, Result(*sheet));
+            EXPECT_EQ(e.address, hosts[0].IPAddress);
+            EXPECT_EQ(0, memcmp(e.mac, hosts[0].MACAddress, 6)) << "the dropped answer reached the host";
+        }
     }
     SetMacQueriesForTest(nullptr);
 }
