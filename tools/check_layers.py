@@ -51,7 +51,7 @@ LAYERS = {
     'Gavelin/app/tests': ('app tests', ['app', 'apptesting', 'dialogstesting', 'uitesting', 'testsupport', 'testpluginkit',
                                         'agenttestsupport', 'agent', 'power tests', 'fakebrowser']),
     'Gavelin/ui/testing': ('uitesting', ['ui']),
-    'Gavelin/ui/tests': ('ui tests', ['ui', 'uitesting', 'fakebrowser']),
+    'Gavelin/ui/tests': ('ui tests', ['ui', 'uitesting', 'fakebrowser', 'testsupport']),
     'Gavelin/ui/tests/fakebrowser': ('fakebrowser', ['base']),
     'Gavelin/dialogs/testing': ('dialogstesting', ['dialogs']),
     'Gavelin/dialogs/tests': ('dialogs tests', ['dialogs', 'dialogstesting', 'uitesting', 'testsupport']),
