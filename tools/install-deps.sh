@@ -1,13 +1,23 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need. Safe to run again; runs as root or through sudo.
+# Installs the Debian packages the build and the tests need. Safe to run again; installs as root or through sudo,
+# and needs neither when nothing is missing.
 # tools/install-deps.sh --screenshots also installs what tools/screenshots.sh needs beyond them (Chromium).
 set -euo pipefail
 
 screenshots=0
 [ "${1:-}" = "--screenshots" ] && screenshots=1
 
-SUDO=""
-if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
+# Root, or sudo for the commands that change the system (only when something is missing: a machine that has it all
+# needs neither). env carries the settings through sudo, which drops the caller's environment.
+as_root=(env DEBIAN_FRONTEND=noninteractive)
+if [ "$(id -u)" != 0 ]; then as_root=(sudo "${as_root[@]}"); fi
+need_root() {
+  if [ "$(id -u)" != 0 ] && ! command -v sudo >/dev/null; then
+    echo "tools/install-deps.sh: root is needed $1: run tools/install-deps.sh as root, or install sudo" \
+      "(as root: apt-get install sudo) and give this user the right to use it" >&2
+    exit 1
+  fi
+}
 
 PACKAGES=(
   cmake ninja-build g++-mingw-w64-i686-posix mingw-w64-tools
@@ -31,17 +41,19 @@ command -v node >/dev/null 2>&1 || missing+=(nodejs)
 command -v npm >/dev/null 2>&1 || missing+=(npm)
 
 if [ ${#missing[@]} -gt 0 ]; then
+  need_root "to install ${missing[*]}"
   if ! dpkg --print-foreign-architectures | grep -qx i386; then
-    $SUDO dpkg --add-architecture i386
+    "${as_root[@]}" dpkg --add-architecture i386
   fi
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+  "${as_root[@]}" apt-get update
+  "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
 # The tests run in a Japanese locale (ANSI code page 932 under Wine).
 if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+  need_root "to make the locale ja_JP.UTF-8"
   if [ -f /etc/locale.gen ] && ! grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
-    echo 'ja_JP.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
+    echo 'ja_JP.UTF-8 UTF-8' | "${as_root[@]}" tee -a /etc/locale.gen >/dev/null
   fi
-  $SUDO locale-gen
+  "${as_root[@]}" locale-gen
 fi
