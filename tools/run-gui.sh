@@ -4,7 +4,8 @@
 # is; a missing one is made with the Japanese fonts). The first argument is the build folder only if it is an existing
 # folder; the arguments after it (or after --) go to the program. With DISPLAY set (a desktop session) the window opens
 # there; without it, on the build's Xvfb display (GAVELIN_DISPLAY), inside a Wine desktop window so that it has a
-# caption.
+# caption. The Xvfb and the wineserver it starts are stopped again when the program ends (or on Ctrl+C); a session that
+# was up already (a test run, another run) stays up.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=build-folder.sh
@@ -27,7 +28,7 @@ export GAVELIN_RERUN_LOG
 program=$(cd "$build/bin" && pwd)/Gavelin.exe
 if [ -n "${DISPLAY:-}" ] && [ -z "${GAVELIN_DISPLAY_FORCE:-}" ]; then
   export GAVELIN_DISPLAY=$DISPLAY
-  exec "$root/tools/wine-session.sh" run "$program" "$@"
+  exec "$root/tools/wine-session.sh" run-once "$program" "$@"
 fi
 export GAVELIN_DISPLAY
-exec "$root/tools/wine-session.sh" run explorer /desktop=Gavelin,1024x768 "$(winepath -w "$program" 2>/dev/null || echo "$program")" "$@"
+exec "$root/tools/wine-session.sh" run-once explorer /desktop=Gavelin,1024x768 "$(winepath -w "$program" 2>/dev/null || echo "$program")" "$@"

@@ -18,6 +18,10 @@ fi
 # shellcheck source=/dev/null
 . "$build/wine-env.sh"
 export WINEPREFIX=$GAVELIN_WINEPREFIX GAVELIN_DISPLAY GAVELIN_RERUN_LOG
+# Held for the whole run, as tools/wine-session.sh's runs hold it: a tools/run-gui.sh that started this prefix's
+# session leaves it up under the tests when its program ends.
+exec 7>"${WINEPREFIX%/}.in-use"
+flock -s 7
 # A warm wineserver, detached from every pipe, for the whole run; stopped again however the run ends.
 trap '"$root/tools/wine-session.sh" stop' EXIT
 "$root/tools/wine-session.sh" start

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# wine-session.sh start|stop|run program.exe [args...]
+# wine-session.sh start|stop|run|run-once program.exe [args...]
 # Manages the private 32-bit Wine prefix named by WINEPREFIX: creates it on first use, keeps an Xvfb on GAVELIN_DISPLAY
 # and a warm wineserver running (started with every standard stream detached, so that no Wine helper holds the pipes of
-# CTest), and stops them again. "run" makes sure all of that is up and then runs one program. With
-# GAVELIN_PREFIX_AS_IS=1 an existing prefix is the user's own and is used as it is (never made anew nor changed).
+# CTest), and stops them again. "run" makes sure all of that is up and then runs one program. "run-once" does the same
+# for a program a user starts by hand (tools/run-gui.sh): when the session was not up before, it is stopped again as
+# the program ends, however it ends, unless another run still holds it. With GAVELIN_PREFIX_AS_IS=1 an existing prefix
+# is the user's own and is used as it is (never made anew nor changed).
 set -euo pipefail
 
 : "${WINEPREFIX:?WINEPREFIX must name the private prefix}"
@@ -13,6 +15,9 @@ export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 
 state=${WINEPREFIX%/}.state
 lock=${WINEPREFIX%/}.lock
+# Held shared by every run while its program runs (and by tools/test.sh for its whole run): a session that run-once
+# started is stopped only when it can take it alone. Daemons get 7>&-, or they would hold it for good.
+in_use=${WINEPREFIX%/}.in-use
 
 alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
 
@@ -39,7 +44,7 @@ start_xvfb() {
     if [ -n "$owner" ] && kill -0 "$owner" 2>/dev/null; then flock -u 8; return 0; fi
     rm -f "/tmp/.X11-unix/X$display" "/tmp/.X$display-lock"
   fi
-  setsid Xvfb "$GAVELIN_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 8>&- 9>&- &
+  setsid Xvfb "$GAVELIN_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 7>&- 8>&- 9>&- &
   echo $! > "$dstate/xvfb.pid"
   for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$display" ] && { flock -u 8; return 0; }; sleep 0.1; done
   flock -u 8
@@ -133,10 +138,10 @@ start() {
     # A prefix of the user's own (GAVELIN_PREFIX_AS_IS=1, tools/run-gui.sh) is used as it is: only a missing one is
     # made here. Making a prefix anew removes it first, which must never happen to one this script did not make.
     if [ "${GAVELIN_PREFIX_AS_IS:-0}" != 1 ] || [ ! -e "$WINEPREFIX" ]; then make_prefix; fi
-    setsid wineserver -f -p </dev/null >/dev/null 2>&1 8>&- 9>&- &
+    setsid wineserver -f -p </dev/null >/dev/null 2>&1 7>&- 8>&- 9>&- &
     echo $! > "$state/wineserver.pid"
     # Bring up services.exe and the other helpers now, detached, instead of in the first test.
-    wine cmd /c exit </dev/null >/dev/null 2>&1 9>&- || true
+    wine cmd /c exit </dev/null >/dev/null 2>&1 7>&- 9>&- || true
   fi
   flock -u 9
 }
@@ -182,9 +187,47 @@ run_program() {
   return "$status"
 }
 
+hold() {
+  exec 7>"$in_use"
+  flock -s 7
+}
+
+# Stops the session that run-once started, once its program has ended; a session another run still holds stays up.
+stop_if_alone() {
+  trap - EXIT
+  trap '' INT TERM HUP
+  if flock -n -x 7; then
+    stop
+  else
+    echo "wine-session: another run still uses $WINEPREFIX; its session stays up" \
+      "(\"WINEPREFIX=$WINEPREFIX $0 stop\" ends it and every program in it)" >&2
+  fi
+}
+
+run_once() {
+  mkdir -p "$state"
+  hold
+  if alive "$state/wineserver.pid"; then
+    start
+    run_program "$@"
+    return
+  fi
+  # Ctrl+C or a closed terminal reaches the shell at once only while it waits for a program in the background; the
+  # stop then ends the program with every other process of the prefix.
+  trap stop_if_alone EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM HUP
+  start
+  local status=0
+  run_program "$@" </dev/null &
+  wait $! || status=$?
+  return "$status"
+}
+
 case ${1:-} in
   start) start ;;
   stop) stop ;;
-  run) shift; start; run_program "$@" ;;
-  *) echo "usage: wine-session.sh start|stop|run program.exe [args...]" >&2; exit 2 ;;
+  run) shift; mkdir -p "$state"; hold; start; run_program "$@" ;;
+  run-once) shift; run_once "$@" ;;
+  *) echo "usage: wine-session.sh start|stop|run|run-once program.exe [args...]" >&2; exit 2 ;;
 esac

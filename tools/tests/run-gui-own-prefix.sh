@@ -8,10 +8,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 display=996
-xsocket=/tmp/.X11-unix/X$display
 cleanup() {
   if [ -f "$scratch/xvfb.pid" ]; then kill "$(cat "$scratch/xvfb.pid")" 2>/dev/null || true; fi
-  rm -f "$xsocket"
+  rm -f "${xsocket:-}" "${xlock:-}"
   rm -rf "$scratch"
 }
 trap cleanup EXIT
@@ -20,36 +19,14 @@ fail() {
   [ -e "$scratch/calls" ] && sed 's/^/  call: /' "$scratch/calls" >&2
   exit 1
 }
-[ ! -e "$xsocket" ] || { echo "run-gui-own-prefix: display :$display is in use here" >&2; exit 1; }
-
-mkdir -p "$scratch/bin" "$scratch/root/tools"
-cp "$root/tools/run-gui.sh" "$root/tools/build-folder.sh" "$root/tools/wine-session.sh" "$scratch/root/tools/"
+# shellcheck source=run-gui-stand-ins.sh
+. "$root/tools/tests/run-gui-stand-ins.sh"
 printf '#!/bin/sh\necho "build $*" >> "%s"\n' "$scratch/calls" > "$scratch/root/tools/build.sh"
 for program in wineboot wineserver; do
   printf '#!/bin/sh\necho "%s $*" >> "%s"\n' "$program" "$scratch/calls" > "$scratch/bin/$program"
 done
 printf '#!/bin/sh\necho "wine prefix=$WINEPREFIX $*" >> "%s"\n' "$scratch/calls" > "$scratch/bin/wine"
-printf '#!/bin/sh\necho "$1"\n' > "$scratch/bin/winepath"
-cat > "$scratch/bin/Xvfb" <<XVFB
-#!/bin/sh
-echo \$\$ > "$scratch/xvfb.pid"
-mkdir -p /tmp/.X11-unix
-exec python3 -c 'import socket, time; s = socket.socket(socket.AF_UNIX); s.bind("$xsocket"); time.sleep(600)'
-XVFB
 chmod +x "$scratch"/bin/* "$scratch/root/tools/build.sh"
-export PATH=$scratch/bin:$PATH TMPDIR=$scratch
-# Nothing of the caller's Wine session (a test run exports its prefix and display) reaches the scripts under test.
-unset WINEPREFIX GAVELIN_DISPLAY GAVELIN_BUILD_DIR GAVELIN_RERUN_LOG GAVELIN_FAKE_NETWORK_PROVIDER DISPLAY
-
-build=$scratch/build
-mkdir -p "$build/bin"
-: > "$build/bin/Gavelin.exe"
-cat > "$build/wine-env.sh" <<ENV
-GAVELIN_WINEPREFIX='$build/wineprefix'
-GAVELIN_DISPLAY=':$display'
-GAVELIN_RERUN_LOG='$build/wine-reruns.log'
-export GAVELIN_FAKE_NETWORK_PROVIDER='$build/GavelinFakeNetworkProvider.dll'
-ENV
 
 # The run and the stop of its session in the same prefix, never in one of the caller's (a test run's own).
 run_gui() {

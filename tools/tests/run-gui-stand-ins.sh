@@ -1,0 +1,33 @@
+# Sourced by the tests of tools/run-gui.sh, with root, scratch and display set: a copy of the scripts under test in
+# $scratch/root/tools (the build step, Wine's programs and the wineserver are the test's own to write, into
+# $scratch/bin), an Xvfb stand-in that only opens the display's socket and writes its lock file (its pid in
+# $scratch/xvfb.pid), a build folder $build with an empty Gavelin.exe and its wine-env.sh, and PATH and TMPDIR on the
+# scratch folder. Nothing of the caller's Wine session (a test run exports its prefix and display) reaches the scripts.
+# Sets xsocket and xlock (once the display is found free), which the test removes at its end.
+[ ! -e "/tmp/.X11-unix/X$display" ] || { echo "$(basename "$0"): display :$display is in use here" >&2; exit 1; }
+xsocket=/tmp/.X11-unix/X$display
+xlock=/tmp/.X$display-lock
+
+mkdir -p "$scratch/bin" "$scratch/root/tools"
+cp "$root/tools/run-gui.sh" "$root/tools/build-folder.sh" "$root/tools/wine-session.sh" "$scratch/root/tools/"
+printf '#!/bin/sh\necho "$1"\n' > "$scratch/bin/winepath"
+cat > "$scratch/bin/Xvfb" <<XVFB
+#!/bin/sh
+echo \$\$ > "$scratch/xvfb.pid"
+printf '%10d\n' \$\$ > "$xlock"
+mkdir -p /tmp/.X11-unix
+exec python3 -c 'import socket, time; s = socket.socket(socket.AF_UNIX); s.bind("$xsocket"); time.sleep(600)'
+XVFB
+chmod +x "$scratch/bin/winepath" "$scratch/bin/Xvfb"
+export PATH=$scratch/bin:$PATH TMPDIR=$scratch
+unset WINEPREFIX GAVELIN_DISPLAY GAVELIN_BUILD_DIR GAVELIN_RERUN_LOG GAVELIN_FAKE_NETWORK_PROVIDER DISPLAY
+
+build=$scratch/build
+mkdir -p "$build/bin"
+: > "$build/bin/Gavelin.exe"
+cat > "$build/wine-env.sh" <<ENV
+GAVELIN_WINEPREFIX='$build/wineprefix'
+GAVELIN_DISPLAY=':$display'
+GAVELIN_RERUN_LOG='$build/wine-reruns.log'
+export GAVELIN_FAKE_NETWORK_PROVIDER='$build/GavelinFakeNetworkProvider.dll'
+ENV

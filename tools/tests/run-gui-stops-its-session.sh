@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# tools/tests/run-gui-stops-its-session.sh: tools/run-gui.sh ends the Xvfb and the wineserver it started once the
+# program ends, by itself or on Ctrl+C; a session that was up before it stays up, and so does one that another run
+# (a test run) holds when the program ends. The scripts run in a copy of tools/ whose build step does nothing; Xvfb,
+# the wineserver and the program are stand-ins (a stopped wineserver ends every process of the prefix, as Wine's does).
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+scratch=$(mktemp -d)
+display=995
+gui=
+cleanup() {
+  if [ -n "$gui" ]; then kill -- "-$gui" 2>/dev/null || true; fi
+  for pid in "$scratch"/*.pid; do [ -f "$pid" ] && kill "$(cat "$pid")" 2>/dev/null || true; done
+  rm -f "${xsocket:-}" "${xlock:-}"
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*" >&2
+  [ -e "$scratch/stderr" ] && sed 's/^/  stderr: /' "$scratch/stderr" >&2
+  exit 1
+}
+# shellcheck source=run-gui-stand-ins.sh
+. "$root/tools/tests/run-gui-stand-ins.sh"
+printf '#!/bin/sh\n' > "$scratch/root/tools/build.sh"
+printf '#!/bin/sh\n' > "$scratch/bin/wineboot"
+# The persistent wineserver lives until -k, which ends it and the program.
+cat > "$scratch/bin/wineserver" <<SERVER
+#!/bin/sh
+case "\$*" in
+  *-k*) for p in server gui; do [ -f "$scratch/\$p.pid" ] && kill "\$(cat "$scratch/\$p.pid")" 2>/dev/null; done; exit 0 ;;
+  *-p*) echo \$\$ > "$scratch/server.pid"; exec sleep 600 ;;
+esac
+SERVER
+# The program (the desktop window with Gavelin.exe in it) runs until the test closes it.
+cat > "$scratch/bin/wine" <<WINE
+#!/bin/sh
+case "\$*" in
+  explorer*) echo \$\$ > "$scratch/gui.pid"; while [ ! -e "$scratch/close" ]; do sleep 0.05; done ;;
+esac
+WINE
+chmod +x "$scratch"/bin/* "$scratch/root/tools/build.sh"
+
+session() { WINEPREFIX=$build/wineprefix GAVELIN_DISPLAY=:$display "$scratch/root/tools/wine-session.sh" "$1"; }
+alive() { [ -f "$scratch/$1.pid" ] && kill -0 "$(cat "$scratch/$1.pid")" 2>/dev/null; }
+wait_for() { for _ in $(seq 600); do eval "$1" && return 0; sleep 0.05; done; return 1; }
+
+# How the program ends (closed, ctrl-c), whether the session was up before (up) or a test run holds the prefix while
+# the program ends (held), and whether the Xvfb and the wineserver are up after the run.
+cases=(
+  "closed|-|gone"
+  "ctrl-c|-|gone"
+  "closed|up|up"
+  "ctrl-c|up|up"
+  "closed|held|up"
+)
+for case in "${cases[@]}"; do
+  IFS='|' read -r ending before after <<< "$case"
+  what="$ending, session $before before"
+  rm -f "$scratch/close" "$scratch/held" "$scratch"/*.pid
+  [ "$before" != up ] || session start
+  # run-gui.sh leads a process group of its own, as in a terminal, where Ctrl+C reaches the whole group (and it does
+  # not ignore SIGINT, as a command in the background of a script does).
+  GAVELIN_BUILD_DIR=$build env --default-signal=INT setsid "$scratch/root/tools/run-gui.sh" \
+    > /dev/null 2> "$scratch/stderr" &
+  gui=$!
+  wait_for 'alive gui' || fail "$what: the program did not start"
+  alive xvfb && alive server || fail "$what: no session under the program"
+  holder=
+  if [ "$before" = held ]; then
+    (exec 7> "$build/wineprefix.in-use"; flock -s 7; touch "$scratch/held"; exec sleep 600) &
+    holder=$!
+    wait_for '[ -e "$scratch/held" ]' || fail "$what: the test run's hold was not taken"
+  fi
+  case $ending in
+    closed) touch "$scratch/close" ;;
+    ctrl-c) kill -INT -- "-$gui" ;;
+  esac
+  status=0
+  wait_for '! kill -0 $gui 2>/dev/null' || fail "$what: run-gui.sh did not end"
+  wait "$gui" || status=$?
+  gui=
+  if [ "$ending" = closed ] && [ "$status" != 0 ]; then fail "$what: run-gui.sh ended with $status"; fi
+  if [ "$after" = gone ]; then
+    wait_for '! alive xvfb' || fail "$what: the Xvfb it started still runs"
+    wait_for '! alive server' || fail "$what: the wineserver it started still runs"
+    wait_for '! alive gui' || fail "$what: the program still runs"
+  else
+    alive xvfb && alive server || fail "$what: the session that it did not stop alone went down"
+  fi
+  if [ -n "$holder" ]; then
+    grep -q "another run still uses $build/wineprefix" "$scratch/stderr" || fail "$what: it does not say why it stays up"
+    kill "$holder"
+    wait "$holder" 2>/dev/null || true
+  fi
+  session stop
+  wait_for '! alive xvfb && ! alive server' || fail "$what: the session did not stop"
+done
+echo "run-gui-stops-its-session: what it started is stopped at the end and on Ctrl+C; a session up before or held stays"
