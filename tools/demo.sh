@@ -12,15 +12,25 @@
 # A listener prints every 102-byte magic packet that arrives, the page prints its request, and the agent's log file
 # and the end of the "host" prefix show the power-off.
 #
-# Needs root (for the namespace; re-runs itself with sudo when it can). Takes about a minute after the build.
+# The build and the build's Wine prefix are the caller's own; only the namespace part needs root, and a caller other
+# than root runs just that part through sudo (asked once, before the build). Takes about a minute after the build.
 # GAVELIN_DEMO_TRACE=1 traces every step inside the namespace.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${GAVELIN_BUILD_DIR:-$root/build}
 
+# Nothing in the caller's tree is root's: a build folder or prefix that root made would stop the caller's own later runs
+# (tools/test.sh), and Wine refuses a prefix that another user owns.
+as_root=()
 if [ "$(id -u)" != 0 ]; then
-  command -v sudo >/dev/null || { echo "tools/demo.sh: needs root (network namespace)" >&2; exit 1; }
-  exec sudo -E "$0" "$@"
+  if ! command -v sudo >/dev/null; then
+    echo "tools/demo.sh: the network namespace needs root: run it as root, or install sudo (apt-get install sudo)" \
+      "and give this user the right to use it" >&2
+    exit 1
+  fi
+  # The password, if sudo asks for one, now rather than after the build.
+  sudo true || { echo "tools/demo.sh: sudo refused; the network namespace needs root" >&2; exit 1; }
+  as_root=(sudo)
 fi
 
 echo "== building (tools/build.sh)"
@@ -37,12 +47,15 @@ if [ ! -f "$GAVELIN_WINEPREFIX/.gavelin-ready" ]; then
   WINEPREFIX=$GAVELIN_WINEPREFIX GAVELIN_DISPLAY=$GAVELIN_DISPLAY "$root/tools/wine-session.sh" start
   WINEPREFIX=$GAVELIN_WINEPREFIX GAVELIN_DISPLAY=$GAVELIN_DISPLAY "$root/tools/wine-session.sh" stop
 fi
-if ! unshare -n -m --propagation private sh -c 'ip tuntap add dev gvprobe0 mode tun' 2>/dev/null; then
+if ! "${as_root[@]}" unshare -n -m --propagation private sh -c 'ip tuntap add dev gvprobe0 mode tun' 2>/dev/null; then
   echo "tools/demo.sh: network namespaces or tun devices are not available here" >&2
   exit 1
 fi
 
-exec unshare -n -m --propagation private /usr/bin/env bash -s -- "$root" "$build" "$GAVELIN_WINEPREFIX" <<'INNER'
+# The namespace part, as root: it only reads the build and the prefix (the lower layer of two overlays whose upper
+# layers, like everything else it writes, live on a tmpfs of its own that goes with it).
+exec "${as_root[@]}" env GAVELIN_DEMO_TRACE="${GAVELIN_DEMO_TRACE:-}" \
+  unshare -n -m --propagation private /usr/bin/env bash -s -- "$root" "$build" "$GAVELIN_WINEPREFIX" <<'INNER'
 set -euo pipefail
 [ -n "${GAVELIN_DEMO_TRACE:-}" ] && set -x
 root=$1; build=$2; lower=$3
