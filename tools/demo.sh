@@ -94,6 +94,9 @@ export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
 for name in console host; do
   mkdir -p "$scratch/$name" "$scratch/$name.upper" "$scratch/$name.work"
   mount -t overlay overlay -o "lowerdir=$lower,upperdir=$scratch/$name.upper,workdir=$scratch/$name.work" "$scratch/$name"
+  # The prefix names the folder in /tmp of its wineserver's socket, which is the owner's of the build's prefix (a
+  # caller other than root) and refused to root: without the name each prefix gets a folder of root's own.
+  rm -f "$scratch/$name/wineserver"
 done
 in_console() { WINEPREFIX=$scratch/console "$@"; }
 in_host() { WINEPREFIX=$scratch/host "$@"; }
