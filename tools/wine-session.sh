@@ -34,16 +34,19 @@ lock_display() {
   flock 8
 }
 
+# A display counts only while the server named in its lock file lives: one killed hard leaves its socket behind.
+display_up() {
+  [ -S "/tmp/.X11-unix/X$display" ] || return 1
+  local owner
+  owner=$(tr -dc 0-9 2>/dev/null < "/tmp/.X$display-lock" || true)
+  [ -n "$owner" ] && kill -0 "$owner" 2>/dev/null
+}
+
 start_xvfb() {
   lock_display
   printf '%s\n' "$state" > "$dstate/users/$me"
-  # A display counts only while the server named in its lock file lives: one killed hard leaves its socket behind.
-  if [ -S "/tmp/.X11-unix/X$display" ]; then
-    local owner
-    owner=$(tr -dc 0-9 < "/tmp/.X$display-lock" 2>/dev/null || true)
-    if [ -n "$owner" ] && kill -0 "$owner" 2>/dev/null; then flock -u 8; return 0; fi
-    rm -f "/tmp/.X11-unix/X$display" "/tmp/.X$display-lock"
-  fi
+  if display_up; then flock -u 8; return 0; fi
+  if [ -S "/tmp/.X11-unix/X$display" ]; then rm -f "/tmp/.X11-unix/X$display" "/tmp/.X$display-lock"; fi
   setsid Xvfb "$GAVELIN_DISPLAY" -screen 0 1280x1024x24 -nolisten tcp </dev/null >/dev/null 2>&1 7>&- 8>&- 9>&- &
   echo $! > "$dstate/xvfb.pid"
   for _ in $(seq 100); do [ -S "/tmp/.X11-unix/X$display" ] && { flock -u 8; return 0; }; sleep 0.1; done
@@ -192,29 +195,36 @@ hold() {
   flock -s 7
 }
 
-# Stops the session that run-once started, once its program has ended; a session another run still holds stays up.
-stop_if_alone() {
+# Stops what run-once started (the session, or only the display), once its program has ended, unless another run
+# still holds the prefix.
+stop_started() {
   trap - EXIT
   trap '' INT TERM HUP
-  if flock -n -x 7; then
-    stop
-  else
+  if ! flock -n -x 7; then
     echo "wine-session: another run still uses $WINEPREFIX; its session stays up" \
       "(\"WINEPREFIX=$WINEPREFIX $0 stop\" ends it and every program in it)" >&2
+  elif [ "$started" = session ]; then
+    stop
+  else
+    stop_xvfb
   fi
 }
 
 run_once() {
   mkdir -p "$state"
   hold
-  if alive "$state/wineserver.pid"; then
+  # A wineserver that was up is not this run's to stop: one of this script's, or one started without it (in a prefix
+  # of the user's own in use; "wineserver -w" waits while one holds the prefix's server lock).
+  started=session
+  if alive "$state/wineserver.pid" || ! timeout 2 wineserver -w >/dev/null 2>&1 7>&-; then started=display; fi
+  if [ "$started" = display ] && display_up; then
     start
     run_program "$@"
     return
   fi
-  # Ctrl+C or a closed terminal reaches the shell at once only while it waits for a program in the background; the
-  # stop then ends the program with every other process of the prefix.
-  trap stop_if_alone EXIT
+  # Ctrl+C or a closed terminal reaches the shell at once only while it waits for a program in the background; a
+  # session's stop then ends the program with every other process of the prefix.
+  trap stop_started EXIT
   trap 'exit 130' INT
   trap 'exit 143' TERM HUP
   start

@@ -24,12 +24,16 @@ fail() {
 . "$root/tools/tests/run-gui-stand-ins.sh"
 printf '#!/bin/sh\n' > "$scratch/root/tools/build.sh"
 printf '#!/bin/sh\n' > "$scratch/bin/wineboot"
-# The persistent wineserver lives until -k, which ends it and the program.
+# The persistent wineserver lives until -k, which ends it and the program; -w waits while it lives, and a second one
+# ends at once.
 cat > "$scratch/bin/wineserver" <<SERVER
 #!/bin/sh
+server=$scratch/server.pid
 case "\$*" in
-  *-k*) for p in server gui; do [ -f "$scratch/\$p.pid" ] && kill "\$(cat "$scratch/\$p.pid")" 2>/dev/null; done; exit 0 ;;
-  *-p*) echo \$\$ > "$scratch/server.pid"; exec sleep 600 ;;
+  *-k*) for p in "\$server" "$scratch/gui.pid"; do [ -f "\$p" ] && kill "\$(cat "\$p")" 2>/dev/null; done; exit 0 ;;
+  *-w*) while [ -f "\$server" ] && kill -0 "\$(cat "\$server")" 2>/dev/null; do sleep 0.05; done ;;
+  *-p*) [ -f "\$server" ] && kill -0 "\$(cat "\$server")" 2>/dev/null && exit 2
+        echo \$\$ > "\$server"; exec sleep 600 ;;
 esac
 SERVER
 # The program (the desktop window with Gavelin.exe in it) runs until the test closes it.
@@ -45,20 +49,26 @@ session() { WINEPREFIX=$build/wineprefix GAVELIN_DISPLAY=:$display "$scratch/roo
 alive() { [ -f "$scratch/$1.pid" ] && kill -0 "$(cat "$scratch/$1.pid")" 2>/dev/null; }
 wait_for() { for _ in $(seq 600); do eval "$1" && return 0; sleep 0.05; done; return 1; }
 
-# How the program ends (closed, ctrl-c), whether the session was up before (up) or a test run holds the prefix while
-# the program ends (held), and whether the Xvfb and the wineserver are up after the run.
+# How the program ends (closed, ctrl-c); whether the session was up before (up), a wineserver that this script did not
+# start serves the prefix (foreign: a prefix of the user's own in use), or a test run holds the prefix while the program
+# ends (held); and whether the Xvfb and the wineserver run after it.
 cases=(
-  "closed|-|gone"
-  "ctrl-c|-|gone"
-  "closed|up|up"
-  "ctrl-c|up|up"
-  "closed|held|up"
+  "closed|-|gone|gone"
+  "ctrl-c|-|gone|gone"
+  "closed|up|up|up"
+  "ctrl-c|up|up|up"
+  "closed|foreign|gone|up"
+  "closed|held|up|up"
 )
 for case in "${cases[@]}"; do
-  IFS='|' read -r ending before after <<< "$case"
+  IFS='|' read -r ending before xvfb_after server_after <<< "$case"
   what="$ending, session $before before"
   rm -f "$scratch/close" "$scratch/held" "$scratch"/*.pid
   [ "$before" != up ] || session start
+  if [ "$before" = foreign ]; then
+    setsid wineserver -p </dev/null >/dev/null 2>&1 &
+    wait_for 'alive server' || fail "$what: the foreign wineserver did not start"
+  fi
   # run-gui.sh leads a process group of its own, as in a terminal, where Ctrl+C reaches the whole group (and it does
   # not ignore SIGINT, as a command in the background of a script does).
   GAVELIN_BUILD_DIR=$build env --default-signal=INT setsid "$scratch/root/tools/run-gui.sh" \
@@ -81,12 +91,16 @@ for case in "${cases[@]}"; do
   wait "$gui" || status=$?
   gui=
   if [ "$ending" = closed ] && [ "$status" != 0 ]; then fail "$what: run-gui.sh ended with $status"; fi
-  if [ "$after" = gone ]; then
+  if [ "$xvfb_after" = gone ]; then
     wait_for '! alive xvfb' || fail "$what: the Xvfb it started still runs"
+  else
+    alive xvfb || fail "$what: the Xvfb that it did not start alone went down"
+  fi
+  if [ "$server_after" = gone ]; then
     wait_for '! alive server' || fail "$what: the wineserver it started still runs"
     wait_for '! alive gui' || fail "$what: the program still runs"
   else
-    alive xvfb && alive server || fail "$what: the session that it did not stop alone went down"
+    alive server || fail "$what: the wineserver that it did not start alone went down"
   fi
   if [ -n "$holder" ]; then
     grep -q "another run still uses $build/wineprefix" "$scratch/stderr" || fail "$what: it does not say why it stays up"
@@ -96,4 +110,5 @@ for case in "${cases[@]}"; do
   session stop
   wait_for '! alive xvfb && ! alive server' || fail "$what: the session did not stop"
 done
-echo "run-gui-stops-its-session: what it started is stopped at the end and on Ctrl+C; a session up before or held stays"
+echo "run-gui-stops-its-session: what it started is stopped at the end and on Ctrl+C; what was up before or is held" \
+  "stays"
