@@ -12,6 +12,10 @@ set -euo pipefail
 : "${GAVELIN_DISPLAY:=:87}"
 export WINEARCH=win32 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=$GAVELIN_DISPLAY
 export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
+# The wineserver keeps every socket of the prefix's programs open: the tests that flood a service with connections
+# need more than the usual soft limit of 1024 open files (a login's, root's too), so the session takes what the hard
+# limit allows.
+ulimit -Sn "$(ulimit -Hn)" 2>/dev/null || true
 
 state=${WINEPREFIX%/}.state
 lock=${WINEPREFIX%/}.lock

@@ -5,22 +5,14 @@
 # build step only notes its call; Wine's programs are stand-ins that note theirs, and Xvfb one that only opens the
 # display's socket: nothing real is started.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-scratch=$(mktemp -d)
 display=996
-cleanup() {
-  if [ -f "$scratch/xvfb.pid" ]; then kill "$(cat "$scratch/xvfb.pid")" 2>/dev/null || true; fi
-  rm -f "${xsocket:-}" "${xlock:-}"
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+# shellcheck source=run-gui-stand-ins.sh
+. "$(dirname "$0")/run-gui-stand-ins.sh"
 fail() {
   echo "FAIL: $*" >&2
   [ -e "$scratch/calls" ] && sed 's/^/  call: /' "$scratch/calls" >&2
   exit 1
 }
-# shellcheck source=run-gui-stand-ins.sh
-. "$root/tools/tests/run-gui-stand-ins.sh"
 printf '#!/bin/sh\necho "build $*" >> "%s"\n' "$scratch/calls" > "$scratch/root/tools/build.sh"
 for program in wineboot wineserver; do
   printf '#!/bin/sh\necho "%s $*" >> "%s"\n' "$program" "$scratch/calls" > "$scratch/bin/$program"

@@ -1,9 +1,19 @@
-# Sourced by the tests of tools/run-gui.sh, with root, scratch and display set: a copy of the scripts under test in
-# $scratch/root/tools (the build step, Wine's programs and the wineserver are the test's own to write, into
-# $scratch/bin), an Xvfb stand-in that only opens the display's socket and writes its lock file (its pid in
-# $scratch/xvfb.pid), a build folder $build with an empty Gavelin.exe and its wine-env.sh, and PATH and TMPDIR on the
-# scratch folder. Nothing of the caller's Wine session (a test run exports its prefix and display) reaches the scripts.
-# Sets xsocket and xlock (once the display is found free), which the test removes at its end.
+# Sourced by the tests of tools/run-gui.sh and tools/wine-session.sh, with display set to an X display of their own: a
+# scratch folder with a copy of the scripts under test in $scratch/root/tools (the build step, Wine's programs and the
+# wineserver are the test's own to write, into $scratch/bin), an Xvfb stand-in that only opens the display's socket
+# and writes its lock file (its pid in $scratch/xvfb.pid), a build folder $build with an empty Gavelin.exe and its
+# wine-env.sh, and PATH and TMPDIR on the scratch folder. Nothing of the caller's Wine session (a test run exports its
+# prefix and display) reaches the scripts. At the end the Xvfb stand-in, its socket and the scratch folder go, after
+# the test's own cleanup_first when it defines one.
+root=$(cd "$(dirname "$0")/../.." && pwd)
+scratch=$(mktemp -d)
+cleanup() {
+  if declare -F cleanup_first >/dev/null; then cleanup_first; fi
+  if [ -f "$scratch/xvfb.pid" ]; then kill "$(cat "$scratch/xvfb.pid")" 2>/dev/null || true; fi
+  rm -f "${xsocket:-}" "${xlock:-}"
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
 [ ! -e "/tmp/.X11-unix/X$display" ] || { echo "$(basename "$0"): display :$display is in use here" >&2; exit 1; }
 xsocket=/tmp/.X11-unix/X$display
 xlock=/tmp/.X$display-lock

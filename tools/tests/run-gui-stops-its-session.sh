@@ -4,24 +4,19 @@
 # (a test run) holds when the program ends. The scripts run in a copy of tools/ whose build step does nothing; Xvfb,
 # the wineserver and the program are stand-ins (a stopped wineserver ends every process of the prefix, as Wine's does).
 set -euo pipefail
-root=$(cd "$(dirname "$0")/../.." && pwd)
-scratch=$(mktemp -d)
 display=995
 gui=
-cleanup() {
+cleanup_first() {
   if [ -n "$gui" ]; then kill -- "-$gui" 2>/dev/null || true; fi
   for pid in "$scratch"/*.pid; do [ -f "$pid" ] && kill "$(cat "$pid")" 2>/dev/null || true; done
-  rm -f "${xsocket:-}" "${xlock:-}"
-  rm -rf "$scratch"
 }
-trap cleanup EXIT
+# shellcheck source=run-gui-stand-ins.sh
+. "$(dirname "$0")/run-gui-stand-ins.sh"
 fail() {
   echo "FAIL: $*" >&2
   [ -e "$scratch/stderr" ] && sed 's/^/  stderr: /' "$scratch/stderr" >&2
   exit 1
 }
-# shellcheck source=run-gui-stand-ins.sh
-. "$root/tools/tests/run-gui-stand-ins.sh"
 printf '#!/bin/sh\n' > "$scratch/root/tools/build.sh"
 printf '#!/bin/sh\n' > "$scratch/bin/wineboot"
 # The persistent wineserver lives until -k, which ends it and the program; -w waits while it lives, and a second one
