@@ -52,7 +52,15 @@ WORD TransactionId(const Bytes& request) { return static_cast<WORD>((request[0] 
 // runs serially, and waits its turn while the test run of another build tree holds the port.
 class NodeStatusQueryLive : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(m_winsock.Error(), 0); }
+    void SetUp() override
+    {
+        ASSERT_EQ(m_winsock.Error(), 0);
+        // Linux gives a port below 1024 to root alone: for another user the bind fails with WSAEACCES, which no wait
+        // ends (a port that another tree's test holds fails with WSAEADDRINUSE).
+        if (!BindUdp(kLoopback, 137).IsValid() && WSAGetLastError() == WSAEACCES) {
+            GTEST_SKIP() << "port 137 is root's alone on this machine";
+        }
+    }
 
     // Queries `target` while a responder bound there gets the request and its sender and sends what it likes.
     template <typename Answer>
