@@ -18,6 +18,7 @@
 #include "engine/ActionManagerFileLogReader.h"
 #include "base/ScopedHandle.h"
 #include "base/Text.h"
+#include "support/IcmpHere.h"
 #include "support/LoopbackPeer.h"
 #include "dialogs/GroupingItemSelectDlg.h"
 #include "views/HostListRules.h"
@@ -269,14 +270,16 @@ TEST_F(GuiProgram, AutorunWithoutTheResidentOptionEndsAfterTheStartupPowerOn)
 
 TEST_F(GuiProgram, BackgroundRunWritesEachHostsPowerStatusAndShowsProgress)
 {
+    // Where this user may send no ICMP, nothing answers a ping.
+    const DWORD answered = IcmpRefusedHere() ? PowerStatusOff : PowerStatusOn;
     const struct {
         const wchar_t* name;
         DWORD address;
         DWORD check;
         DWORD expected;
     } hosts[] = {
-        {L"answers-1", 0x7F000001, PowerCheckPing, PowerStatusOn},
-        {L"answers-2", 0x7F000002, PowerCheckPing, PowerStatusOn},
+        {L"answers-1", 0x7F000001, PowerCheckPing, answered},
+        {L"answers-2", 0x7F000002, PowerCheckPing, answered},
         // A power check through a power module that is not there: the host counts as off.
         {L"silent-1", 0x7F000003, PowerCheckModule, PowerStatusOff},
         {L"silent-2", 0x7F000004, PowerCheckModule, PowerStatusOff},

@@ -4,6 +4,8 @@
 
 #include "model/ResultCodes.h"
 
+#include "support/IcmpHere.h"
+
 #include <cstring>
 
 namespace {
@@ -418,7 +420,8 @@ TEST_F(ActionExecuterTest, StatusCheckByEachMethod)
     const Case cases[] = {
         {"no method", PowerCheckNone, L"", L"", true, PowerStatusUnknown, S_OK},
         {"unknown method", 9, L"", L"", true, PowerStatusUnknown, S_OK},
-        {"ping of loopback", PowerCheckPing, L"", L"", true, PowerStatusOn, S_OK},
+        // Where this user may send no ICMP, nothing answers a ping.
+        {"ping of loopback", PowerCheckPing, L"", L"", true, IcmpRefusedHere() ? PowerStatusOff : PowerStatusOn, S_OK},
         {"module answers", PowerCheckModule, L"RESULT=0", L"", true, PowerStatusOn, S_OK},
         {"module answers a success code", PowerCheckModule, L"RESULT=1", L"", true, PowerStatusOn, S_FALSE},
         {"module fails", PowerCheckModule, L"RESULT=0x800704C9", L"", true, PowerStatusOff,

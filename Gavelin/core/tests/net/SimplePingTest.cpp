@@ -1,11 +1,15 @@
 #include "net/SimplePing.h"
 
+#include "support/IcmpHere.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
 #include <vector>
 
 namespace {
+
+constexpr const char* kIcmpRefused = "this machine refuses ICMP to this user (net.ipv4.ping_group_range)";
 
 TEST(SimplePing, LoadsOnceAndUnloads)
 {
@@ -25,6 +29,7 @@ TEST(SimplePing, PingWithoutTheLibraryFails)
 
 TEST(SimplePing, LoopbackAnswers)
 {
+    if (IcmpRefusedHere()) GTEST_SKIP() << kIcmpRefused;
     CSimplePing ping;
     ASSERT_TRUE(ping.Load());
     EXPECT_TRUE(ping.Ping(0x7F000001, 2000)) << ping.LastError();
@@ -36,6 +41,7 @@ TEST(SimplePing, LoopbackAnswers)
 // Worker threads of a status run ping at the same time, each with its own object.
 TEST(SimplePing, ThreadsPingSideBySide)
 {
+    if (IcmpRefusedHere()) GTEST_SKIP() << kIcmpRefused;
     constexpr int kThreads = 8;
     std::vector<int> answered(kThreads, 0);
     std::vector<std::thread> threads;
