@@ -31,4 +31,6 @@ if [ -n "${DISPLAY:-}" ] && [ -z "${GAVELIN_DISPLAY_FORCE:-}" ]; then
   exec "$root/tools/wine-session.sh" run-once "$program" "$@"
 fi
 export GAVELIN_DISPLAY
-exec "$root/tools/wine-session.sh" run-once explorer /desktop=Gavelin,1024x768 "$(winepath -w "$program" 2>/dev/null || echo "$program")" "$@"
+# The program's path on the drive that Wine maps to the root of the file system, made without Wine: winepath would
+# start a wineserver before the session's, which would then take the session for one that was up already.
+exec "$root/tools/wine-session.sh" run-once explorer /desktop=Gavelin,1024x768 "Z:${program//\//\\}" "$@"

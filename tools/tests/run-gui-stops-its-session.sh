@@ -31,6 +31,16 @@ case "\$*" in
         echo \$\$ > "\$server"; exec sleep 600 ;;
 esac
 SERVER
+# A Wine program run before the session (winepath, outside the session script, which exports WINEARCH) starts a
+# wineserver of its own, which Wine's helpers keep up.
+cat > "$scratch/bin/winepath" <<WINEPATH
+#!/bin/sh
+server=$scratch/server.pid
+if [ -z "\${WINEARCH:-}" ] && ! { [ -f "\$server" ] && kill -0 "\$(cat "\$server")" 2>/dev/null; }; then
+  setsid sh -c 'echo \$\$ > "$scratch/server.pid"; exec sleep 600' </dev/null >/dev/null 2>&1 &
+fi
+echo "\$1"
+WINEPATH
 # The program (the desktop window with Gavelin.exe in it) runs until the test closes it.
 cat > "$scratch/bin/wine" <<WINE
 #!/bin/sh
