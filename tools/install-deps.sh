@@ -24,7 +24,7 @@ PACKAGES=(
   wine wine32:i386 fonts-wine
   libx11-6:i386 libxext6:i386 libxrender1:i386 libxrandr2:i386 libxi6:i386 libxcursor1:i386
   libxcomposite1:i386 libxinerama1:i386 libxfixes3:i386 libgl1:i386 libfreetype6:i386 libfontconfig1:i386
-  xvfb xauth x11-apps imagemagick fonts-ipafont-gothic
+  xvfb xauth x11-apps xdotool imagemagick fonts-ipafont-gothic
   googletest picojson-dev locales python3 openssl iproute2
 )
 
