@@ -82,8 +82,9 @@ CGavelinView::~CGavelinView()
 
 DWORD CGavelinView::PreCreateWindow(DWORD style)
 {
-    // Icons until the settings say otherwise.
-    return style & ~static_cast<DWORD>(LVS_TYPEMASK);
+    // Icons until the settings say otherwise. The selection stays shown without the focus: Delete, Properties and the
+    // power commands act on it wherever the focus is (in the tree after a click on it).
+    return (style & ~static_cast<DWORD>(LVS_TYPEMASK)) | LVS_SHOWSELALWAYS;
 }
 
 // ---- Initial update and settings

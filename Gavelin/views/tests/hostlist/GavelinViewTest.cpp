@@ -10,6 +10,8 @@
 #include "testing/DialogDriver.h"
 #include "testing/RecordingCmdUI.h"
 
+#include "ui/ScopedGdi.h"
+
 #include "base/ScopedHandle.h"
 #include "base/Thread.h"
 
@@ -37,6 +39,40 @@ void ClickHeader(HWND list, int index)
     header.hdr.code = HDN_ITEMCLICKW;
     header.iItem = index;
     SendMessageW(list, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&header));
+}
+
+using ScopedMemoryDc = ScopedObject<NullHandleTraits<HDC, DeleteDC>>;
+
+// A row as the list paints it: the pixels of its bounds, painted by the list into a bitmap of its own.
+std::vector<DWORD> RowPicture(HWND list, int row)
+{
+    RECT client = {};
+    GetClientRect(list, &client);
+    RECT bounds = {LVIR_BOUNDS};
+    if (!SendMessageW(list, LVM_GETITEMRECT, row, reinterpret_cast<LPARAM>(&bounds))) return {};
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = client.right;
+    info.bmiHeader.biHeight = -client.bottom;  // top-down: row y is line y
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    ScopedBitmap bitmap(CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    ScopedMemoryDc dc(CreateCompatibleDC(nullptr));
+    if (!bitmap.IsValid() || !dc.IsValid()) return {};
+    {
+        ScopedSelect select(dc.Get(), bitmap.Get());
+        SendMessageW(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.Get()), PRF_CLIENT | PRF_ERASEBKGND);
+        GdiFlush();
+    }
+    const DWORD* pixels = static_cast<const DWORD*>(bits);
+    std::vector<DWORD> picture;
+    for (LONG y = std::max(bounds.top, 0L); y < std::min(bounds.bottom, client.bottom); ++y) {
+        for (LONG x = std::max(bounds.left, 0L); x < std::min(bounds.right, client.right); ++x) {
+            picture.push_back(pixels[y * client.right + x]);
+        }
+    }
+    return picture;
 }
 
 std::vector<CHost> SampleHosts()
@@ -295,6 +331,44 @@ TEST_F(GavelinViewTest, SelectionCommands)
     EXPECT_EQ(SendMessageW(list, LVM_GETITEMSTATE, 1, LVIS_SELECTED), 0);
     ASSERT_TRUE(m_frame.RouteCommand(ID_EDIT_SELECT_ALL));
     EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 3);
+}
+
+// Delete, Properties and the power commands act on the selected rows wherever the focus is (in the tree after a click
+// on it): those rows stay marked while another pane has the focus, in either list style. The list with the focus is
+// the twin that shows the pictures can show a mark at all.
+TEST_F(GavelinViewTest, SelectedRowsStayMarkedWhileAnotherPaneHasTheFocus)
+{
+    std::vector<CHost> hosts = SampleHosts();
+    AddHosts(hosts);
+    CreateView();
+    m_view->Refresh();
+    HWND list = m_view->m_hWnd;
+    HWND tree = CreateWindowExW(0, WC_TREEVIEWW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 100, 100, m_frame.m_hWnd,
+                                nullptr, nullptr, nullptr);
+    ASSERT_NE(nullptr, tree);
+    SetForegroundWindow(m_frame.m_hWnd);
+    const struct {
+        const char* style;
+        UINT command;
+    } styles[] = {{"icons", ID_VIEW_LARGEICON}, {"report", ID_VIEW_DETAILS}};
+    const struct {
+        const char* where;
+        HWND window;
+    } focuses[] = {{"the list has the focus", list}, {"the tree has the focus", tree}};
+    for (const auto& style : styles) {
+        ASSERT_TRUE(m_frame.RouteCommand(style.command));
+        for (const auto& focus : focuses) {
+            SCOPED_TRACE(std::string(style.style) + ", " + focus.where);
+            SetFocus(focus.window);
+            ASSERT_EQ(focus.window, GetFocus());
+            SelectRows({});
+            const std::vector<DWORD> unmarked = RowPicture(list, 1);
+            ASSERT_FALSE(unmarked.empty());
+            SelectRows({1});
+            EXPECT_TRUE(RowPicture(list, 1) != unmarked) << "the selected row looks like a row not selected";
+        }
+    }
+    DestroyWindow(tree);
 }
 
 TEST_F(GavelinViewTest, PowerCommandsRunOnTheSelectedRowsAGroupOrEveryGroup)
