@@ -5,7 +5,6 @@
 # build step only notes its call; Wine's programs are stand-ins that note theirs, and Xvfb one that only opens the
 # display's socket: nothing real is started.
 set -euo pipefail
-display=996
 # shellcheck source=run-gui-stand-ins.sh
 . "$(dirname "$0")/run-gui-stand-ins.sh"
 fail() {

@@ -4,7 +4,6 @@
 # (a test run) holds when the program ends. The scripts run in a copy of tools/ whose build step does nothing; Xvfb,
 # the wineserver and the program are stand-ins (a stopped wineserver ends every process of the prefix, as Wine's does).
 set -euo pipefail
-display=995
 gui=
 cleanup_first() {
   if [ -n "$gui" ]; then kill -- "-$gui" 2>/dev/null || true; fi

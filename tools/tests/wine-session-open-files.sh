@@ -9,7 +9,6 @@ if [ "$hard" != unlimited ] && [ "$hard" -le 1024 ]; then
   exit 77
 fi
 ulimit -Sn 1024
-display=994
 # shellcheck source=run-gui-stand-ins.sh
 . "$(dirname "$0")/run-gui-stand-ins.sh"
 for program in wineserver wine wineboot; do
