@@ -2,10 +2,10 @@
 # tools/run-gui.sh [build-dir] [--] [arguments]: builds, then starts the GUI program Gavelin.exe under Wine in the
 # build's private Japanese prefix, or in the prefix that WINEPREFIX names when it is set (an existing one is used as it
 # is; a missing one is made with the Japanese fonts). The first argument is the build folder only if it is an existing
-# folder; the arguments after it (or after --) go to the program. With DISPLAY set (a desktop session) the window opens
-# there; without it, on the build's Xvfb display (GAVELIN_DISPLAY), inside a Wine desktop window so that it has a
-# caption. The Xvfb and the wineserver it starts are stopped again when the program ends (or on Ctrl+C); a session that
-# was up already (a test run, another run) stays up.
+# folder; the arguments after it (or after --) go to the program. With DISPLAY set (a desktop session, ssh -X) the
+# window opens there, on that display as it is; without it, on the build's Xvfb display (GAVELIN_DISPLAY), inside a
+# Wine desktop window so that it has a caption. The Xvfb and the wineserver it starts are stopped again when the program
+# ends (or on Ctrl+C); a session that was up already (a test run, another run) stays up.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=build-folder.sh
@@ -27,7 +27,7 @@ fi
 export GAVELIN_RERUN_LOG
 program=$(cd "$build/bin" && pwd)/Gavelin.exe
 if [ -n "${DISPLAY:-}" ] && [ -z "${GAVELIN_DISPLAY_FORCE:-}" ]; then
-  export GAVELIN_DISPLAY=$DISPLAY
+  export GAVELIN_DISPLAY=$DISPLAY GAVELIN_DISPLAY_AS_IS=1
   exec "$root/tools/wine-session.sh" run-once "$program" "$@"
 fi
 export GAVELIN_DISPLAY

@@ -5,7 +5,8 @@
 # CTest), and stops them again. "run" makes sure all of that is up and then runs one program. "run-once" does the same
 # for a program a user starts by hand (tools/run-gui.sh): when the session was not up before, it is stopped again as
 # the program ends, however it ends, unless another run still holds it. With GAVELIN_PREFIX_AS_IS=1 an existing prefix
-# is the user's own and is used as it is (never made anew nor changed).
+# is the user's own and is used as it is (never made anew nor changed); with GAVELIN_DISPLAY_AS_IS=1 the display is the
+# user's own (a desktop's, ssh -X's) and is used as it is (never checked, started nor stopped).
 set -euo pipefail
 
 : "${WINEPREFIX:?WINEPREFIX must name the private prefix}"
@@ -29,6 +30,9 @@ alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
 # are kept per display (not per tree), and a tree stops it only when no other tree is still using it.
 display=${GAVELIN_DISPLAY#:}
 display=${display%%.*}
+# A display of the user's own may belong to a server this user may not signal (the desktop's, root's) or have no local
+# socket at all (ssh -X's localhost:10.0): neither is ours to judge by its pid, to start or to clean up.
+display_as_is=${GAVELIN_DISPLAY_AS_IS:-0}
 dstate=${TMPDIR:-/tmp}/gavelin-display-$display-$(id -u)
 me=$(printf '%s' "$state" | tr -c 'A-Za-z0-9._-' '_')
 
@@ -140,7 +144,7 @@ start() {
       "then start again" >&2
     return 1
   fi
-  start_xvfb
+  [ "$display_as_is" = 1 ] || start_xvfb
   if ! alive "$state/wineserver.pid"; then
     # A prefix of the user's own (GAVELIN_PREFIX_AS_IS=1, tools/run-gui.sh) is used as it is: only a missing one is
     # made here. Making a prefix anew removes it first, which must never happen to one this script did not make.
@@ -162,7 +166,7 @@ stop() {
   # A tree of an older version of this script kept the pid of its Xvfb here.
   if alive "$state/xvfb.pid"; then kill "$(cat "$state/xvfb.pid")" || true; fi
   rm -f "$state/xvfb.pid"
-  stop_xvfb
+  [ "$display_as_is" = 1 ] || stop_xvfb
 }
 
 # Wine 8 itself now and then dies of SIGSEGV while a program ends under load (seen twice in about thirty full test
@@ -221,7 +225,7 @@ run_once() {
   # of the user's own in use; "wineserver -w" waits while one holds the prefix's server lock).
   started=session
   if alive "$state/wineserver.pid" || ! timeout 2 wineserver -w >/dev/null 2>&1 7>&-; then started=display; fi
-  if [ "$started" = display ] && display_up; then
+  if [ "$started" = display ] && { [ "$display_as_is" = 1 ] || display_up; }; then
     start
     run_program "$@"
     return

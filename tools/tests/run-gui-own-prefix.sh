@@ -7,11 +7,6 @@
 set -euo pipefail
 # shellcheck source=run-gui-stand-ins.sh
 . "$(dirname "$0")/run-gui-stand-ins.sh"
-fail() {
-  echo "FAIL: $*" >&2
-  [ -e "$scratch/calls" ] && sed 's/^/  call: /' "$scratch/calls" >&2
-  exit 1
-}
 printf '#!/bin/sh\necho "build $*" >> "%s"\n' "$scratch/calls" > "$scratch/root/tools/build.sh"
 for program in wineboot wineserver; do
   printf '#!/bin/sh\necho "%s $*" >> "%s"\n' "$program" "$scratch/calls" > "$scratch/bin/$program"

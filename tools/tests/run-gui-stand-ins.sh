@@ -1,12 +1,16 @@
-# Sourced by the tests of tools/run-gui.sh and tools/wine-session.sh: a free X display number of their own in $display,
-# a scratch folder with a copy of the scripts under test in $scratch/root/tools (the build step, Wine's programs and the
-# wineserver are the test's own to write, into $scratch/bin), an Xvfb stand-in that only opens the display's socket
-# and writes its lock file (its pid in $scratch/xvfb.pid, each call in $scratch/xvfb-calls), a build folder $build with
-# an empty Gavelin.exe and its wine-env.sh, and PATH and TMPDIR on the scratch folder. Nothing of the caller's Wine
-# session (a test run exports its prefix and display) reaches the scripts. At the end the Xvfb stand-in, its socket,
-# the display's lock file and the scratch folder go, after the test's own cleanup_first when it defines one.
+# Sourced by the tests of tools/run-gui.sh and tools/wine-session.sh: a free X display number of their own in $display
+# (take_display takes one more, into $taken), a scratch folder with a copy of the scripts under test in
+# $scratch/root/tools (the build step, Wine's programs and the wineserver are the test's own to write, into
+# $scratch/bin), an Xvfb stand-in that only opens the display's socket and writes its lock file (its pid in
+# $scratch/xvfb.pid, each call in $scratch/xvfb-calls), a build folder $build with an empty Gavelin.exe and its
+# wine-env.sh, and PATH and TMPDIR on the scratch folder. Nothing of the caller's Wine session (a test run exports its
+# prefix and display) reaches the scripts. At the end the Xvfb stand-in, the sockets and lock files of the displays
+# taken and the scratch folder go, after the test's own cleanup_first when it defines one. fail prints the case's
+# stderr and calls (when the test keeps them in $scratch) and ends the test; wineserver_stand_in writes a wineserver
+# that behaves as Wine's does towards the session script.
 root=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
+displays=()
 cleanup() {
   if declare -F cleanup_first >/dev/null; then cleanup_first; fi
   if [ -f "$scratch/xvfb.pid" ]; then
@@ -16,19 +20,29 @@ cleanup() {
     kill "$xvfb" 2>/dev/null || true
     for _ in $(seq 100); do kill -0 "$xvfb" 2>/dev/null || break; sleep 0.05; done
   fi
-  rm -f "${xsocket:-}" "${xlock:-}"
+  local n
+  for n in "${displays[@]}"; do rm -f "/tmp/.X11-unix/X$n" "/tmp/.X$n-lock"; done
   rm -rf "$scratch"
 }
 trap cleanup EXIT
 # The display is taken as an X server takes it, by creating its lock file where there is none, so that neither a real
 # server nor the tests of another tree tested side by side take it meanwhile. The lock file stays the test's until the
 # end: the Xvfb stand-in writes its pid into it and leaves it behind when stopped (it takes only its socket along).
-display=
-for n in $(seq 900 999 | shuf); do
-  [ ! -e "/tmp/.X11-unix/X$n" ] || continue
-  if (set -C; printf '%10d\n' $$ > "/tmp/.X$n-lock") 2>/dev/null; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "$(basename "$0"): no free X display between :900 and :999" >&2; exit 1; }
+take_display() {
+  local n
+  for n in $(seq 900 999 | shuf); do
+    [ ! -e "/tmp/.X11-unix/X$n" ] || continue
+    if (set -C; printf '%10d\n' $$ > "/tmp/.X$n-lock") 2>/dev/null; then
+      displays+=("$n")
+      taken=$n
+      return 0
+    fi
+  done
+  echo "$(basename "$0"): no free X display between :900 and :999" >&2
+  exit 1
+}
+take_display
+display=$taken
 xsocket=/tmp/.X11-unix/X$display
 xlock=/tmp/.X$display-lock
 
@@ -40,7 +54,7 @@ cat > "$scratch/bin/Xvfb" <<XVFB
 echo "Xvfb \$*" >> "$scratch/xvfb-calls"
 echo \$\$ > "$scratch/xvfb.pid"
 printf '%10d\n' \$\$ > "$xlock"
-mkdir -p /tmp/.X11-unix
+mkdir -p -m 1777 /tmp/.X11-unix
 exec python3 -c '
 import os, signal, socket, time
 def stop(*_):
@@ -56,6 +70,29 @@ XVFB
 chmod +x "$scratch/bin/winepath" "$scratch/bin/Xvfb"
 export PATH=$scratch/bin:$PATH TMPDIR=$scratch
 unset WINEPREFIX GAVELIN_DISPLAY GAVELIN_BUILD_DIR GAVELIN_RERUN_LOG GAVELIN_FAKE_NETWORK_PROVIDER DISPLAY
+
+fail() {
+  echo "FAIL: $*" >&2
+  local kept
+  for kept in stderr calls; do [ -e "$scratch/$kept" ] && sed "s/^/  $kept: /" "$scratch/$kept" >&2; done
+  exit 1
+}
+
+# The persistent wineserver (-p) lives until -k, which ends it and the program (whose pid a wine stand-in may keep in
+# $scratch/gui.pid); -w waits while it lives, and a second one ends at once.
+wineserver_stand_in() {
+  cat > "$scratch/bin/wineserver" <<SERVER
+#!/bin/sh
+server=$scratch/server.pid
+case "\$*" in
+  *-k*) for p in "\$server" "$scratch/gui.pid"; do [ -f "\$p" ] && kill "\$(cat "\$p")" 2>/dev/null; done; exit 0 ;;
+  *-w*) while [ -f "\$server" ] && kill -0 "\$(cat "\$server")" 2>/dev/null; do sleep 0.05; done ;;
+  *-p*) [ -f "\$server" ] && kill -0 "\$(cat "\$server")" 2>/dev/null && exit 2
+        echo \$\$ > "\$server"; exec sleep 600 ;;
+esac
+SERVER
+  chmod +x "$scratch/bin/wineserver"
+}
 
 build=$scratch/build
 mkdir -p "$build/bin"

@@ -11,25 +11,9 @@ cleanup_first() {
 }
 # shellcheck source=run-gui-stand-ins.sh
 . "$(dirname "$0")/run-gui-stand-ins.sh"
-fail() {
-  echo "FAIL: $*" >&2
-  [ -e "$scratch/stderr" ] && sed 's/^/  stderr: /' "$scratch/stderr" >&2
-  exit 1
-}
 printf '#!/bin/sh\n' > "$scratch/root/tools/build.sh"
 printf '#!/bin/sh\n' > "$scratch/bin/wineboot"
-# The persistent wineserver lives until -k, which ends it and the program; -w waits while it lives, and a second one
-# ends at once.
-cat > "$scratch/bin/wineserver" <<SERVER
-#!/bin/sh
-server=$scratch/server.pid
-case "\$*" in
-  *-k*) for p in "\$server" "$scratch/gui.pid"; do [ -f "\$p" ] && kill "\$(cat "\$p")" 2>/dev/null; done; exit 0 ;;
-  *-w*) while [ -f "\$server" ] && kill -0 "\$(cat "\$server")" 2>/dev/null; do sleep 0.05; done ;;
-  *-p*) [ -f "\$server" ] && kill -0 "\$(cat "\$server")" 2>/dev/null && exit 2
-        echo \$\$ > "\$server"; exec sleep 600 ;;
-esac
-SERVER
+wineserver_stand_in
 # A Wine program run before the session (winepath, outside the session script, which exports WINEARCH) starts a
 # wineserver of its own, which Wine's helpers keep up.
 cat > "$scratch/bin/winepath" <<WINEPATH
