@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # tools/tests/run-gui-own-prefix.sh: tools/run-gui.sh with WINEPREFIX set. A prefix of the user's own is used as it is
-# (never removed, made anew or given the tests' setup); a missing one is made, without the tests' network provider;
-# with WINEPREFIX unset the build's prefix is made and used, as before. The scripts run in a copy of tools/ whose
-# build step only notes its call; Wine's programs are stand-ins that note theirs, and Xvfb one that only opens the
-# display's socket: nothing real is started.
+# (never removed, made anew or given the tests' setup); a missing one is made, without the tests' network provider.
+# With WINEPREFIX unset the GUI's own prefix beside the tests' is made as theirs is and kept from then on; the tests'
+# prefix is never the GUI's (the tests would meet the program there and stop it). The scripts run in a copy of tools/
+# whose build step only notes its call; Wine's programs are stand-ins that note theirs, and Xvfb one that only opens
+# the display's socket: nothing real is started.
 set -euo pipefail
 # shellcheck source=run-gui-stand-ins.sh
 . "$(dirname "$0")/run-gui-stand-ins.sh"
@@ -19,7 +20,7 @@ run_gui() {
   : > "$scratch/calls"
   (if [ -n "$1" ]; then export WINEPREFIX=$1; fi
    DISPLAY=:$display GAVELIN_BUILD_DIR=$build timeout 60 "$scratch/root/tools/run-gui.sh" > /dev/null &&
-     WINEPREFIX=${1:-$build/wineprefix} GAVELIN_DISPLAY=:$display "$scratch/root/tools/wine-session.sh" stop) \
+     WINEPREFIX=${1:-$build/wineprefix-gui} GAVELIN_DISPLAY=:$display "$scratch/root/tools/wine-session.sh" stop) \
     2> "$scratch/stderr" || fail "run-gui.sh ended with $? ($(cat "$scratch/stderr"))"
 }
 setup_of() { iconv -f UTF-16LE -t UTF-8 "${1%/}.state/setup.reg" 2>/dev/null | tr -d '\r'; }
@@ -42,9 +43,29 @@ grep -q '^wineboot --init' "$scratch/calls" || fail "the missing prefix was not 
 setup_of "$new" | grep -q 'Meiryo UI' || fail "the new prefix has no Japanese font replacements"
 ! setup_of "$new" | grep -q GavelinFakeNetwork || fail "the tests' network provider went into the user's prefix"
 
-# The twin: WINEPREFIX unset takes the build's prefix, set up as the tests' own (their provider included).
+# The twin: WINEPREFIX unset takes the GUI's own prefix, set up as the tests' is (their provider included); the tests'
+# prefix is neither made nor used.
+gui=$build/wineprefix-gui
 run_gui ""
-grep -qx "wine prefix=$build/wineprefix $build/bin/Gavelin.exe" "$scratch/calls" ||
-  fail "the program did not run in the build's prefix"
-setup_of "$build/wineprefix" | grep -q GavelinFakeNetwork || fail "the build's prefix lacks the tests' provider"
-echo "run-gui-own-prefix: the user's prefix kept as it is, a missing one made plainly, the build's as before"
+grep -qx "wine prefix=$gui $build/bin/Gavelin.exe" "$scratch/calls" || fail "the program did not run in $gui"
+setup_of "$gui" | grep -q GavelinFakeNetwork || fail "the GUI's prefix lacks the tests' provider"
+[ ! -e "$build/wineprefix" ] || fail "the tests' prefix was made for the GUI"
+
+# Once made, the GUI's prefix holds the user's hosts and settings: kept as it is, also under a newer setup.
+echo 2 > "$gui/.gavelin-ready"
+echo kept > "$gui/user.reg"
+run_gui ""
+grep -qx "wine prefix=$gui $build/bin/Gavelin.exe" "$scratch/calls" || fail "the program did not run in $gui again"
+[ "$(cat "$gui/user.reg")" = kept ] || fail "the GUI's prefix was made anew"
+! grep -q '^wineboot\|regedit' "$scratch/calls" || fail "the GUI's prefix was set up anew"
+
+# WINEPREFIX naming the tests' prefix: refused, with the way out; nothing runs.
+: > "$scratch/calls"
+status=0
+WINEPREFIX=$build/wineprefix/ DISPLAY=:$display GAVELIN_BUILD_DIR=$build timeout 60 "$scratch/root/tools/run-gui.sh" \
+  > /dev/null 2> "$scratch/stderr" || status=$?
+[ "$status" = 2 ] || fail "run-gui.sh in the tests' prefix ended with $status, not 2"
+grep -q "is the tests' prefix.*$gui (leave WINEPREFIX unset)" "$scratch/stderr" || fail "the refusal names no way out"
+! grep -q '^wine ' "$scratch/calls" || fail "a program ran in the tests' prefix"
+echo "run-gui-own-prefix: the user's prefix kept as it is, a missing one made plainly; the GUI's own made as the" \
+  "tests' and kept, the tests' refused"

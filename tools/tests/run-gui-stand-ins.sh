@@ -5,14 +5,22 @@
 # $scratch/xvfb.pid, each call in $scratch/xvfb-calls), a build folder $build with an empty Gavelin.exe and its
 # wine-env.sh, and PATH and TMPDIR on the scratch folder. Nothing of the caller's Wine session (a test run exports its
 # prefix and display) reaches the scripts. At the end the Xvfb stand-in, the sockets and lock files of the displays
-# taken and the scratch folder go, after the test's own cleanup_first when it defines one. fail prints the case's
-# stderr and calls (when the test keeps them in $scratch) and ends the test; wineserver_stand_in writes a wineserver
-# that behaves as Wine's does towards the session script.
+# taken and the scratch folder go, after the process group of a tools/run-gui.sh that the test started with setsid
+# (its pid in $gui) and every stand-in that noted its pid in $scratch/*.pid. fail prints the case's stderr and calls
+# (when the test keeps them in $scratch) and ends the test; wineserver_stand_in writes a wineserver that behaves as
+# Wine's does towards the session script; quiet_build makes the build step and wineboot do nothing.
 root=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 displays=()
+gui=
 cleanup() {
-  if declare -F cleanup_first >/dev/null; then cleanup_first; fi
+  if [ -n "$gui" ]; then kill -- "-$gui" 2>/dev/null || true; fi
+  local pid
+  for pid in "$scratch"/*.pid; do
+    case $pid in */xvfb.pid) continue ;; esac
+    [ -f "$pid" ] || continue
+    kill "$(cat "$pid")" 2>/dev/null || true
+  done
   if [ -f "$scratch/xvfb.pid" ]; then
     # Gone before the display is given back: a stand-in still dying would take the next taker's socket along.
     local xvfb
@@ -47,7 +55,7 @@ xsocket=/tmp/.X11-unix/X$display
 xlock=/tmp/.X$display-lock
 
 mkdir -p "$scratch/bin" "$scratch/root/tools"
-cp "$root/tools/run-gui.sh" "$root/tools/build-folder.sh" "$root/tools/wine-session.sh" "$scratch/root/tools/"
+for tool in run-gui.sh test.sh wine-run.sh build-folder.sh wine-session.sh; do cp "$root/tools/$tool" "$scratch/root/tools/"; done
 printf '#!/bin/sh\necho "$1"\n' > "$scratch/bin/winepath"
 cat > "$scratch/bin/Xvfb" <<XVFB
 #!/bin/sh
@@ -78,20 +86,28 @@ fail() {
   exit 1
 }
 
-# The persistent wineserver (-p) lives until -k, which ends it and the program (whose pid a wine stand-in may keep in
-# $scratch/gui.pid); -w waits while it lives, and a second one ends at once.
+# The persistent wineserver (-p) of a prefix lives until -k, which ends it and the program of that prefix; -w waits
+# while it lives, and a second one ends at once. Their pids are in $scratch/<prefix's name>.server.pid and (written by
+# the wine stand-in) <prefix's name>.program.pid.
 wineserver_stand_in() {
   cat > "$scratch/bin/wineserver" <<SERVER
 #!/bin/sh
-server=$scratch/server.pid
+name=\$(basename "\$WINEPREFIX")
+server=$scratch/\$name.server.pid
 case "\$*" in
-  *-k*) for p in "\$server" "$scratch/gui.pid"; do [ -f "\$p" ] && kill "\$(cat "\$p")" 2>/dev/null; done; exit 0 ;;
+  *-k*) for p in "\$server" "$scratch/\$name.program.pid"; do [ -f "\$p" ] && kill "\$(cat "\$p")" 2>/dev/null; done
+        exit 0 ;;
   *-w*) while [ -f "\$server" ] && kill -0 "\$(cat "\$server")" 2>/dev/null; do sleep 0.05; done ;;
   *-p*) [ -f "\$server" ] && kill -0 "\$(cat "\$server")" 2>/dev/null && exit 2
         echo \$\$ > "\$server"; exec sleep 600 ;;
 esac
 SERVER
   chmod +x "$scratch/bin/wineserver"
+}
+quiet_build() {
+  printf '#!/bin/sh\n' > "$scratch/root/tools/build.sh"
+  printf '#!/bin/sh\n' > "$scratch/bin/wineboot"
+  chmod +x "$scratch/root/tools/build.sh" "$scratch/bin/wineboot"
 }
 
 build=$scratch/build

@@ -1,26 +1,21 @@
 #!/usr/bin/env bash
 # tools/tests/run-gui-stops-its-session.sh: tools/run-gui.sh ends the Xvfb and the wineserver it started once the
 # program ends, by itself or on Ctrl+C; a session that was up before it stays up, and so does one that another run
-# (a test run) holds when the program ends. The scripts run in a copy of tools/ whose build step does nothing; Xvfb,
-# the wineserver and the program are stand-ins (a stopped wineserver ends every process of the prefix, as Wine's does).
+# of the GUI's prefix holds when the program ends. The scripts run in a copy of tools/ whose build step does nothing;
+# Xvfb, the wineserver and the program are stand-ins (a stopped wineserver ends every process of the prefix, as Wine's
+# does).
 set -euo pipefail
-gui=
-cleanup_first() {
-  if [ -n "$gui" ]; then kill -- "-$gui" 2>/dev/null || true; fi
-  for pid in "$scratch"/*.pid; do [ -f "$pid" ] && kill "$(cat "$pid")" 2>/dev/null || true; done
-}
 # shellcheck source=run-gui-stand-ins.sh
 . "$(dirname "$0")/run-gui-stand-ins.sh"
-printf '#!/bin/sh\n' > "$scratch/root/tools/build.sh"
-printf '#!/bin/sh\n' > "$scratch/bin/wineboot"
+quiet_build
 wineserver_stand_in
 # A Wine program run before the session (winepath, outside the session script, which exports WINEARCH) starts a
 # wineserver of its own, which Wine's helpers keep up.
 cat > "$scratch/bin/winepath" <<WINEPATH
 #!/bin/sh
-server=$scratch/server.pid
+server=$scratch/\$(basename "\$WINEPREFIX").server.pid
 if [ -z "\${WINEARCH:-}" ] && ! { [ -f "\$server" ] && kill -0 "\$(cat "\$server")" 2>/dev/null; }; then
-  setsid sh -c 'echo \$\$ > "$scratch/server.pid"; exec sleep 600' </dev/null >/dev/null 2>&1 &
+  setsid sh -c 'echo \$\$ > "\$0"; exec sleep 600' "\$server" </dev/null >/dev/null 2>&1 &
 fi
 echo "\$1"
 WINEPATH
@@ -28,18 +23,25 @@ WINEPATH
 cat > "$scratch/bin/wine" <<WINE
 #!/bin/sh
 case "\$*" in
-  explorer*) echo \$\$ > "$scratch/gui.pid"; while [ ! -e "$scratch/close" ]; do sleep 0.05; done ;;
+  explorer*) echo \$\$ > "$scratch/\$(basename "\$WINEPREFIX").program.pid"
+             while [ ! -e "$scratch/close" ]; do sleep 0.05; done ;;
 esac
 WINE
 chmod +x "$scratch"/bin/* "$scratch/root/tools/build.sh"
 
-session() { WINEPREFIX=$build/wineprefix GAVELIN_DISPLAY=:$display "$scratch/root/tools/wine-session.sh" "$1"; }
-alive() { [ -f "$scratch/$1.pid" ] && kill -0 "$(cat "$scratch/$1.pid")" 2>/dev/null; }
+prefix=$build/wineprefix-gui
+session() { WINEPREFIX=$prefix GAVELIN_DISPLAY=:$display "$scratch/root/tools/wine-session.sh" "$1"; }
+# xvfb, or the GUI prefix's server and program.
+alive() {
+  local pid=$scratch/$1.pid
+  case $1 in server|program) pid=$scratch/wineprefix-gui.$1.pid ;; esac
+  [ -f "$pid" ] && kill -0 "$(cat "$pid")" 2>/dev/null
+}
 wait_for() { for _ in $(seq 600); do eval "$1" && return 0; sleep 0.05; done; return 1; }
 
 # How the program ends (closed, ctrl-c); whether the session was up before (up), a wineserver that this script did not
-# start serves the prefix (foreign: a prefix of the user's own in use), or a test run holds the prefix while the program
-# ends (held); and whether the Xvfb and the wineserver run after it.
+# start serves the prefix (foreign: a prefix of the user's own in use), or another run holds the prefix while the
+# program ends (held); and whether the Xvfb and the wineserver run after it.
 cases=(
   "closed|-|gone|gone"
   "ctrl-c|-|gone|gone"
@@ -54,7 +56,7 @@ for case in "${cases[@]}"; do
   rm -f "$scratch/close" "$scratch/held" "$scratch"/*.pid
   [ "$before" != up ] || session start
   if [ "$before" = foreign ]; then
-    setsid wineserver -p </dev/null >/dev/null 2>&1 &
+    WINEPREFIX=$prefix setsid wineserver -p </dev/null >/dev/null 2>&1 &
     wait_for 'alive server' || fail "$what: the foreign wineserver did not start"
   fi
   # run-gui.sh leads a process group of its own, as in a terminal, where Ctrl+C reaches the whole group (and it does
@@ -62,13 +64,13 @@ for case in "${cases[@]}"; do
   GAVELIN_BUILD_DIR=$build env --default-signal=INT setsid "$scratch/root/tools/run-gui.sh" \
     > /dev/null 2> "$scratch/stderr" &
   gui=$!
-  wait_for 'alive gui' || fail "$what: the program did not start"
+  wait_for 'alive program' || fail "$what: the program did not start"
   alive xvfb && alive server || fail "$what: no session under the program"
   holder=
   if [ "$before" = held ]; then
-    (exec 7> "$build/wineprefix.in-use"; flock -s 7; touch "$scratch/held"; exec sleep 600) &
+    (exec 7> "$prefix.in-use"; flock -s 7; touch "$scratch/held"; exec sleep 600) &
     holder=$!
-    wait_for '[ -e "$scratch/held" ]' || fail "$what: the test run's hold was not taken"
+    wait_for '[ -e "$scratch/held" ]' || fail "$what: the other run's hold was not taken"
   fi
   case $ending in
     closed) touch "$scratch/close" ;;
@@ -86,12 +88,12 @@ for case in "${cases[@]}"; do
   fi
   if [ "$server_after" = gone ]; then
     wait_for '! alive server' || fail "$what: the wineserver it started still runs"
-    wait_for '! alive gui' || fail "$what: the program still runs"
+    wait_for '! alive program' || fail "$what: the program still runs"
   else
     alive server || fail "$what: the wineserver that it did not start alone went down"
   fi
   if [ -n "$holder" ]; then
-    grep -q "another run still uses $build/wineprefix" "$scratch/stderr" || fail "$what: it does not say why it stays up"
+    grep -q "another run still uses $prefix" "$scratch/stderr" || fail "$what: it does not say why it stays up"
     kill "$holder"
     wait "$holder" 2>/dev/null || true
   fi

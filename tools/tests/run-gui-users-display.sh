@@ -8,8 +8,7 @@
 set -euo pipefail
 # shellcheck source=run-gui-stand-ins.sh
 . "$(dirname "$0")/run-gui-stand-ins.sh"
-printf '#!/bin/sh\n' > "$scratch/root/tools/build.sh"
-printf '#!/bin/sh\n' > "$scratch/bin/wineboot"
+quiet_build
 wineserver_stand_in
 printf '#!/bin/sh\ncase "$1" in *.exe) echo "$DISPLAY" > "%s/program-display" ;; esac\n' "$scratch" > "$scratch/bin/wine"
 chmod +x "$scratch"/bin/* "$scratch/root/tools/build.sh"
@@ -42,7 +41,8 @@ for case in "${cases[@]}"; do
   [ ! -e "$scratch/xvfb-calls" ] || fail "$what: an Xvfb was started ($(cat "$scratch/xvfb-calls"))"
   [ -S "/tmp/.X11-unix/X$other" ] || fail "$what: the display's socket was removed"
   [ "$(cat "/tmp/.X$other-lock" 2>/dev/null)" = "$lock" ] || fail "$what: the display's lock file was changed"
-  ! { [ -f "$scratch/server.pid" ] && kill -0 "$(cat "$scratch/server.pid")" 2>/dev/null; } ||
+  server=$scratch/wineprefix-gui.server.pid
+  ! { [ -f "$server" ] && kill -0 "$(cat "$server")" 2>/dev/null; } ||
     fail "$what: the wineserver it started still runs"
 done
 echo "run-gui-users-display: a display given in DISPLAY is used as it is (another user's, another namespace's," \
