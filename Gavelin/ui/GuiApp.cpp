@@ -1,11 +1,21 @@
 #include "GuiApp.h"
 
+#include "LastActivePopupSeam.h"
 #include "MessageBoxSeam.h"
 #include "base/ResourceString.h"
 
 namespace {
 
 CGuiApp* g_app = nullptr;
+
+// Whether window is owner itself or owned by it, directly or through other owned windows.
+bool IsOwnedBy(HWND window, HWND owner)
+{
+    for (HWND link = window; link; link = GetWindow(link, GW_OWNER)) {
+        if (link == owner) return true;
+    }
+    return false;
+}
 
 }  // namespace
 
@@ -42,7 +52,7 @@ HWND GetDialogOwner(HWND parent)
     if (parent) return parent;
     HWND main = GetAppMainWindow();
     if (!main) return nullptr;
-    return GetLastActivePopup(main);
+    return LastActivePopup(main);
 }
 
 HWND GetModalOwner(HWND parent)
@@ -57,8 +67,12 @@ HWND GetAnswerBoxOwner(HWND window)
     HWND top = GetModalOwner(window);
     // An enabled window has no modal dialog over it: it is the one the user works in.
     if (!top || IsWindowEnabled(top)) return top;
-    HWND popup = GetLastActivePopup(top);
-    return popup && IsWindowVisible(popup) ? popup : top;
+    // Only an unowned window keeps its last active popup (an owned one, the host sheet under the main window, answers
+    // itself), so the root of the owner chain is asked; its answer may be a window beside top rather than over it.
+    HWND root = GetAncestor(top, GA_ROOTOWNER);
+    HWND popup = LastActivePopup(root ? root : top);
+    if (!popup || !IsWindowVisible(popup) || !IsOwnedBy(popup, top)) return top;
+    return popup;
 }
 
 CModalOwnerHold::CModalOwnerHold(HWND owner) : m_owner(owner)

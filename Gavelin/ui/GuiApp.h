@@ -43,8 +43,10 @@ HWND GetDialogOwner(HWND parent);
 HWND GetModalOwner(HWND parent);
 // The owner of a box raised by an answer rather than by a click (a lookup's failure, a run's failed write): the window
 // the user works in when it comes. That is the top-level window of window, or, while a modal dialog holds it
-// disabled, its last active popup (the dialog on top): a box opened beside that dialog would leave the dialog usable
-// under the box, and a dialog closed there gives its owner back while the box is still open.
+// disabled, the dialog on top: the last active popup of the unowned window at the root of its owner chain, when that
+// popup is owned by the top-level window (directly or through the dialogs over it). A box opened beside that dialog
+// would leave the dialog usable under the box, and a dialog closed there gives its owner back while the box is still
+// open.
 HWND GetAnswerBoxOwner(HWND window);
 
 // Holds a modal window's owner disabled from before the window is made until it is given back, as the platform's own

@@ -1,5 +1,6 @@
 #include "ui/Dialog.h"
 #include "testing/DialogDriver.h"
+#include "testing/DocumentedLastActivePopup.h"
 #include "ui/GuiApp.h"
 #include "UiTestResource.h"
 
@@ -7,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace DialogDriver;
 
@@ -295,4 +298,56 @@ TEST(Dialog, ABoxRaisedByAnAnswerBelongsToTheWindowTheUserWorksIn)
     EXPECT_EQ(dialogWindow, underDialog) << "a dialog open over the frame";
     EXPECT_EQ(innerWindow, underInner) << "a dialog open over that dialog";
     EXPECT_EQ(frame.m_hWnd, GetAnswerBoxOwner(view)) << "the dialogs have closed";
+}
+
+// The same with the ownership the program makes: the host sheet is owned by the main window and the module's dialogs
+// open over the sheet. The platform keeps the last active popup only on the unowned main window (an owned window
+// answers itself), so that is the window to ask, and its answer counts only when it stands over the window the answer
+// belongs to.
+TEST(Dialog, ABoxRaisedByAnAnswerInAnOwnedWindowBelongsToTheDialogOverIt)
+{
+    DocumentedLastActivePopup documented;
+    OwnerWindow frame;
+    HWND view = CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, frame.m_hWnd, nullptr,
+                                nullptr, nullptr);
+    struct Answer {
+        std::string when;
+        HWND expected;
+        HWND owner;
+    };
+    std::vector<Answer> answers;
+    auto ask = [&answers](const char* when, HWND window, HWND expected) {
+        answers.push_back({when, expected, GetAnswerBoxOwner(window)});
+    };
+    BindingDialog sheet(view);
+    BindingDialog over, inner;
+    HWND sheetOwner = nullptr;
+    RunModal(sheet, [&](HWND sheetHwnd) {
+        sheetOwner = GetWindow(sheetHwnd, GW_OWNER);
+        HWND page = Item(sheetHwnd, IDC_TEST_EDIT);
+        ask("nothing open over the sheet", page, sheetHwnd);
+        ask("the main window's view under the sheet", view, sheetHwnd);
+        over.m_parent = page;
+        RunModal(over, [&](HWND overHwnd) {
+            ask("a dialog open over the sheet", page, overHwnd);
+            ask("the main window's view under both", view, overHwnd);
+            inner.m_parent = overHwnd;
+            RunModal(inner, [&](HWND innerHwnd) {
+                ask("a dialog open over that dialog", page, innerHwnd);
+                PostMessageW(Item(innerHwnd, IDCANCEL), BM_CLICK, 0, 0);
+            });
+            // Active last: a window of the main window's beside the sheet, not over it.
+            RECT rect = {0, 0, 100, 100};
+            CWindow beside;
+            beside.Create(kOwnerClass, L"beside", WS_POPUP | WS_VISIBLE, 0, rect, frame.m_hWnd, 0);
+            SetActiveWindow(beside.m_hWnd);
+            ask("a window beside the sheet active last", page, sheetHwnd);
+            beside.DestroyWindow();
+            PostMessageW(Item(overHwnd, IDCANCEL), BM_CLICK, 0, 0);
+        });
+        PostMessageW(Item(sheetHwnd, IDCANCEL), BM_CLICK, 0, 0);
+    });
+    ASSERT_EQ(frame.m_hWnd, sheetOwner) << "the sheet's owner";
+    ASSERT_EQ(6u, answers.size());
+    for (const Answer& answer : answers) EXPECT_EQ(answer.expected, answer.owner) << answer.when;
 }

@@ -7,6 +7,7 @@
 #include "dialogs/HostSheetRules.h"
 #include "dialogs/MacAddressCtrl.h"
 #include "res/Resource.h"
+#include "testing/DocumentedLastActivePopup.h"
 #include "testing/FieldDriver.h"
 #include "testing/MacQueryStubs.h"
 
@@ -95,10 +96,10 @@ protected:
         m_context.CurrentFolderId = m_folder;
     }
 
-    // A sheet on the hosts, open and not modal.
-    std::unique_ptr<CHostPropertySheet> Open(std::vector<CHost>& hosts, BOOL showValues = TRUE)
+    // A sheet on the hosts, open and not modal; owned by parent's top-level window when there is one.
+    std::unique_ptr<CHostPropertySheet> Open(std::vector<CHost>& hosts, BOOL showValues = TRUE, HWND parent = nullptr)
     {
-        auto sheet = std::make_unique<CHostPropertySheet>(hosts, showValues, IDS_HOST_PROPERTIES, nullptr, m_context);
+        auto sheet = std::make_unique<CHostPropertySheet>(hosts, showValues, IDS_HOST_PROPERTIES, parent, m_context);
         EXPECT_TRUE(sheet->Create());
         return sheet;
     }
@@ -721,13 +722,18 @@ TEST_F(HostSheetTest, AnEditOfTheHostNameTheAddressOrTheMacGivesARunningLookupUp
 
 // A failed lookup's box belongs to the dialog the user is in when the answer comes (here the module's information box
 // over the sheet), never to the sheet beside that dialog: the dialog takes no input under the box, so it cannot be
-// closed first and give the sheet back while the box is still open.
+// closed first and give the sheet back while the box is still open. The sheet is owned by the main window, as the
+// program opens it, and the last active popup is answered as the platform documents it (an owned window answers
+// itself).
 TEST_F(HostSheetTest, AFailedLookupsBoxBelongsToTheDialogOpenOverTheSheetWhenItComes)
 {
+    DocumentedLastActivePopup documented;
     SetMacQueriesForTest(&kHeldQueries);
     HeldQueryGate gate;
+    CreateView();
     std::vector<CHost> hosts{SampleHost()};
-    auto sheet = Open(hosts);
+    auto sheet = Open(hosts, TRUE, m_view->m_hWnd);
+    ASSERT_EQ(m_frame.m_hWnd, GetWindow(sheet->m_hWnd, GW_OWNER));
     HWND page = PageWindow(*sheet, HostPage::General);
     Click(page, IDC_GET_MAC_ADDRESS);
     ASSERT_TRUE(gate.WaitForQuery(10000));
