@@ -18,20 +18,21 @@ fi
 # shellcheck source=/dev/null
 . "$build/wine-env.sh"
 export WINEPREFIX=$GAVELIN_WINEPREFIX GAVELIN_DISPLAY GAVELIN_RERUN_LOG
-# Held for the whole run, as tools/wine-session.sh's runs hold it: a tools/run-gui.sh that started this prefix's
-# session leaves it up under the tests when its program ends.
+# Held for the whole run, as tools/wine-session.sh's runs hold it: no other run that started this prefix's session
+# (another test run of this tree) stops it under the tests.
 exec 7>"${WINEPREFIX%/}.in-use"
 flock -s 7
-# A warm wineserver, detached from every pipe, for the whole run; stopped again however the run ends.
-trap '"$root/tools/wine-session.sh" stop' EXIT
-"$root/tools/wine-session.sh" start
+# A warm wineserver, detached from every pipe, for the whole run. However the run ends, what it started is stopped
+# again, once no other run holds the prefix (the last of them stops it); a session that was up before stays up.
+trap '"$root/tools/wine-session.sh" leave' EXIT
+"$root/tools/wine-session.sh" join
 
 # Programs that Wine ran a second time after dying of SIGSEGV are logged there (tools/wine-session.sh); this run's
 # are listed at its end, whatever its result, which they do not change.
 rm -f "$GAVELIN_RERUN_LOG"
 # Tests that set no time limit of their own get ten minutes, so that none can hold the run for good.
 status=0
-ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)" "$@" || status=$?
+ctest --test-dir "$build" --output-on-failure --timeout 600 -j "$(nproc)" "$@" 7>&- || status=$?
 if [ -s "$GAVELIN_RERUN_LOG" ]; then
   echo
   echo "tools/test.sh: Wine died of SIGSEGV under $(grep -c . "$GAVELIN_RERUN_LOG") program(s); each ran once more" \

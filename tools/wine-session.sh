@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# wine-session.sh start|stop|run|run-once program.exe [args...]
+# wine-session.sh start|stop|run|run-once program.exe [args...] | join|leave
 # Manages the private 32-bit Wine prefix named by WINEPREFIX: creates it on first use, keeps an Xvfb on GAVELIN_DISPLAY
 # and a warm wineserver running (started with every standard stream detached, so that no Wine helper holds the pipes of
 # CTest), and stops them again. "run" makes sure all of that is up and then runs one program. "run-once" does the same
 # for a program a user starts by hand (tools/run-gui.sh): when the session was not up before, it is stopped again as
-# the program ends, however it ends, unless another run still holds it. With GAVELIN_PREFIX_AS_IS=1 an existing prefix
+# the program ends, however it ends, unless another run still holds it. "join" and "leave" do the same around a run of
+# the caller's own (tools/test.sh), which holds the prefix meanwhile. With GAVELIN_PREFIX_AS_IS=1 an existing prefix
 # is the user's own and is used as it is (never made anew nor changed); with GAVELIN_DISPLAY_AS_IS=1 the display is the
 # user's own (a desktop's, ssh -X's) and is used as it is (never checked, started nor stopped).
 set -euo pipefail
@@ -21,8 +22,14 @@ ulimit -Sn "$(ulimit -Hn)" 2>/dev/null || true
 state=${WINEPREFIX%/}.state
 lock=${WINEPREFIX%/}.lock
 # Held shared by every run while its program runs (and by tools/test.sh for its whole run): a session that run-once
-# started is stopped only when it can take it alone. Daemons get 7>&-, or they would hold it for good.
+# started is stopped only when it can take it alone. Only the scripts hold it, never what they start (7>&-): a daemon,
+# or a Windows program's child that outlives it, would hold it for good.
 in_use=${WINEPREFIX%/}.in-use
+# What the runs that stop what they start (run-once, tools/test.sh) started of the session: "session", or "display"
+# alone. Each run notes what it started; the last of them to end stops it, whichever started it (two test runs of one
+# tree end in either order). A session up before any of them (started by hand, or by a run of ctest alone) is noted by
+# none and left to whoever started it.
+started_note=$state/started-by-runs
 
 alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
 
@@ -162,7 +169,7 @@ stop() {
   if alive "$state/wineserver.pid"; then
     for _ in $(seq 50); do alive "$state/wineserver.pid" || break; sleep 0.1; done
   fi
-  rm -f "$state/wineserver.pid"
+  rm -f "$state/wineserver.pid" "$started_note"
   # A tree of an older version of this script kept the pid of its Xvfb here.
   if alive "$state/xvfb.pid"; then kill "$(cat "$state/xvfb.pid")" || true; fi
   rm -f "$state/xvfb.pid"
@@ -188,11 +195,11 @@ note_rerun() {
 
 run_program() {
   local status=0
-  wine "$@" || status=$?
+  wine "$@" 7>&- || status=$?
   if [ "$status" = 139 ]; then
     echo "wine-session.sh: wine died of SIGSEGV; running $1 once more (noted in $rerun_log)" >&2
     status=0
-    wine "$@" || status=$?
+    wine "$@" 7>&- || status=$?
     note_rerun "$status" "$@"
   fi
   return "$status"
@@ -203,43 +210,65 @@ hold() {
   flock -s 7
 }
 
-# Stops what run-once started (the session, or only the display), once its program has ended, unless another run
-# still holds the prefix.
-stop_started() {
+# With the prefix held shared on descriptor 7.
+join() {
+  mkdir -p "$state"
+  # A wineserver that was up is not this run's to stop: one of this script's, or one started without it (in a prefix
+  # of the user's own in use; "wineserver -w" waits while one holds the prefix's server lock).
+  local started=
+  if ! alive "$state/wineserver.pid" && timeout 2 wineserver -w >/dev/null 2>&1 7>&-; then
+    started=session
+  elif [ "$display_as_is" != 1 ] && ! display_up; then
+    started=display
+  fi
+  # Noted before the start, so that a start that fails half-way is stopped too.
+  if [ "$started" = session ] || { [ "$started" = display ] && [ ! -s "$started_note" ]; }; then
+    echo "$started" > "$started_note"
+  fi
+  start
+}
+
+# Stops what the runs started, once this one can take the prefix alone; else the session stays up for the others.
+leave() {
   trap - EXIT
   trap '' INT TERM HUP
+  [ -s "$started_note" ] || return 0
   if ! flock -n -x 7; then
     echo "wine-session: another run still uses $WINEPREFIX; its session stays up" \
       "(\"WINEPREFIX=$WINEPREFIX $0 stop\" ends it and every program in it)" >&2
-  elif [ "$started" = session ]; then
-    stop
-  else
-    stop_xvfb
+    return 0
   fi
+  # Read only now: a run that ended meanwhile may have stopped it already.
+  case $(cat "$started_note" 2>/dev/null) in
+    session) stop ;;
+    display) rm -f "$started_note"; stop_xvfb ;;
+  esac
 }
 
 run_once() {
   mkdir -p "$state"
   hold
-  # A wineserver that was up is not this run's to stop: one of this script's, or one started without it (in a prefix
-  # of the user's own in use; "wineserver -w" waits while one holds the prefix's server lock).
-  started=session
-  if alive "$state/wineserver.pid" || ! timeout 2 wineserver -w >/dev/null 2>&1 7>&-; then started=display; fi
-  if [ "$started" = display ] && { [ "$display_as_is" = 1 ] || display_up; }; then
-    start
+  # Ctrl+C or a closed terminal reaches the shell at once only while it waits for a program in the background; a
+  # session's stop then ends the program with every other process of the prefix.
+  trap leave EXIT
+  trap 'exit 130' INT
+  trap 'exit 143' TERM HUP
+  join
+  if [ ! -s "$started_note" ]; then
+    trap - EXIT INT TERM HUP
     run_program "$@"
     return
   fi
-  # Ctrl+C or a closed terminal reaches the shell at once only while it waits for a program in the background; a
-  # session's stop then ends the program with every other process of the prefix.
-  trap stop_started EXIT
-  trap 'exit 130' INT
-  trap 'exit 143' TERM HUP
-  start
   local status=0
   run_program "$@" </dev/null &
   wait $! || status=$?
   return "$status"
+}
+
+held_by_caller() {
+  { true >&7; } 2>/dev/null && return 0
+  echo "wine-session: $1 wants $in_use held shared on descriptor 7 by its caller (as tools/test.sh does)" >&2
+  exit 2
 }
 
 case ${1:-} in
@@ -247,5 +276,7 @@ case ${1:-} in
   stop) stop ;;
   run) shift; mkdir -p "$state"; hold; start; run_program "$@" ;;
   run-once) shift; run_once "$@" ;;
-  *) echo "usage: wine-session.sh start|stop|run|run-once program.exe [args...]" >&2; exit 2 ;;
+  join) held_by_caller join; join ;;
+  leave) held_by_caller leave; leave ;;
+  *) echo "usage: wine-session.sh start|stop|run|run-once program.exe [args...] | join|leave" >&2; exit 2 ;;
 esac

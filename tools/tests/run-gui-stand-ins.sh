@@ -8,7 +8,8 @@
 # taken and the scratch folder go, after the process group of a tools/run-gui.sh that the test started with setsid
 # (its pid in $gui) and every stand-in that noted its pid in $scratch/*.pid. fail prints the case's stderr and calls
 # (when the test keeps them in $scratch) and ends the test; wineserver_stand_in writes a wineserver that behaves as
-# Wine's does towards the session script; quiet_build makes the build step and wineboot do nothing.
+# Wine's does towards the session script; quiet_build makes the build step and wineboot do nothing; alive <name> and
+# wait_for <condition> watch the stand-ins.
 root=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 displays=()
@@ -104,6 +105,14 @@ esac
 SERVER
   chmod +x "$scratch/bin/wineserver"
 }
+# Whether the stand-in whose pid is in $scratch/<name>.pid runs. One that ended counts as gone at once, though it may
+# stay a zombie for a while, until the process that inherited it collects it.
+alive() {
+  local pid
+  pid=$(cat "$scratch/$1.pid" 2>/dev/null) || return 1
+  [ "$(ps -o stat= -p "$pid" 2>/dev/null | cut -c1)" != Z ] && kill -0 "$pid" 2>/dev/null
+}
+wait_for() { for _ in $(seq 600); do eval "$1" && return 0; sleep 0.05; done; return 1; }
 quiet_build() {
   printf '#!/bin/sh\n' > "$scratch/root/tools/build.sh"
   printf '#!/bin/sh\n' > "$scratch/bin/wineboot"

@@ -31,13 +31,8 @@ chmod +x "$scratch"/bin/* "$scratch/root/tools/build.sh"
 
 prefix=$build/wineprefix-gui
 session() { WINEPREFIX=$prefix GAVELIN_DISPLAY=:$display "$scratch/root/tools/wine-session.sh" "$1"; }
-# xvfb, or the GUI prefix's server and program.
-alive() {
-  local pid=$scratch/$1.pid
-  case $1 in server|program) pid=$scratch/wineprefix-gui.$1.pid ;; esac
-  [ -f "$pid" ] && kill -0 "$(cat "$pid")" 2>/dev/null
-}
-wait_for() { for _ in $(seq 600); do eval "$1" && return 0; sleep 0.05; done; return 1; }
+server=wineprefix-gui.server
+program=wineprefix-gui.program
 
 # How the program ends (closed, ctrl-c); whether the session was up before (up), a wineserver that this script did not
 # start serves the prefix (foreign: a prefix of the user's own in use), or another run holds the prefix while the
@@ -57,15 +52,15 @@ for case in "${cases[@]}"; do
   [ "$before" != up ] || session start
   if [ "$before" = foreign ]; then
     WINEPREFIX=$prefix setsid wineserver -p </dev/null >/dev/null 2>&1 &
-    wait_for 'alive server' || fail "$what: the foreign wineserver did not start"
+    wait_for 'alive $server' || fail "$what: the foreign wineserver did not start"
   fi
   # run-gui.sh leads a process group of its own, as in a terminal, where Ctrl+C reaches the whole group (and it does
   # not ignore SIGINT, as a command in the background of a script does).
   GAVELIN_BUILD_DIR=$build env --default-signal=INT setsid "$scratch/root/tools/run-gui.sh" \
     > /dev/null 2> "$scratch/stderr" &
   gui=$!
-  wait_for 'alive program' || fail "$what: the program did not start"
-  alive xvfb && alive server || fail "$what: no session under the program"
+  wait_for 'alive $program' || fail "$what: the program did not start"
+  alive xvfb && alive "$server" || fail "$what: no session under the program"
   holder=
   if [ "$before" = held ]; then
     (exec 7> "$prefix.in-use"; flock -s 7; touch "$scratch/held"; exec sleep 600) &
@@ -87,10 +82,10 @@ for case in "${cases[@]}"; do
     alive xvfb || fail "$what: the Xvfb that it did not start alone went down"
   fi
   if [ "$server_after" = gone ]; then
-    wait_for '! alive server' || fail "$what: the wineserver it started still runs"
-    wait_for '! alive program' || fail "$what: the program still runs"
+    wait_for '! alive $server' || fail "$what: the wineserver it started still runs"
+    wait_for '! alive $program' || fail "$what: the program still runs"
   else
-    alive server || fail "$what: the wineserver that it did not start alone went down"
+    alive "$server" || fail "$what: the wineserver that it did not start alone went down"
   fi
   if [ -n "$holder" ]; then
     grep -q "another run still uses $prefix" "$scratch/stderr" || fail "$what: it does not say why it stays up"
@@ -98,7 +93,7 @@ for case in "${cases[@]}"; do
     wait "$holder" 2>/dev/null || true
   fi
   session stop
-  wait_for '! alive xvfb && ! alive server' || fail "$what: the session did not stop"
+  wait_for '! alive xvfb && ! alive $server' || fail "$what: the session did not stop"
 done
 echo "run-gui-stops-its-session: what it started is stopped at the end and on Ctrl+C; what was up before or is held" \
   "stays"

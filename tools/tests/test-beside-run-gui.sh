@@ -36,8 +36,6 @@ exec "$scratch/root/tools/wine-run.sh" "$build/wine-env.sh" "$build/bin/Gavelin.
 CTEST
 chmod +x "$scratch"/bin/* "$scratch/root/tools/build.sh"
 
-alive() { [ -f "$scratch/$1.pid" ] && kill -0 "$(cat "$scratch/$1.pid")" 2>/dev/null; }
-wait_for() { for _ in $(seq 600); do eval "$1" && return 0; sleep 0.05; done; return 1; }
 
 GAVELIN_BUILD_DIR=$build setsid "$scratch/root/tools/run-gui.sh" > /dev/null 2> "$scratch/gui-stderr" &
 gui=$!
