@@ -44,8 +44,13 @@ fi
 # The build's prefix (made once by the test session) is the lower layer of both demo prefixes.
 if [ ! -f "$GAVELIN_WINEPREFIX/.gavelin-ready" ]; then
   echo "== preparing the build's Wine prefix (once)"
-  WINEPREFIX=$GAVELIN_WINEPREFIX GAVELIN_DISPLAY=$GAVELIN_DISPLAY "$root/tools/wine-session.sh" start
-  WINEPREFIX=$GAVELIN_WINEPREFIX GAVELIN_DISPLAY=$GAVELIN_DISPLAY "$root/tools/wine-session.sh" stop
+  # Held as a test run holds it: a tools/test.sh making the prefix at the same moment keeps its session, which only
+  # the last run to end stops.
+  (export WINEPREFIX=$GAVELIN_WINEPREFIX GAVELIN_DISPLAY
+   exec 7>"${WINEPREFIX%/}.in-use"
+   flock -s 7
+   trap '"$root/tools/wine-session.sh" leave' EXIT
+   "$root/tools/wine-session.sh" join)
 fi
 if ! "${as_root[@]}" unshare -n -m --propagation private sh -c 'ip tuntap add dev gvprobe0 mode tun' 2>/dev/null; then
   echo "tools/demo.sh: network namespaces or tun devices are not available here" >&2

@@ -11,7 +11,7 @@ set -euo pipefail
 tools=$scratch/root/tools
 mkdir -p "$tools"
 cp "$root/tools/demo.sh" "$tools/"
-real_tools cat dirname mkdir true
+real_tools cat dirname mkdir true flock
 stand_in "$bin/unshare" "$note; cat > /dev/null"
 cat > "$tools/build.sh" <<BUILD
 #!/bin/sh
@@ -27,11 +27,11 @@ probe="unshare as 0: -n -m --propagation private sh -c ip tuntap add dev gvprobe
 inner="unshare as 0: -n -m --propagation private /usr/bin/env bash -s -- $scratch/root $build $build/wineprefix"
 as_user=(
   "sudo as 1000: true"
-  "build.sh as 1000: $build" "wine-session.sh as 1000: start" "wine-session.sh as 1000: stop"
+  "build.sh as 1000: $build" "wine-session.sh as 1000: join" "wine-session.sh as 1000: leave"
   "sudo as 1000: ${probe/ as 0:/}" "$probe"
   "sudo as 1000: env GAVELIN_DEMO_TRACE= ${inner/ as 0:/}" "$inner"
 )
-as_root=("build.sh as 0: $build" "wine-session.sh as 0: start" "wine-session.sh as 0: stop" "$probe" "$inner")
+as_root=("build.sh as 0: $build" "wine-session.sh as 0: join" "wine-session.sh as 0: leave" "$probe" "$inner")
 check() {
   local uid=$1 sudo=$2 want_status=$3 what="user $1, sudo $2"
   shift 3
