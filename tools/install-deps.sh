@@ -49,8 +49,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-# The tests run in a Japanese locale (ANSI code page 932 under Wine).
-if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
+# The tests run in a Japanese locale (ANSI code page 932 under Wine). The list is read whole before it is searched:
+# grep -q ends at the first match, and a long list (locales-all) then ends locale with SIGPIPE, which pipefail took
+# for a missing locale.
+locales=$(locale -a 2>/dev/null || true)
+if ! grep -qi '^ja_JP\.utf-\?8$' <<< "$locales"; then
   need_root "to make the locale ja_JP.UTF-8"
   if [ -f /etc/locale.gen ] && ! grep -q '^ja_JP.UTF-8 UTF-8' /etc/locale.gen; then
     echo 'ja_JP.UTF-8 UTF-8' | "${as_root[@]}" tee -a /etc/locale.gen >/dev/null
