@@ -13,7 +13,8 @@
 # and the end of the "host" prefix show the power-off.
 #
 # The build and the build's Wine prefix are the caller's own; only the namespace part needs root, and a caller other
-# than root runs just that part through sudo (asked once, before the build). Takes about a minute after the build.
+# than root runs just that part through sudo (asked before the build, and again after it if the build outlasted
+# sudo's memory of the password). The build's own output shows its progress; the demo takes about a minute after it.
 # GAVELIN_DEMO_TRACE=1 traces every step inside the namespace.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -28,14 +29,16 @@ if [ "$(id -u)" != 0 ]; then
       "and give this user the right to use it" >&2
     exit 1
   fi
-  # The password, if sudo asks for one, now rather than after the build.
+  # The password, if sudo asks for one, now rather than after the build; a refusal ends the demo before it builds.
+  echo "== sudo, for the network namespace after the build (asked now; asked again then if the build takes longer" \
+    "than sudo remembers the password, 15 minutes by default)"
   sudo true || { echo "tools/demo.sh: sudo refused; the network namespace needs root" >&2; exit 1; }
   as_root=(sudo)
 fi
 
-echo "== building (tools/build.sh)"
-if ! log=$("$root/tools/build.sh" "$build" 2>&1); then
-  printf '%s\n' "$log" >&2
+# Shown as it goes: on a new machine the install and the build take many minutes.
+echo "== building (tools/build.sh: installs what is missing, then builds)"
+if ! "$root/tools/build.sh" "$build"; then
   echo "tools/demo.sh: the build failed" >&2
   exit 1
 fi
@@ -52,6 +55,7 @@ if [ ! -f "$GAVELIN_WINEPREFIX/.gavelin-ready" ]; then
    trap '"$root/tools/wine-session.sh" leave' EXIT
    "$root/tools/wine-session.sh" join)
 fi
+[ ${#as_root[@]} = 0 ] || echo "== the network namespace, through sudo"
 if ! "${as_root[@]}" unshare -n -m --propagation private sh -c 'ip tuntap add dev gvprobe0 mode tun' 2>/dev/null; then
   echo "tools/demo.sh: network namespaces or tun devices are not available here" >&2
   exit 1

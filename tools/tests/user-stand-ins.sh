@@ -3,7 +3,8 @@
 # <name>... (the few real programs the tool needs, linked into $bin), an id that answers the case's user (0 under
 # sudo), note (shell code that appends "<name> as <uid>: <arguments>" to $scratch/calls), with_sudo yes|no (a sudo
 # that notes its call and runs the command as root with none of the caller's environment but PATH, whatever its
-# options ask) and run_tool <uid> <script> (its status in $status, its error output in $scratch/stderr).
+# options ask) and run_tool <uid> <script> (its status in $status, its output in $scratch/stdout and
+# $scratch/stderr).
 root=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
@@ -38,5 +39,5 @@ run_tool() {
   : > "$scratch/calls"
   status=0
   env -i PATH="$bin" CASE_UID="$1" "$(type -P timeout)" 60 "$bin/bash" "$2" \
-    > /dev/null 2> "$scratch/stderr" || status=$?
+    > "$scratch/stdout" 2> "$scratch/stderr" || status=$?
 }
