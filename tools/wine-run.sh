@@ -5,5 +5,5 @@ set -euo pipefail
 env_file=$1; shift
 # shellcheck source=/dev/null
 . "$env_file"
-export WINEPREFIX=$GAVELIN_WINEPREFIX GAVELIN_RERUN_LOG
+export WINEPREFIX=$GAVELIN_WINEPREFIX GAVELIN_DISPLAY GAVELIN_RERUN_LOG
 exec "$(dirname "$0")/wine-session.sh" run "$@"
