@@ -63,5 +63,5 @@ for case in "${cases[@]}"; do
       "$scratch/stderr" || fail "$what: the message does not say what to do"
   fi
 done
-echo "install-deps-as-user: nothing asked for when nothing is missing; apt-get non-interactive through sudo; the locale" \
-  "found in a long list and made where missing; a clear message without root and sudo"
+echo "install-deps-as-user: nothing asked for when nothing is missing; apt-get non-interactive through sudo; the" \
+  "locale found in a long list and made where missing; a clear message without root and sudo"

@@ -56,7 +56,9 @@ xsocket=/tmp/.X11-unix/X$display
 xlock=/tmp/.X$display-lock
 
 mkdir -p "$scratch/bin" "$scratch/root/tools"
-for tool in run-gui.sh test.sh wine-run.sh build-folder.sh wine-session.sh; do cp "$root/tools/$tool" "$scratch/root/tools/"; done
+for tool in run-gui.sh test.sh wine-run.sh build-folder.sh wine-session.sh; do
+  cp "$root/tools/$tool" "$scratch/root/tools/"
+done
 printf '#!/bin/sh\necho "$1"\n' > "$scratch/bin/winepath"
 cat > "$scratch/bin/Xvfb" <<XVFB
 #!/bin/sh

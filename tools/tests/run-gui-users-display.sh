@@ -10,7 +10,8 @@ set -euo pipefail
 . "$(dirname "$0")/run-gui-stand-ins.sh"
 quiet_build
 wineserver_stand_in
-printf '#!/bin/sh\ncase "$1" in *.exe) echo "$DISPLAY" > "%s/program-display" ;; esac\n' "$scratch" > "$scratch/bin/wine"
+printf '#!/bin/sh\ncase "$1" in *.exe) echo "$DISPLAY" > "%s/program-display" ;; esac\n' "$scratch" \
+  > "$scratch/bin/wine"
 chmod +x "$scratch"/bin/* "$scratch/root/tools/build.sh"
 
 # A display of another server, taken from the free ones: its socket, and its lock file naming the server's pid.
@@ -34,8 +35,8 @@ for case in "${cases[@]}"; do
   lock=$(cat "/tmp/.X$other-lock")
   rm -f "$scratch/program-display" "$scratch/xvfb-calls"
   status=0
-  DISPLAY=$given GAVELIN_BUILD_DIR=$build timeout 60 "$scratch/root/tools/run-gui.sh" > /dev/null 2> "$scratch/stderr" ||
-    status=$?
+  DISPLAY=$given GAVELIN_BUILD_DIR=$build timeout 60 "$scratch/root/tools/run-gui.sh" \
+    > /dev/null 2> "$scratch/stderr" || status=$?
   [ "$status" = 0 ] || fail "$what: run-gui.sh ended with $status"
   [ "$(cat "$scratch/program-display" 2>/dev/null)" = "$given" ] || fail "$what: the program did not get that display"
   [ ! -e "$scratch/xvfb-calls" ] || fail "$what: an Xvfb was started ($(cat "$scratch/xvfb-calls"))"
