@@ -107,6 +107,12 @@ esac
 SERVER
   chmod +x "$scratch/bin/wineserver"
 }
+# A wine stand-in that notes in $scratch/program-display the display a program (an .exe) was started on.
+display_noting_wine() {
+  printf '#!/bin/sh\ncase "$1" in *.exe) echo "$DISPLAY" > "%s/program-display" ;; esac\n' "$scratch" \
+    > "$scratch/bin/wine"
+  chmod +x "$scratch/bin/wine"
+}
 # Whether the stand-in whose pid is in $scratch/<name>.pid runs. One that ended counts as gone at once, though it may
 # stay a zombie for a while, until the process that inherited it collects it.
 alive() {

@@ -10,8 +10,7 @@ set -euo pipefail
 . "$(dirname "$0")/run-gui-stand-ins.sh"
 quiet_build
 wineserver_stand_in
-printf '#!/bin/sh\ncase "$1" in *.exe) echo "$DISPLAY" > "%s/program-display" ;; esac\n' "$scratch" \
-  > "$scratch/bin/wine"
+display_noting_wine
 chmod +x "$scratch"/bin/* "$scratch/root/tools/build.sh"
 
 # A display of another server, taken from the free ones: its socket, and its lock file naming the server's pid.

@@ -8,9 +8,7 @@ set -euo pipefail
 . "$(dirname "$0")/run-gui-stand-ins.sh"
 quiet_build
 wineserver_stand_in
-printf '#!/bin/sh\ncase "$1" in *.exe) echo "$DISPLAY" > "%s/program-display" ;; esac\n' "$scratch" \
-  > "$scratch/bin/wine"
-chmod +x "$scratch/bin/wine"
+display_noting_wine
 
 timeout 60 "$scratch/root/tools/wine-run.sh" "$build/wine-env.sh" x.exe 2> "$scratch/stderr" ||
   fail "wine-run.sh ended with $?"
